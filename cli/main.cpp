@@ -1,0 +1,93 @@
+// virdal-cli: the program's jobs without windows.
+
+#include "Command.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <exception>
+#include <map>
+#include <string>
+
+namespace virdal::cli {
+
+namespace {
+struct Entry {
+  const char* usage;
+  CommandFn fn;
+};
+std::map<std::string, Entry>& Registry() {
+  static std::map<std::string, Entry> r;
+  return r;
+}
+void Usage() {
+  std::string u = "Использование: virdal-cli [--db ПУТЬ|postgresql://…] КОМАНДА …\nКоманды:\n";
+  for (const auto& [name, e] : Registry()) u += "  " + std::string(e.usage) + "\n";
+  std::fputs(u.c_str(), stdout);
+}
+}  // namespace
+
+CommandRegistration::CommandRegistration(const char* name, const char* usage, CommandFn fn) {
+  Registry()[name] = Entry{usage, std::move(fn)};
+}
+
+QString Option(const Context& ctx, const QString& name, const QString& fallback) {
+  const qsizetype i = ctx.args.indexOf(name);
+  if (i < 0) return fallback;
+  if (i + 1 >= ctx.args.size())
+    throw std::runtime_error(("после " + name + " нужно значение").toStdString());
+  return ctx.args[i + 1];
+}
+
+bool Flag(const Context& ctx, const QString& name) { return ctx.args.contains(name); }
+
+int IntOption(const Context& ctx, const QString& name) {
+  const QString v = Option(ctx, name);
+  if (v.isEmpty()) throw std::runtime_error(("не задан " + name).toStdString());
+  bool ok = false;
+  const int n = v.toInt(&ok);
+  if (!ok) throw std::runtime_error(("«" + v + "» не целое число (" + name + ")").toStdString());
+  return n;
+}
+
+void Out(const QString& text) {
+  const QByteArray b = text.toUtf8();
+  std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stdout);
+}
+void Err(const QString& text) {
+  const QByteArray b = text.toUtf8();
+  std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stderr);
+}
+
+}  // namespace virdal::cli
+
+int main(int argc, char** argv) {
+  using namespace virdal::cli;
+  QCoreApplication app(argc, argv);
+  QStringList args = app.arguments().mid(1);
+  Context ctx;
+  if (args.size() >= 2 && args[0] == "--db") {
+    ctx.db = args[1];
+    args = args.mid(2);
+  }
+  if (args.isEmpty() || args[0] == "help" || args[0] == "--help") {
+    Usage();
+    return args.isEmpty() ? 2 : 0;
+  }
+  const auto it = Registry().find(args[0].toStdString());
+  if (it == Registry().end()) {
+    Err("Неизвестная команда «" + args[0] + "»\n");
+    Usage();
+    return 2;
+  }
+  ctx.args = args.mid(1);
+  try {
+    return it->second.fn(ctx);
+  } catch (const std::exception& e) {
+    std::string m = e.what();
+    for (char& c : m)
+      if (c == '\n' || c == '\r') c = ' ';
+    std::fprintf(stderr, "virdal-cli: %s\n", m.c_str());
+    return 1;
+  }
+}

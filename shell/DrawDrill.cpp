@@ -1,0 +1,18 @@
+#include "DrawDrill.h"
+
+#include "DrawingScript.h"
+#include "NumberText.h"
+
+namespace virdal {
+
+std::string TemplatePath() { return ExecutableFolder() + "Shablon.dwt"; }
+
+std::string DrawDrill(Catalogue& catalogue, int id, CadLink& link, char decimalSeparator) {
+  const DrillForDrawing drill = catalogue.loadDrillForDrawing(id);
+  CheckPartTexts(drill.texts);
+  const std::string script = BuildDrawingScript(drill.sizes, drill.texts, decimalSeparator);
+  DeliverScript(link, TemplatePath(), script);
+  return script;
+}
+
+}  // namespace virdal

@@ -1,0 +1,20 @@
+#pragma once
+// The draw command's work, shared by the windows and virdal-cli.
+
+#include "CadLink.h"
+#include "Catalogue.h"
+#include "NumberText.h"
+
+#include <string>
+
+namespace virdal {
+
+// Full path of the CAD template: Shablon.dwt in the executable's folder.
+std::string TemplatePath();
+
+// Rereads drill `id`, refuses unsafe part texts, builds the script and, when
+// all of that succeeded, delivers it through `link`. Returns the script.
+std::string DrawDrill(Catalogue& catalogue, int id, CadLink& link,
+                      char decimalSeparator = kPlainDecimalSeparator);
+
+}  // namespace virdal

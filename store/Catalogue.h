@@ -1,0 +1,74 @@
+#pragma once
+// The drill catalogue: tables Размеры and Детали and the view Запрос1, in an
+// SQLite file or a PostgreSQL database, through Qt SQL.
+
+#include "DrawingScript.h"
+#include "Sizes.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <array>
+#include <stdexcept>
+#include <vector>
+
+namespace virdal {
+
+// Every catalogue failure; the message (UTF-8) says what to do.
+class CatalogueError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct DrillListEntry {
+  QString idText;  // the parts row's id in decimal ("" when NULL)
+  QString text;    // обозначение_детали, two blanks, наименование_детали
+};
+
+struct DesignedDrill {
+  int id = 0;             // the new sizes row's id
+  long long rowCount = 0; // rows of Размеры after the new one
+  QString designation;
+};
+
+struct DrillForDrawing {
+  Sizes sizes;
+  PartTexts texts;
+};
+
+class Catalogue {
+ public:
+  // `where` is a file path (SQLite) or postgresql://USER@HOST:PORT/DBNAME.
+  // A missing SQLite file is created with the schema; an existing database
+  // that is not a catalogue is refused and left unchanged.
+  explicit Catalogue(const QString& where);
+  ~Catalogue();
+  Catalogue(const Catalogue&) = delete;
+  Catalogue& operator=(const Catalogue&) = delete;
+
+  // The open connection (the drill table's model works on it).
+  QSqlDatabase database() const;
+  // Drop the connection and open it again.
+  void reconnect();
+  // Whether the catalogue was created by this open.
+  bool created() const { return created_; }
+
+  // The drill list, in ключ order.
+  std::vector<DrillListEntry> drillList();
+  // The 14 size texts of drill `id` (plain number texts; empty where the row
+  // or a value is missing).
+  std::array<QString, 14> sizeTexts(int id);
+  // Stores a new drill: its sizes row and its parts row, both or neither.
+  DesignedDrill appendDrill(const Sizes& sizes);
+  // The sizes and part texts of drill `id` for drawing; a missing row or an
+  // empty value is an error naming it.
+  DrillForDrawing loadDrillForDrawing(int id);
+
+ private:
+  void open();
+  QString where_;
+  QString connectionName_;
+  bool created_ = false;
+};
+
+}  // namespace virdal
