@@ -1,0 +1,84 @@
+// import-mdb: the tables of a legacy Access catalogue into the catalogue.
+
+#include "Catalogue.h"
+#include "Command.h"
+#include "MdbImport.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include <unistd.h>
+
+namespace virdal::cli {
+
+namespace {
+
+// A bar on stderr, for files long enough to make the user wait, and only
+// when stderr is a terminal (a log gets the summary line alone).
+class ProgressBar {
+ public:
+  static constexpr qint64 kMinRows = 1000;
+
+  void show(qint64 done, qint64 total) {
+    if (total < 2 * kMinRows || !isatty(STDERR_FILENO)) return;
+    const int percent = static_cast<int>(100 * done / total);
+    if (percent == shown_) return;
+    shown_ = percent;
+    constexpr int kWidth = 40;
+    const int filled = percent * kWidth / 100;
+    Err("\rИмпорт: [" + QString(filled, u'#') + QString(kWidth - filled, u'.') + "] " +
+        QString::number(percent) + "%");
+    drawn_ = true;
+  }
+  void end() {
+    if (drawn_) Err("\n");
+    drawn_ = false;
+  }
+  ~ProgressBar() { end(); }
+
+ private:
+  int shown_ = -1;
+  bool drawn_ = false;
+};
+
+int ImportMdbCommand(Context& ctx) {
+  QString file;
+  bool append = false;
+  for (const QString& a : ctx.args) {
+    if (a == "--append")
+      append = true;
+    else if (a.startsWith("--"))
+      throw std::runtime_error(("неизвестный параметр «" + a + "» команды import-mdb").toStdString());
+    else if (file.isEmpty())
+      file = a;
+    else
+      throw std::runtime_error(("лишний аргумент «" + a + "»: import-mdb берёт один файл").toStdString());
+  }
+  if (file.isEmpty()) throw std::runtime_error("не задан файл .mdb: import-mdb ФАЙЛ.mdb [--append]");
+
+  ProgressBar bar;
+  // The file is read and checked in full before the catalogue is opened: a
+  // refused file leaves the catalogue as it was (and creates none).
+  const MdbCatalogueRows rows =
+      ReadMdbCatalogue(file, [&](qint64 done, qint64 total) { bar.show(done, 2 * total); });
+  Catalogue catalogue(ctx.db);
+  const MdbImportCounts counts = WriteMdbCatalogue(
+      catalogue, rows, append, [&](qint64 done, qint64 total) { bar.show(total + done, 2 * total); });
+  bar.end();
+
+  Err("Импортировано: " + QString::number(counts.sizesRows) + " строк размеров, " +
+      QString::number(counts.partsRows) + " строк деталей\n");
+  if (counts.orphanPartsRows > 0)
+    Err("Строк деталей без строки размеров в файле: " + QString::number(counts.orphanPartsRows) +
+        (append ? " (их id очищен: старый номер указал бы на чужое сверло)\n"
+                : " (их id сохранён как в файле)\n"));
+  return 0;
+}
+
+const CommandRegistration kImportMdb(
+    "import-mdb", "import-mdb ФАЙЛ.mdb [--append]   перенести каталог из файла Access (Jet 4)",
+    ImportMdbCommand);
+
+}  // namespace
+
+}  // namespace virdal::cli

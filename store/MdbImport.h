@@ -1,0 +1,79 @@
+#pragma once
+// Import of a legacy catalogue: the tables Размеры and Детали of a Jet 4
+// (Access 2000–2003) .mdb file, read with libmdb, written into a catalogue.
+
+#include "Catalogue.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace virdal {
+
+// A file that cannot be imported, or an import that failed; the message
+// (UTF-8) names the file, table, column or value at fault. Nothing has been
+// written to the catalogue when it is thrown.
+class MdbImportError : public CatalogueError {
+ public:
+  using CatalogueError::CatalogueError;
+};
+
+// Called now and then with the rows done so far and the rows in all.
+using MdbProgress = std::function<void(qint64 done, qint64 total)>;
+
+// One row of Размеры as stored: NULL values stay empty.
+struct MdbSizesRow {
+  int id = 0;
+  std::array<std::optional<double>, 14> р{};
+};
+
+// The five text columns of Детали, in table order.
+inline constexpr std::array<const char*, 5> kMdbPartsTextColumns = {
+    "наименование_детали", "обозначение_детали", "масса_детали", "код_материала",
+    "наименование_и_марка_материала"};
+
+// One row of Детали as stored: a NULL is empty, an empty text is "".
+struct MdbPartsRow {
+  int ключ = 0;
+  std::optional<int> код_детали;
+  std::array<std::optional<QString>, 5> texts;  // kMdbPartsTextColumns
+  std::optional<int> номер_чертежа;             // №_чертежа
+  std::optional<int> id;
+};
+
+struct MdbCatalogueRows {
+  std::vector<MdbSizesRow> sizes;  // in file order
+  std::vector<MdbPartsRow> parts;  // in file order
+};
+
+struct MdbImportCounts {
+  qint64 sizesRows = 0;
+  qint64 partsRows = 0;
+  // Parts rows whose id names no sizes row of the file (or is NULL). A plain
+  // import keeps their id as it is; an append stores NULL instead, since the
+  // old number would name an unrelated drill of the catalogue.
+  qint64 orphanPartsRows = 0;
+};
+
+// Reads both tables of `mdbPath`. A file that is not Jet 4, is cut short,
+// lacks a table or a column, or has a column of another type is refused with
+// an MdbImportError naming it. `progress` counts the rows read.
+MdbCatalogueRows ReadMdbCatalogue(const QString& mdbPath, const MdbProgress& progress = {});
+
+// Writes `rows` into `catalogue` in one transaction (all or nothing).
+// Without `append` the catalogue must be empty, and every id and ключ is kept;
+// with `append` the rows get new ids and each parts row the new id of the
+// sizes row it named. `progress` counts the rows written.
+MdbImportCounts WriteMdbCatalogue(Catalogue& catalogue, const MdbCatalogueRows& rows,
+                                  bool append, const MdbProgress& progress = {});
+
+// ReadMdbCatalogue then WriteMdbCatalogue; `progress` runs over both (every
+// row counts twice: once read, once written).
+MdbImportCounts ImportMdb(Catalogue& catalogue, const QString& mdbPath, bool append,
+                          MdbProgress progress = {});
+
+}  // namespace virdal
