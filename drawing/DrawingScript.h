@@ -4,6 +4,8 @@
 
 #include "Sizes.h"
 
+#include <array>
+#include <cstddef>
 #include <string>
 
 namespace virdal {
@@ -24,7 +26,21 @@ void CheckPartTexts(const PartTexts& texts);
 
 // The whole script: six stages, in order. `decimalSeparator` is the separator
 // of the plain number texts inside dimension texts; coordinates always use ".".
+// Refuses unsafe part texts as CheckPartTexts does.
 std::string BuildDrawingScript(const Sizes& sizes, const PartTexts& texts,
                                char decimalSeparator = ',');
+
+// Where each stage of a built script begins.
+struct DrawingScriptStage {
+  const char* name = "";   // "main-view-outline", "main-view-dimensions", "view-b",
+                           // "section-a-a", "section-b-b", "texts"
+  std::size_t begin = 0;   // byte offset of its first command in the script
+};
+inline constexpr std::size_t kDrawingScriptStageCount = 6;
+using DrawingScriptStages = std::array<DrawingScriptStage, kDrawingScriptStageCount>;
+
+// The same script, also telling where each of its six stages begins.
+std::string BuildDrawingScript(const Sizes& sizes, const PartTexts& texts, char decimalSeparator,
+                               DrawingScriptStages& stages);
 
 }  // namespace virdal

@@ -1,0 +1,21 @@
+// Technical requirements and the title block texts, at fixed sheet positions
+// on the layer Text that section Б-Б left current.
+
+#include "Stages.h"
+
+namespace virdal {
+
+void WriteTitleBlockTexts(ScriptWriter& w, const PartTexts& t) {
+  w.Text({650, 130}, "4.5", "0", "1. Биение диаметра 2,56 относительно диаметра");
+  w.Text({650, 120}, "4.5", "0", "   3h6 не более 0,01 мм.");
+  w.Text({650, 110}, "4.5", "0", "2. HRCз 58..62.");  // Latin HRC, Cyrillic з
+  w.Text({650, 100}, "4.5", "0", "3. Не допускается замена материала на стальУ12А.");
+  w.Text({740, 50}, "6", "0", t.обозначение_детали);
+  w.Text({87, 585}, "6", "180", t.обозначение_детали);
+  w.Text({740, 30}, "5", "0", t.наименование_детали);
+  w.Text({730, 10}, "5", "0", t.наименование_и_марка_материала);
+  w.Text({658, 65}, "4.5", "0", t.код_материала);
+  w.Text({803, 30}, "4.5", "0", t.масса_детали);
+}
+
+}  // namespace virdal
