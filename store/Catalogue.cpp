@@ -1,13 +1,752 @@
 #include "Catalogue.h"
 
+#include "CatalogueSchema.h"
+#include "NumberText.h"
+#include "SizeCalculation.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QThread>
+#include <QUrl>
+#include <QVariant>
+
+#include <atomic>
+#include <cstdio>
+#include <stdexcept>
+
 namespace virdal {
-Catalogue::Catalogue(const QString& where) : where_(where) { open(); }
-Catalogue::~Catalogue() = default;
-void Catalogue::open() { throw CatalogueError("not built yet"); }
-QSqlDatabase Catalogue::database() const { return {}; }
-void Catalogue::reconnect() {}
-std::vector<DrillListEntry> Catalogue::drillList() { return {}; }
-std::array<QString, 14> Catalogue::sizeTexts(int) { return {}; }
-DesignedDrill Catalogue::appendDrill(const Sizes&) { return {}; }
-DrillForDrawing Catalogue::loadDrillForDrawing(int) { return {}; }
+
+namespace {
+
+// A failed statement, carried up to the operation that knows what it was doing.
+struct SqlFailure {
+  QSqlError error;
+};
+
+QSqlQuery Exec(QSqlDatabase& db, const QString& sql) {
+  QSqlQuery q(db);
+  if (!q.exec(sql)) throw SqlFailure{q.lastError()};
+  return q;
+}
+
+QSqlQuery Prepare(QSqlDatabase& db, const QString& sql) {
+  QSqlQuery q(db);
+  if (!q.prepare(sql)) throw SqlFailure{q.lastError()};
+  return q;
+}
+
+void Run(QSqlQuery& q) {
+  if (!q.exec()) throw SqlFailure{q.lastError()};
+}
+
+int NativeCode(const QSqlError& e) { return e.nativeErrorCode().toInt(); }
+
+bool SqliteBusy(const QSqlError& e) {
+  const int primary = NativeCode(e) & 0xff;
+  return primary == 5 || primary == 6 || e.databaseText().contains("database is locked") ||
+         e.databaseText().contains("database table is locked");
+}
+
+QString Quote(const QString& s) { return QStringLiteral("«") + s + QStringLiteral("»"); }
+
+QString SizeText(const QVariant& v) {
+  if (v.isNull()) return {};
+  bool ok = false;
+  const double d = v.toDouble(&ok);
+  if (!ok) return {};
+  try {
+    return QString::fromStdString(PlainNumberText(d));
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+std::atomic<int> connectionCounter{0};
+
+// The SQLite file header: refuse what is not an SQLite file, or an SQLite file
+// cut short, before SQLite itself touches it.
+void CheckSqliteHeader(const QString& path, const QString& shown) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly))
+    throw CatalogueError(("Нет доступа к файлу каталога " + shown + ": " + f.errorString())
+                             .toStdString());
+  const QByteArray h = f.read(100);
+  const qint64 size = f.size();
+  f.close();
+  static const QByteArray magic("SQLite format 3\0", 16);
+  if (!h.startsWith(magic))
+    throw CatalogueError(("Файл " + shown +
+                          " не является каталогом сверл: это не база данных SQLite. "
+                          "Файл не изменён.")
+                             .toStdString());
+  if (h.size() < 100)
+    throw CatalogueError(("Файл каталога " + shown +
+                          " обрезан (повреждён); восстановите его из резервной копии. "
+                          "Файл не изменён.")
+                             .toStdString());
+  auto be = [&](int at, int n) {
+    quint32 v = 0;
+    for (int i = 0; i < n; ++i) v = (v << 8) | static_cast<quint8>(h[at + i]);
+    return v;
+  };
+  quint32 pageSize = be(16, 2);
+  if (pageSize == 1) pageSize = 65536;
+  const quint32 pages = be(28, 4);
+  const bool pagesValid = pages > 0 && be(24, 4) == be(92, 4);
+  // With a write-ahead log present the file may legitimately lag behind its
+  // header until the log is checkpointed.
+  const QFileInfo wal(path + "-wal");
+  const bool walPending = wal.exists() && wal.size() > 0;
+  if (pagesValid && !walPending && size < qint64(pages) * pageSize)
+    throw CatalogueError(("Файл каталога " + shown + " обрезан (повреждён): в нём " +
+                          QString::number(size) + " байт вместо " +
+                          QString::number(qint64(pages) * pageSize) +
+                          "; восстановите его из резервной копии. Файл не изменён.")
+                             .toStdString());
+}
+
+enum class Kind { Int, Real, Text };
+
+Kind SqliteAffinity(const QString& declared, bool* known) {
+  const QString t = declared.toUpper();
+  *known = true;
+  if (t.contains("INT")) return Kind::Int;
+  if (t.contains("CHAR") || t.contains("CLOB") || t.contains("TEXT")) return Kind::Text;
+  if (t.contains("REAL") || t.contains("FLOA") || t.contains("DOUB")) return Kind::Real;
+  *known = false;
+  return Kind::Text;
+}
+
+Kind PostgresKind(const QString& dataType, bool* known) {
+  *known = true;
+  if (dataType == "integer" || dataType == "bigint" || dataType == "smallint") return Kind::Int;
+  if (dataType == "double precision" || dataType == "real") return Kind::Real;
+  if (dataType == "character varying" || dataType == "text" || dataType == "character")
+    return Kind::Text;
+  *known = false;
+  return Kind::Text;
+}
+
+Kind KindOf(schema::ColumnType t) {
+  switch (t) {
+    case schema::ColumnType::Id:
+    case schema::ColumnType::Integer:
+      return Kind::Int;
+    case schema::ColumnType::Double:
+      return Kind::Real;
+    case schema::ColumnType::Text50:
+      return Kind::Text;
+  }
+  return Kind::Text;
+}
+
+QString KindName(Kind k) {
+  switch (k) {
+    case Kind::Int:
+      return "целый";
+    case Kind::Real:
+      return "вещественный";
+    case Kind::Text:
+      return "текстовый";
+  }
+  return {};
+}
+
+struct FoundColumn {
+  QString name;
+  QString type;
+  bool autoAssigned = false;
+};
+
+// Compares what the database holds with the catalogue's objects; returns the
+// problems found, each naming the object or column.
+QStringList Compare(const schema::Object& want, const std::vector<FoundColumn>& found,
+                    bool postgres) {
+  QStringList problems;
+  const QString where = want.isView ? "в представлении " + Quote(want.name)
+                                    : "в таблице " + Quote(want.name);
+  for (const schema::Column& c : want.columns) {
+    const FoundColumn* f = nullptr;
+    for (const FoundColumn& fc : found)
+      if (fc.name == c.name) f = &fc;
+    if (!f) {
+      problems << "нет столбца " + Quote(c.name) + " " + where;
+      continue;
+    }
+    bool known = false;
+    const Kind k = postgres ? PostgresKind(f->type, &known) : SqliteAffinity(f->type, &known);
+    // A view's computed column has no declared type in SQLite.
+    if (!known && want.isView && !postgres && f->type.isEmpty()) continue;
+    if (!known || k != KindOf(c.type))
+      problems << "столбец " + Quote(c.name) + " " + where + " имеет тип " +
+                      Quote(f->type) + " вместо типа «" + KindName(KindOf(c.type)) + "»";
+    else if (c.type == schema::ColumnType::Id && !want.isView && !f->autoAssigned)
+      problems << "столбец " + Quote(c.name) + " " + where +
+                      " не получает значения от базы данных (нет автоувеличения)";
+  }
+  return problems;
+}
+
+}  // namespace
+
+Catalogue::Catalogue(const QString& where) : Catalogue(where, CatalogueOptions{}) {}
+
+Catalogue::Catalogue(const QString& where, const QString& password)
+    : Catalogue(where, CatalogueOptions{password, CatalogueOptions{}.busyTimeoutMs}) {}
+
+Catalogue::Catalogue(const QString& where, const CatalogueOptions& options)
+    : where_(where), options_(options) {
+  connectionName_ = QStringLiteral("virdal-catalogue-%1").arg(connectionCounter++);
+  try {
+    open();
+  } catch (...) {
+    close();
+    QSqlDatabase::removeDatabase(connectionName_);
+    throw;
+  }
+}
+
+Catalogue::~Catalogue() {
+  close();
+  QSqlDatabase::removeDatabase(connectionName_);
+}
+
+QSqlDatabase Catalogue::database() const { return QSqlDatabase::database(connectionName_, false); }
+
+QString Catalogue::displayName() const {
+  if (!where_.startsWith("postgres")) return where_;
+  return QUrl(where_).toString(QUrl::RemovePassword);
+}
+
+void Catalogue::close() {
+  QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+  if (db.isValid()) db.close();
+}
+
+void Catalogue::reconnect() {
+  close();
+  broken_ = false;
+  open();
+}
+
+void Catalogue::open() {
+  readOnly_ = false;
+  postgres_ = where_.startsWith("postgresql://") || where_.startsWith("postgres://");
+  const QString driver = postgres_ ? "QPSQL" : "QSQLITE";
+  if (!QSqlDatabase::isDriverAvailable(driver))
+    throw CatalogueError(postgres_ ? "Нет драйвера PostgreSQL для Qt (пакет libqt6sql6-psql)"
+                                   : "Нет драйвера SQLite для Qt (пакет libqt6sql6-sqlite)");
+  QSqlDatabase db = QSqlDatabase::contains(connectionName_)
+                        ? QSqlDatabase::database(connectionName_, false)
+                        : QSqlDatabase::addDatabase(driver, connectionName_);
+  if (postgres_)
+    openPostgres(db);
+  else
+    openSqlite(db);
+}
+
+void Catalogue::openSqlite(QSqlDatabase& db) {
+  const QString shown = Quote(where_);
+  const QFileInfo fi(where_);
+  if (fi.exists()) {
+    if (fi.isDir())
+      throw CatalogueError((shown + " — папка, а не файл каталога").toStdString());
+    if (fi.size() > 0) CheckSqliteHeader(where_, shown);
+  }
+  db.setDatabaseName(where_);
+  db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(options_.busyTimeoutMs));
+  if (!db.open()) fail(db.lastError(), "открыть каталог");
+  if (fi.exists() && !fi.isWritable()) {
+    // A read-only catalogue in write-ahead-log mode cannot be read where the
+    // log's index file cannot be made. With no log pending, the file itself
+    // is all there is: read it as it stands.
+    QSqlQuery probe(db);
+    const bool readable = probe.exec("SELECT count(*) FROM sqlite_master");
+    probe.finish();
+    probe = QSqlQuery();
+    const QFileInfo wal(where_ + "-wal");
+    if (!readable && !(wal.exists() && wal.size() > 0)) {
+      db.close();
+      db.setDatabaseName(QUrl::fromLocalFile(fi.absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                         "?immutable=1");
+      db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;"
+                                          "QSQLITE_BUSY_TIMEOUT=%1")
+                               .arg(options_.busyTimeoutMs));
+      if (!db.open()) fail(db.lastError(), "открыть каталог");
+      readOnly_ = true;
+    }
+  }
+  try {
+    const QDeadlineTimer deadline(options_.busyTimeoutMs);
+    for (;;) {
+      try {
+        QSqlQuery n = Exec(db, "SELECT count(*) FROM sqlite_master");
+        n.next();
+        const bool blank = n.value(0).toLongLong() == 0;
+        n.finish();
+        if (blank) {
+          // A new (or empty) file: no data to lose. Create the schema under the
+          // write lock, so that two programs starting together create it once.
+          Exec(db, "PRAGMA journal_mode=WAL");
+          Exec(db, "BEGIN IMMEDIATE");
+          try {
+            QSqlQuery again = Exec(db, "SELECT count(*) FROM sqlite_master");
+            again.next();
+            const bool stillBlank = again.value(0).toLongLong() == 0;
+            again.finish();
+            if (stillBlank) {
+              for (const QString& sql : schema::SqliteStatements()) Exec(db, sql);
+              created_ = true;
+            }
+            Exec(db, "COMMIT");
+          } catch (...) {
+            QSqlQuery(db).exec("ROLLBACK");
+            throw;
+          }
+        }
+        break;
+      } catch (const SqlFailure& f) {
+        if (!SqliteBusy(f.error) || deadline.hasExpired()) throw;
+        QThread::msleep(20);
+      }
+    }
+    if (!created_) {
+      // Only reads until the file is known to be a catalogue.
+      QStringList problems;
+      for (const schema::Object& o : schema::Objects()) {
+        QSqlQuery t = Prepare(db, "SELECT type FROM sqlite_master WHERE name = ?");
+        t.addBindValue(o.name);
+        Run(t);
+        if (!t.next()) {
+          problems << (o.isView ? "нет представления " : "нет таблицы ") + Quote(o.name);
+          continue;
+        }
+        const QString type = t.value(0).toString();
+        if (type != (o.isView ? "view" : "table")) {
+          problems << Quote(o.name) + (o.isView ? " не представление" : " не таблица");
+          continue;
+        }
+        t.finish();
+        QSqlQuery c = Prepare(db, "SELECT name, type, pk FROM pragma_table_info(?)");
+        c.addBindValue(o.name);
+        Run(c);
+        std::vector<FoundColumn> found;
+        while (c.next())
+          found.push_back({c.value(0).toString(), c.value(1).toString(),
+                           c.value(2).toInt() == 1 && c.value(1).toString().toUpper() == "INTEGER"});
+        problems << Compare(o, found, false);
+      }
+      if (!problems.isEmpty())
+        throw CatalogueError(("Файл " + shown + " не является каталогом сверл: " +
+                              problems.mid(0, 5).join("; ") +
+                              (problems.size() > 5 ? "; …" : "") + ". Файл не изменён.")
+                                 .toStdString());
+      // A catalogue: bring it to write-ahead logging and add the view's
+      // triggers if it lacks them; a read-only file stays as it is.
+      if (!readOnly_) QSqlQuery(db).exec("PRAGMA journal_mode=WAL");
+      QSqlQuery tr(db);
+      if (tr.exec("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = "
+                  "'Запрос1'") &&
+          tr.next() && tr.value(0).toInt() < 2 && !readOnly_) {
+        tr.finish();
+        for (const QString& sql : schema::SqliteTriggerStatements(true)) QSqlQuery(db).exec(sql);
+      }
+    }
+    // Every commit reaches the disk before the design is reported done.
+    if (!readOnly_) Exec(db, "PRAGMA synchronous=FULL");
+  } catch (const SqlFailure& f) {
+    fail(f.error, created_ ? "создать каталог" : "открыть каталог");
+  }
+  if (created_)
+    std::fprintf(stderr, "%s\n",
+                 ("Создан новый каталог сверл " + shown).toUtf8().constData());
+}
+
+void Catalogue::openPostgres(QSqlDatabase& db) {
+  const QUrl url(where_, QUrl::StrictMode);
+  const QString dbName = url.path().mid(1);
+  if (!url.isValid() || url.host().isEmpty() || dbName.isEmpty() || dbName.contains('/'))
+    throw CatalogueError(("Адрес каталога " + Quote(displayName()) +
+                          " не понят; нужен вид postgresql://ПОЛЬЗОВАТЕЛЬ@СЕРВЕР:ПОРТ/БАЗА")
+                             .toStdString());
+  db.setHostName(url.host());
+  db.setPort(url.port(5432));
+  db.setDatabaseName(dbName);
+  db.setUserName(url.userName());
+  const QString password = !options_.password.isEmpty() ? options_.password : url.password();
+  db.setPassword(password);  // empty: libpq looks in PGPASSWORD and the password file
+  db.setConnectOptions("connect_timeout=10");
+  if (!db.open()) fail(db.lastError(), "подключиться к каталогу");
+  try {
+    QSqlQuery q(db);
+    auto existing = [&] {
+      QSqlQuery t = Prepare(db,
+                            "SELECT table_name, table_type FROM information_schema.tables "
+                            "WHERE table_schema = current_schema() AND table_name IN (?, ?, ?)");
+      for (const schema::Object& o : schema::Objects()) t.addBindValue(o.name);
+      Run(t);
+      QMap<QString, QString> m;
+      while (t.next()) m[t.value(0).toString()] = t.value(1).toString();
+      return m;
+    };
+    QMap<QString, QString> have = existing();
+    if (have.isEmpty()) {
+      // A database with none of the catalogue: create it, once, whoever
+      // else connects at the same moment.
+      Exec(db, "BEGIN");
+      try {
+        Exec(db, "SELECT pg_advisory_xact_lock(73550001)");
+        have = existing();
+        if (have.isEmpty()) {
+          for (const QString& sql : schema::PostgresStatements()) Exec(db, sql);
+          created_ = true;
+        }
+        Exec(db, "COMMIT");
+      } catch (...) {
+        QSqlQuery(db).exec("ROLLBACK");
+        throw;
+      }
+    }
+    if (!created_) {
+      QStringList problems;
+      for (const schema::Object& o : schema::Objects()) {
+        if (!have.contains(o.name)) {
+          problems << (o.isView ? "нет представления " : "нет таблицы ") + Quote(o.name);
+          continue;
+        }
+        if ((have[o.name] == "VIEW") != o.isView) {
+          problems << Quote(o.name) + (o.isView ? " не представление" : " не таблица");
+          continue;
+        }
+        QSqlQuery c = Prepare(db,
+                              "SELECT column_name, data_type, is_identity, column_default "
+                              "FROM information_schema.columns WHERE table_schema = "
+                              "current_schema() AND table_name = ?");
+        c.addBindValue(o.name);
+        Run(c);
+        std::vector<FoundColumn> found;
+        while (c.next())
+          found.push_back({c.value(0).toString(), c.value(1).toString(),
+                           c.value(2).toString() == "YES" ||
+                               c.value(3).toString().startsWith("nextval")});
+        problems << Compare(o, found, true);
+      }
+      if (!problems.isEmpty())
+        throw CatalogueError(("База " + Quote(displayName()) + " не является каталогом сверл: " +
+                              problems.mid(0, 5).join("; ") +
+                              (problems.size() > 5 ? "; …" : "") + ". База не изменена.")
+                                 .toStdString());
+      QSqlQuery tr(db);
+      if (tr.exec("SELECT count(*) FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+                  "WHERE c.relname = 'Запрос1' AND c.relnamespace = "
+                  "to_regnamespace(current_schema())") &&
+          tr.next() && tr.value(0).toInt() < 2) {
+        tr.finish();
+        if (QSqlQuery(db).exec("BEGIN")) {
+          bool ok = true;
+          for (const QString& sql : schema::PostgresTriggerStatements())
+            ok = ok && QSqlQuery(db).exec(sql);
+          QSqlQuery(db).exec(ok ? "COMMIT" : "ROLLBACK");
+        }
+      }
+    }
+  } catch (const SqlFailure& f) {
+    fail(f.error, created_ ? "создать каталог" : "подключиться к каталогу");
+  }
+  if (created_)
+    std::fprintf(stderr, "%s\n",
+                 ("Создан новый каталог сверл в базе " + Quote(displayName())).toUtf8().constData());
+}
+
+void Catalogue::fail(const QSqlError& e, const QString& doing) {
+  const QString shown = Quote(displayName());
+  const QString text = e.databaseText().isEmpty() ? e.driverText() : e.databaseText();
+  if (!postgres_) {
+    switch (NativeCode(e) & 0xff) {
+      case 5:
+      case 6:
+        throw CatalogueError(("Каталог " + shown + " занят другим пользователем дольше " +
+                              QString::number(options_.busyTimeoutMs / 1000.0) +
+                              " с; не удалось " + doing + ". Повторите позже.")
+                                 .toStdString());
+      case 8:
+        throw CatalogueError(("Каталог " + shown +
+                              " открыт только для чтения: не удалось " + doing +
+                              ". Проверьте права на файл и его папку.")
+                                 .toStdString());
+      case 11:
+      case 26:
+        throw CatalogueError(("Файл каталога " + shown +
+                              " повреждён или не является каталогом: не удалось " + doing +
+                              ". Восстановите его из резервной копии.")
+                                 .toStdString());
+      case 13:
+        throw CatalogueError(("Нет места на диске для каталога " + shown + ": не удалось " +
+                              doing + ".")
+                                 .toStdString());
+      case 14:
+        throw CatalogueError(("Не удаётся открыть или создать файл каталога " + shown +
+                              ": проверьте путь и права на папку.")
+                                 .toStdString());
+      default:
+        break;
+    }
+    if (SqliteBusy(e))
+      throw CatalogueError(("Каталог " + shown +
+                            " занят другим пользователем; повторите позже.")
+                               .toStdString());
+    throw CatalogueError(("Не удалось " + doing + " " + shown + ": " + text).toStdString());
+  }
+  if (!database().isOpen() || e.type() == QSqlError::ConnectionError) {
+    broken_ = true;
+    const QString t = text.trimmed();
+    if (t.contains("password") || t.contains("парол"))
+      throw CatalogueError(("Сервер каталога " + shown +
+                            " не принял пользователя или пароль. Задайте пароль в "
+                            "настройках программы, в PGPASSWORD или в файле паролей.")
+                               .toStdString());
+    throw CatalogueError(("Нет связи с сервером каталога " + shown + ": не удалось " + doing +
+                          ". " + t)
+                             .toStdString());
+  }
+  throw CatalogueError(("Не удалось " + doing + " " + shown + ": " + text.trimmed()).toStdString());
+}
+
+namespace {
+
+// Runs `op` against the catalogue; on SQLite repeats it while another writer
+// holds the file, until the busy timeout.
+template <class Op>
+auto WithRetry(bool postgres, int timeoutMs, Op op) {
+  const QDeadlineTimer deadline(timeoutMs);
+  for (;;) {
+    try {
+      return op();
+    } catch (const SqlFailure& f) {
+      if (postgres || !SqliteBusy(f.error) || deadline.hasExpired()) throw;
+      QThread::msleep(5);
+    }
+  }
+}
+
+// Whether a PostgreSQL connection still answers.
+bool Alive(QSqlDatabase& db) {
+  if (!db.isOpen()) return false;
+  QSqlQuery q(db);
+  return q.exec("SELECT 1");
+}
+
+}  // namespace
+
+std::vector<DrillListEntry> Catalogue::drillList() {
+  if (broken_) reconnect();
+  QSqlDatabase db = database();
+  try {
+    return WithRetry(postgres_, options_.busyTimeoutMs, [&] {
+      std::vector<DrillListEntry> list;
+      QSqlQuery q(db);
+      q.setForwardOnly(true);
+      if (!q.exec("SELECT \"обозначение_детали\", \"наименование_детали\", id "
+                  "FROM \"Детали\" ORDER BY \"ключ\""))
+        throw SqlFailure{q.lastError()};
+      while (q.next()) {
+        DrillListEntry e;
+        e.text = q.value(0).toString() + QStringLiteral("  ") + q.value(1).toString();
+        const QVariant id = q.value(2);
+        if (!id.isNull()) e.idText = id.toString();
+        list.push_back(std::move(e));
+      }
+      return list;
+    });
+  } catch (const SqlFailure& f) {
+    if (postgres_ && !Alive(db)) broken_ = true;
+    fail(f.error, "прочитать список сверл");
+  }
+}
+
+std::array<QString, 14> Catalogue::sizeTexts(int id) {
+  if (broken_) reconnect();
+  QSqlDatabase db = database();
+  try {
+    return WithRetry(postgres_, options_.busyTimeoutMs, [&] {
+      std::array<QString, 14> texts;
+      QSqlQuery q = Prepare(db, schema::SelectSizesById());
+      q.setForwardOnly(true);
+      q.addBindValue(id);
+      Run(q);
+      if (q.next())
+        for (int i = 0; i < 14; ++i) texts[i] = SizeText(q.value(i));
+      return texts;
+    });
+  } catch (const SqlFailure& f) {
+    if (postgres_ && !Alive(db)) broken_ = true;
+    fail(f.error, "прочитать размеры сверла");
+  }
+}
+
+DesignedDrill Catalogue::appendDrill(const Sizes& sizes) {
+  if (broken_) reconnect();
+  if (readOnly_)
+    throw CatalogueError(("Каталог " + Quote(where_) +
+                          " открыт только для чтения: новое сверло не сохранено. Проверьте "
+                          "права на файл и его папку.")
+                             .toStdString());
+  QSqlDatabase db = database();
+  bool committing = false;
+  bool reconnected = false;
+  const QDeadlineTimer deadline(options_.busyTimeoutMs);
+  for (;;) {
+    bool begun = false;
+    try {
+      Exec(db, postgres_ ? "BEGIN" : "BEGIN IMMEDIATE");
+      begun = true;
+      QSqlQuery ins = Prepare(db, schema::InsertSizes(postgres_));
+      for (int n = 1; n <= 14; ++n) ins.addBindValue(sizes.at(n));
+      Run(ins);
+      if (!ins.next()) throw SqlFailure{ins.lastError()};
+      const int id = ins.value(0).toInt();
+      ins.finish();
+      QSqlQuery cnt = Exec(db, "SELECT count(*) FROM \"Размеры\"");
+      cnt.next();
+      const long long rowCount = cnt.value(0).toLongLong();
+      cnt.finish();
+      const NewPartsRow row = MakeNewPartsRow(rowCount, id);
+      QSqlQuery parts = Prepare(db, schema::InsertParts());
+      parts.addBindValue(row.код_детали);
+      parts.addBindValue(QString::fromStdString(row.наименование_детали));
+      parts.addBindValue(QString::fromStdString(row.обозначение_детали));
+      parts.addBindValue(QString::fromStdString(row.масса_детали));
+      parts.addBindValue(QString::fromStdString(row.код_материала));
+      parts.addBindValue(QString::fromStdString(row.наименование_и_марка_материала));
+      parts.addBindValue(row.№_чертежа);
+      parts.addBindValue(row.id);
+      Run(parts);
+      parts.finish();
+      committing = true;
+      Exec(db, "COMMIT");
+      return DesignedDrill{id, rowCount, QString::fromStdString(row.обозначение_детали)};
+    } catch (const SqlFailure& f) {
+      if (begun) QSqlQuery(db).exec("ROLLBACK");
+      if (!postgres_) {
+        if (SqliteBusy(f.error) && !deadline.hasExpired()) {
+          committing = false;
+          QThread::msleep(5);
+          continue;
+        }
+        fail(f.error, "сохранить новое сверло");
+      }
+      if (!Alive(db)) {
+        // Nothing was sent yet: a stale connection (the server restarted
+        // since the last operation) is opened again and the design repeated.
+        if (!begun && !reconnected) {
+          reconnected = true;
+          try {
+            reconnect();
+          } catch (const CatalogueError&) {
+            broken_ = true;
+            throw;
+          }
+          db = database();
+          continue;
+        }
+        broken_ = true;
+        throw CatalogueError(
+            ("Связь с сервером каталога " + Quote(displayName()) + " прервалась: " +
+             (committing ? QString("сохранено ли новое сверло, неизвестно — проверьте список "
+                                   "сверл (сверло либо сохранено целиком, либо не сохранено)")
+                         : QString("новое сверло не сохранено")) +
+             ". " + f.error.databaseText().trimmed())
+                .toStdString());
+      }
+      fail(f.error, "сохранить новое сверло");
+    }
+  }
+}
+
+DrillForDrawing Catalogue::loadDrillForDrawing(int id) {
+  if (broken_) reconnect();
+  QSqlDatabase db = database();
+  const QString drill = "Сверло id=" + QString::number(id) + ": ";
+  DrillForDrawing d;
+  try {
+    WithRetry(postgres_, options_.busyTimeoutMs, [&] {
+      QSqlQuery q = Prepare(db, schema::SelectSizesById());
+      q.setForwardOnly(true);
+      q.addBindValue(id);
+      Run(q);
+      if (!q.next())
+        throw CatalogueError((drill + "нет его строки в таблице «Размеры»").toStdString());
+      for (int n = 1; n <= 14; ++n) {
+        const QVariant v = q.value(n - 1);
+        const QString name = QString::fromUtf8(kSizeNames[n - 1]);
+        if (v.isNull())
+          throw CatalogueError(
+              (drill + "в таблице «Размеры» не задан размер " + Quote(name)).toStdString());
+        bool ok = false;
+        d.sizes.at(n) = v.toDouble(&ok);
+        if (!ok)
+          throw CatalogueError((drill + "размер " + Quote(name) + " в таблице «Размеры» — не число")
+                                   .toStdString());
+      }
+      q.finish();
+      QSqlQuery p = Prepare(db, schema::SelectPartTextsById(postgres_));
+      p.setForwardOnly(true);
+      p.addBindValue(id);
+      Run(p);
+      if (!p.next())
+        throw CatalogueError((drill + "нет его строки в таблице «Детали»").toStdString());
+      std::string* fields[5] = {&d.texts.обозначение_детали, &d.texts.наименование_детали,
+                                &d.texts.наименование_и_марка_материала,
+                                &d.texts.код_материала, &d.texts.масса_детали};
+      for (int i = 0; i < 5; ++i) {
+        const QVariant v = p.value(i);
+        if (v.isNull())
+          throw CatalogueError((drill + "в таблице «Детали» не задано поле " +
+                                Quote(schema::kPartTextColumns[i]))
+                                   .toStdString());
+        *fields[i] = v.toString().toStdString();
+      }
+      return 0;
+    });
+  } catch (const SqlFailure& f) {
+    if (postgres_ && !Alive(db)) broken_ = true;
+    fail(f.error, "прочитать сверло");
+  }
+  return d;
+}
+
+bool Catalogue::isEmpty() {
+  if (broken_) reconnect();
+  QSqlDatabase db = database();
+  try {
+    return WithRetry(postgres_, options_.busyTimeoutMs, [&] {
+      QSqlQuery q = Exec(db,
+                         "SELECT (SELECT count(*) FROM (SELECT 1 FROM \"Размеры\" LIMIT 1) a) + "
+                         "(SELECT count(*) FROM (SELECT 1 FROM \"Детали\" LIMIT 1) b)");
+      q.next();
+      return q.value(0).toInt() == 0;
+    });
+  } catch (const SqlFailure& f) {
+    fail(f.error, "прочитать каталог");
+  }
+}
+
+void Catalogue::syncIdentities() {
+  if (!postgres_) return;  // SQLite's AUTOINCREMENT follows explicit values itself
+  QSqlDatabase db = database();
+  try {
+    Exec(db,
+         "SELECT setval(pg_get_serial_sequence('\"Размеры\"', 'id'), "
+         "COALESCE((SELECT max(id) FROM \"Размеры\"), 0) + 1, false)");
+    Exec(db,
+         "SELECT setval(pg_get_serial_sequence('\"Детали\"', 'ключ'), "
+         "COALESCE((SELECT max(\"ключ\") FROM \"Детали\"), 0) + 1, false)");
+  } catch (const SqlFailure& f) {
+    fail(f.error, "обновить счётчики каталога");
+  }
+}
+
 }  // namespace virdal

@@ -6,6 +6,7 @@
 #include "Sizes.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 
 #include <array>
@@ -36,12 +37,23 @@ struct DrillForDrawing {
   PartTexts texts;
 };
 
+struct CatalogueOptions {
+  // PostgreSQL password; empty: libpq's usual places (PGPASSWORD, the
+  // password file). Never printed, logged or stored by the catalogue.
+  QString password;
+  // How long a design waits for another writer of the same SQLite file
+  // before it gives up with a message.
+  int busyTimeoutMs = 10000;
+};
+
 class Catalogue {
  public:
   // `where` is a file path (SQLite) or postgresql://USER@HOST:PORT/DBNAME.
   // A missing SQLite file is created with the schema; an existing database
   // that is not a catalogue is refused and left unchanged.
   explicit Catalogue(const QString& where);
+  Catalogue(const QString& where, const QString& password);
+  Catalogue(const QString& where, const CatalogueOptions& options);
   ~Catalogue();
   Catalogue(const Catalogue&) = delete;
   Catalogue& operator=(const Catalogue&) = delete;
@@ -52,6 +64,14 @@ class Catalogue {
   void reconnect();
   // Whether the catalogue was created by this open.
   bool created() const { return created_; }
+  bool isPostgres() const { return postgres_; }
+  // `where` as it may be shown to the user (a password in it left out).
+  QString displayName() const;
+  // Whether both tables are empty (an import without append needs that).
+  bool isEmpty();
+  // After rows were written with their own id / ключ values (an import):
+  // lets the next database-assigned values follow the highest ones stored.
+  void syncIdentities();
 
   // The drill list, in ключ order.
   std::vector<DrillListEntry> drillList();
@@ -66,9 +86,17 @@ class Catalogue {
 
  private:
   void open();
+  void openSqlite(QSqlDatabase& db);
+  void openPostgres(QSqlDatabase& db);
+  void close();
+  [[noreturn]] void fail(const QSqlError& error, const QString& doing);
   QString where_;
+  CatalogueOptions options_;
   QString connectionName_;
   bool created_ = false;
+  bool postgres_ = false;
+  bool readOnly_ = false;  // an SQLite file opened as it stands, for reading
+  bool broken_ = false;  // the last failure looked like a lost connection
 };
 
 }  // namespace virdal

@@ -1,0 +1,24 @@
+// show: the 14 sizes of one drill as the size labels show them.
+
+#include "Catalogue.h"
+#include "Command.h"
+#include "Sizes.h"
+
+namespace virdal::cli {
+namespace {
+
+int Show(Context& ctx) {
+  const int id = IntOption(ctx, "--id");
+  Catalogue catalogue(ctx.db);
+  const std::array<QString, 14> texts = catalogue.sizeTexts(id);
+  QString out;
+  for (int i = 0; i < 14; ++i) out += QString::fromUtf8(kSizeNames[i]) + "=" + texts[i] + "\n";
+  Out(out);
+  return 0;
+}
+
+const CommandRegistration registration("show",
+                                       "show --id N                        размеры сверла N", Show);
+
+}  // namespace
+}  // namespace virdal::cli

@@ -1,0 +1,337 @@
+// The catalogue on a real SQLite file.
+
+#include "Catalogue.h"
+#include "SizeCalculation.h"
+#include "StoreTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace virdal;
+using namespace storetest;
+
+namespace {
+
+class SqliteCatalogue : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  QString path(const QString& name = "sverla.db") const { return dir.filePath(name); }
+};
+
+QByteArray Bytes(const QString& path) {
+  QFile f(path);
+  f.open(QIODevice::ReadOnly);
+  return f.readAll();
+}
+
+QStringList Entries(const QString& dirPath) {
+  return QDir(dirPath).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+std::string Message(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const CatalogueError& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+}  // namespace
+
+TEST_F(SqliteCatalogue, NewFileGetsSchemaAndFirstDrillCountsFromOne) {
+  Catalogue c(path());
+  EXPECT_TRUE(c.created());
+  EXPECT_TRUE(c.isEmpty());
+  EXPECT_TRUE(c.drillList().empty());
+
+  // 5.2 gives р5 = 3 · 5.2 = 15.600000000000001, which must come back bit for bit.
+  const Sizes s = CalculateSizes(5.2, 14);
+  const DesignedDrill d = c.appendDrill(s);
+  EXPECT_EQ(d.rowCount, 1);
+  EXPECT_EQ(d.designation, "000.000-01");
+  const DesignedDrill d2 = c.appendDrill(s);
+  EXPECT_EQ(d2.designation, "000.000-02");
+  EXPECT_NE(d2.id, d.id);
+
+  const DrillForDrawing back = c.loadDrillForDrawing(d.id);
+  EXPECT_EQ(back.sizes, s);
+  EXPECT_EQ(back.texts.обозначение_детали, "000.000-01");
+  EXPECT_EQ(back.texts.наименование_детали, "Сверло");
+  EXPECT_EQ(back.texts.наименование_и_марка_материала, "Сталь 9ХС");
+  EXPECT_EQ(back.texts.код_материала, "1050-74");
+  EXPECT_EQ(back.texts.масса_детали, "0,120");
+  EXPECT_EQ(c.sizeTexts(d.id)[4], "15,6");
+
+  const auto list = c.drillList();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].idText, QString::number(d.id));
+  EXPECT_EQ(list[0].text, "000.000-01  Сверло");
+
+  QSqlQuery q(c.database());
+  ASSERT_TRUE(q.exec("SELECT \"код_детали\", \"№_чертежа\", id FROM \"Детали\" ORDER BY \"ключ\""));
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.value(0).toInt(), 1);
+  EXPECT_EQ(q.value(1).toInt(), 1);
+  EXPECT_EQ(q.value(2).toInt(), d.id);
+}
+
+TEST_F(SqliteCatalogue, ViewHasTheCatalogueColumnsAndOneRowPerPartsRow) {
+  { Catalogue c(path()); c.appendDrill(CalculateSizes(2.5, 14)); }
+  WithSqlite(path(), [](QSqlDatabase& db) {
+    QStringList cols;
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec("SELECT name, type FROM pragma_table_info('Запрос1')"));
+    QStringList types;
+    while (q.next()) cols << q.value(0).toString(), types << q.value(1).toString();
+    EXPECT_EQ(cols.join(","),
+              "ключ,код_детали,наименование_детали,обозначение_детали,масса_детали,код_материала,"
+              "наименование_и_марка_материала,№_чертежа,id,р1,р2,р3,р4,р5,р6,р7,р8,р9,р10,р11,р12,"
+              "р13,р14");
+    EXPECT_EQ(types[0], "INTEGER");
+    EXPECT_EQ(types[2], "VARCHAR(50)");
+    EXPECT_EQ(types[9], "REAL");
+    // An orphan parts row is still one row of the view.
+    Sql(db, "INSERT INTO \"Детали\" (\"обозначение_детали\", id) VALUES ('x', 999)");
+    EXPECT_EQ(Sql(db, "SELECT count(*) FROM \"Запрос1\"").toInt(), 2);
+  });
+}
+
+TEST_F(SqliteCatalogue, FailedPartsRowLeavesNothing) {
+  Catalogue c(path());
+  c.appendDrill(CalculateSizes(3, 20));
+  QSqlDatabase db = c.database();
+  Sql(db, "CREATE TRIGGER refuse BEFORE INSERT ON \"Детали\" BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+  EXPECT_THROW(c.appendDrill(CalculateSizes(2.5, 14)), CatalogueError);
+  EXPECT_EQ(Sql(db, "SELECT count(*) FROM \"Размеры\"").toInt(), 1);
+  EXPECT_EQ(Sql(db, "SELECT count(*) FROM \"Детали\"").toInt(), 1);
+  Sql(db, "DROP TRIGGER refuse");
+  const DesignedDrill d = c.appendDrill(CalculateSizes(2.5, 14));
+  EXPECT_EQ(d.designation, "000.000-02");
+}
+
+TEST_F(SqliteCatalogue, ListShowsOrphansEmptyFieldsAndRepeatedDesignations) {
+  Catalogue c(path());
+  const DesignedDrill a = c.appendDrill(CalculateSizes(2.5, 14));
+  QSqlDatabase db = c.database();
+  Sql(db, "INSERT INTO \"Детали\" (\"обозначение_детали\", \"наименование_детали\", id) VALUES (NULL, 'Сверло', 777)");
+  Sql(db, "INSERT INTO \"Детали\" (\"обозначение_детали\", \"наименование_детали\", id) VALUES ('000.000-01', NULL, NULL)");
+  const auto list = c.drillList();
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].text, "000.000-01  Сверло");
+  EXPECT_EQ(list[1].idText, "777");
+  EXPECT_EQ(list[1].text, "  Сверло");
+  EXPECT_EQ(list[2].idText, "");
+  EXPECT_EQ(list[2].text, "000.000-01  ");
+  for (const QString& t : c.sizeTexts(777)) EXPECT_TRUE(t.isEmpty());
+  EXPECT_EQ(c.sizeTexts(a.id)[0], "2,5");
+
+  // A NULL size is an empty text too.
+  Sql(db, "UPDATE \"Размеры\" SET \"р3\" = NULL WHERE id = ?", {a.id});
+  EXPECT_TRUE(c.sizeTexts(a.id)[2].isEmpty());
+  EXPECT_EQ(c.sizeTexts(a.id)[3], "84");
+}
+
+TEST_F(SqliteCatalogue, DrawingNeedsBothRowsAndEveryValue) {
+  Catalogue c(path());
+  QSqlDatabase db = c.database();
+  const int whole = c.appendDrill(CalculateSizes(2.5, 14)).id;
+  const int noSize = c.appendDrill(CalculateSizes(2.5, 14)).id;
+  const int noText = c.appendDrill(CalculateSizes(2.5, 14)).id;
+  const int noParts = c.appendDrill(CalculateSizes(2.5, 14)).id;
+  Sql(db, "UPDATE \"Размеры\" SET \"р12\" = NULL WHERE id = ?", {noSize});
+  Sql(db, "UPDATE \"Детали\" SET \"масса_детали\" = NULL WHERE id = ?", {noText});
+  Sql(db, "DELETE FROM \"Детали\" WHERE id = ?", {noParts});
+  Sql(db, "INSERT INTO \"Детали\" (id) VALUES (4242)");
+  EXPECT_NO_THROW(c.loadDrillForDrawing(whole));
+  struct Case {
+    int id;
+    const char* fragment;
+  } cases[] = {{noSize, "р12"}, {noText, "масса_детали"}, {noParts, "«Детали»"}, {4242, "«Размеры»"}};
+  for (const Case& k : cases) {
+    const std::string m = Message([&] { c.loadDrillForDrawing(k.id); });
+    EXPECT_NE(m.find("id=" + std::to_string(k.id)), std::string::npos) << m;
+    EXPECT_NE(m.find(k.fragment), std::string::npos) << m;
+  }
+  // Control characters are left for the drawing to refuse.
+  Sql(db, "UPDATE \"Детали\" SET \"наименование_детали\" = ? WHERE id = ?", {QString("a\rb"), whole});
+  EXPECT_EQ(c.loadDrillForDrawing(whole).texts.наименование_детали, "a\rb");
+}
+
+TEST_F(SqliteCatalogue, ViewTriggersEditTheirOwnTableAndDeleteWholeDrills) {
+  Catalogue c(path());
+  const int a = c.appendDrill(CalculateSizes(2.5, 14)).id;
+  const int b = c.appendDrill(CalculateSizes(10, 50)).id;
+  QSqlDatabase db = c.database();
+  Sql(db, "UPDATE \"Запрос1\" SET \"масса_детали\" = '0,5', \"р2\" = 30.5 WHERE id = ?", {a});
+  EXPECT_EQ(Sql(db, "SELECT \"масса_детали\" FROM \"Детали\" WHERE id = ?", {a}).toString(), "0,5");
+  EXPECT_EQ(Sql(db, "SELECT \"р2\" FROM \"Размеры\" WHERE id = ?", {a}).toDouble(), 30.5);
+  EXPECT_EQ(Sql(db, "SELECT \"р2\" FROM \"Размеры\" WHERE id = ?", {b}).toDouble(), 100);
+
+  // What the database refuses, with the row left as it was.
+  const char* refused[] = {
+      "UPDATE \"Запрос1\" SET \"ключ\" = 99 WHERE id = ?",
+      "UPDATE \"Запрос1\" SET id = 99 WHERE id = ?",
+      "UPDATE \"Запрос1\" SET \"масса_детали\" = '123456789012345678901234567890123456789012345678901' WHERE id = ?",
+      "UPDATE \"Запрос1\" SET \"р3\" = 'много' WHERE id = ?",
+      "UPDATE \"Запрос1\" SET \"№_чертежа\" = 'десять' WHERE id = ?",
+  };
+  for (const char* sql : refused) {
+    QSqlQuery q(db);
+    q.prepare(sql);
+    q.addBindValue(a);
+    EXPECT_FALSE(q.exec()) << sql;
+  }
+  EXPECT_EQ(Sql(db, "SELECT \"масса_детали\" FROM \"Детали\" WHERE id = ?", {a}).toString(), "0,5");
+
+  Sql(db, "DELETE FROM \"Запрос1\" WHERE id = ?", {a});
+  EXPECT_EQ(Sql(db, "SELECT count(*) FROM \"Размеры\" WHERE id = ?", {a}).toInt(), 0);
+  EXPECT_EQ(Sql(db, "SELECT count(*) FROM \"Детали\" WHERE id = ?", {a}).toInt(), 0);
+  EXPECT_EQ(Sql(db, "SELECT count(*) FROM \"Запрос1\"").toInt(), 1);
+
+  // Ids are never given twice: after deleting the newest drill the next one
+  // gets a new id, while its designation may repeat (rows are counted).
+  Sql(db, "DELETE FROM \"Запрос1\" WHERE id = ?", {b});
+  const DesignedDrill n = c.appendDrill(CalculateSizes(3, 20));
+  EXPECT_GT(n.id, b);
+  EXPECT_EQ(n.designation, "000.000-01");
+}
+
+TEST_F(SqliteCatalogue, FilesThatAreNotCataloguesAreRefusedUntouched) {
+  // A real catalogue with a few drills, to be damaged in different ways.
+  const QString good = path("good.db");
+  {
+    Catalogue c(good);
+    for (int i = 0; i < 50; ++i) c.appendDrill(CalculateSizes(2.5, 14));
+  }
+  ASSERT_FALSE(QFile::exists(good + "-wal"));
+  const QByteArray goodBytes = Bytes(good);
+
+  struct Case {
+    const char* name;
+    std::function<void(const QString&)> make;
+    const char* fragment;
+  };
+  const std::vector<Case> cases = {
+      {"text", [](const QString& p) { QFile f(p); f.open(QIODevice::WriteOnly); f.write("обозначение;размеры\n1;2\n"); },
+       "не база данных SQLite"},
+      {"short", [&](const QString& p) { QFile f(p); f.open(QIODevice::WriteOnly); f.write(goodBytes.left(60)); },
+       "обрезан"},
+      {"truncated", [&](const QString& p) { QFile f(p); f.open(QIODevice::WriteOnly); f.write(goodBytes.left(goodBytes.size() / 2)); },
+       "обрезан"},
+      {"other tables", [](const QString& p) { WithSqlite(p, [](QSqlDatabase& db) { Sql(db, "CREATE TABLE notes (t TEXT)"); }); },
+       "нет таблицы «Размеры»"},
+      {"no view", [&](const QString& p) { QFile::copy(good, p); WithSqlite(p, [](QSqlDatabase& db) { Sql(db, "DROP VIEW \"Запрос1\""); }); },
+       "нет представления «Запрос1»"},
+      {"no column", [&](const QString& p) { QFile::copy(good, p); WithSqlite(p, [](QSqlDatabase& db) {
+         Sql(db, "DROP VIEW \"Запрос1\""); Sql(db, "ALTER TABLE \"Размеры\" DROP COLUMN \"р7\"");
+         Sql(db, "CREATE VIEW \"Запрос1\" AS SELECT * FROM \"Детали\""); }); },
+       "нет столбца «р7» в таблице «Размеры»"},
+      {"text sizes", [](const QString& p) { WithSqlite(p, [](QSqlDatabase& db) {
+         QString cols; for (int i = 1; i <= 14; ++i) cols += QString(", \"р%1\" TEXT").arg(i);
+         Sql(db, "CREATE TABLE \"Размеры\" (id INTEGER PRIMARY KEY" + cols + ")"); }); },
+       "столбец «р1» в таблице «Размеры» имеет тип «TEXT»"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const QString p = path(QString("case %1.db").arg(k.name));
+    k.make(p);
+    QFile::remove(p + "-wal");
+    QFile::remove(p + "-shm");
+    const QByteArray before = Bytes(p);
+    const QStringList files = Entries(dir.path());
+    const std::string m = Message([&] { Catalogue c(p); });
+    EXPECT_NE(m.find(k.fragment), std::string::npos) << m;
+    EXPECT_EQ(Bytes(p), before);
+    EXPECT_EQ(Entries(dir.path()), files);
+    // The command line says the same on one line and fails.
+    const CliResult r = RunCli({"--db", p, "list"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+    EXPECT_EQ(Bytes(p), before);
+  }
+}
+
+TEST_F(SqliteCatalogue, EmptyFileAndPathsWithCyrillicAndBlanks) {
+  const QString sub = dir.filePath("Каталоги конструктора");
+  QDir().mkpath(sub);
+  const QString p = sub + "/сверла цеха №2.db";
+  {
+    QFile f(p);
+    f.open(QIODevice::WriteOnly);  // an empty file holds nothing to lose
+  }
+  {
+    Catalogue c(p);
+    EXPECT_TRUE(c.created());
+    c.appendDrill(CalculateSizes(2.5, 14));
+  }
+  Catalogue again(p);
+  EXPECT_FALSE(again.created());
+  EXPECT_EQ(again.drillList().size(), 1u);
+
+  const std::string m = Message([&] { Catalogue c(dir.filePath("нет такой папки/sverla.db")); });
+  EXPECT_NE(m.find("Не удаётся открыть или создать"), std::string::npos) << m;
+}
+
+TEST_F(SqliteCatalogue, AnotherWriterPastTheTimeoutGetsAClearMessage) {
+  { Catalogue c(path()); c.appendDrill(CalculateSizes(2.5, 14)); }
+  CatalogueOptions quick;
+  quick.busyTimeoutMs = 300;
+  Catalogue c(path(), quick);
+  WithSqlite(path(), [&](QSqlDatabase& db) {
+    Sql(db, "BEGIN IMMEDIATE");
+    Sql(db, "INSERT INTO \"Размеры\" (\"р1\") VALUES (1.0)");
+    const std::string m = Message([&] { c.appendDrill(CalculateSizes(3, 20)); });
+    EXPECT_NE(m.find("занят другим пользователем"), std::string::npos) << m;
+    EXPECT_EQ(m.find("locked"), std::string::npos) << m;
+    // Readers are not held up by the writer.
+    EXPECT_EQ(c.drillList().size(), 1u);
+    Sql(db, "ROLLBACK");
+  });
+  EXPECT_EQ(c.appendDrill(CalculateSizes(3, 20)).designation, "000.000-02");
+}
+
+TEST_F(SqliteCatalogue, ReadOnlyFileListsButRefusesDesigns) {
+  { Catalogue c(path()); c.appendDrill(CalculateSizes(2.5, 14)); }
+  const QByteArray before = Bytes(path());
+  QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+  QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                        QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
+  // Root ignores file permissions: the check runs as an unprivileged user.
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+    try {
+      Catalogue c(path());
+      if (c.drillList().size() != 1) _exit(11);
+      try {
+        c.appendDrill(CalculateSizes(3, 20));
+        _exit(12);
+      } catch (const CatalogueError& e) {
+        if (!std::strstr(e.what(), "только для чтения")) {
+          std::fprintf(stderr, "%s\n", e.what());
+          _exit(13);
+        }
+      }
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      _exit(14);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  EXPECT_EQ(Bytes(path()), before);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Shared pieces of the catalogue tests: a temporary folder, raw SQL on a file,
+// and running virdal-cli.
+
+#include <QByteArray>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <functional>
+
+namespace storetest {
+
+// Runs `fn` on a connection of its own to the SQLite file `path`.
+inline void WithSqlite(const QString& path, const std::function<void(QSqlDatabase&)>& fn) {
+  const QString name = "raw-" + path;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+    db.setDatabaseName(path);
+    db.open();
+    fn(db);
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(name);
+}
+
+// Executes one statement; returns the first column of the first row.
+inline QVariant Sql(QSqlDatabase& db, const QString& sql, const QVariantList& binds = {}) {
+  QSqlQuery q(db);
+  q.prepare(sql);
+  for (const QVariant& b : binds) q.addBindValue(b);
+  if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString() + " in " + sql.toStdString());
+  return q.next() ? q.value(0) : QVariant();
+}
+
+struct CliResult {
+  int status = -1;
+  QString out, err;
+};
+
+inline CliResult RunCli(const QStringList& args, const QString& workDir = {}) {
+  QProcess p;
+  if (!workDir.isEmpty()) p.setWorkingDirectory(workDir);
+  p.start(VIRDAL_CLI, args);
+  p.waitForFinished(60000);
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+          QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+}  // namespace storetest
