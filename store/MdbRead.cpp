@@ -154,7 +154,8 @@ class TableReader {
     if (!entry) Fail("В файле " + Quoted(path) + " нет таблицы " + Quoted(name));
     table_.reset(mdb_read_table(entry));
     if (!table_ || !mdb_read_columns(table_.get()))
-      Fail("Таблица " + Quoted(name) + " файла " + Quoted(path) + " повреждена");
+      Fail("Таблица " + Quoted(name) + " файла " + Quoted(path) +
+           " не читается: файл обрезан или повреждён");
   }
 
   // The position of column `name` in the row; refuses a missing column or
@@ -178,8 +179,9 @@ class TableReader {
   bool next() {
     if (!mdb_fetch_row(table_.get())) {
       if (read_ < rowCount())
-        Fail("Таблица " + Quoted(name_) + " файла " + Quoted(path_) + " повреждена: прочитано " +
-             QString::number(read_) + " строк из " + QString::number(rowCount()));
+        Fail("Таблица " + Quoted(name_) + " файла " + Quoted(path_) + " прочитана не полностью (" +
+             QString::number(read_) + " из " + QString::number(rowCount()) +
+             " строк): файл обрезан или повреждён");
       return false;
     }
     ++read_;
@@ -218,12 +220,12 @@ class TableReader {
 
  private:
   [[noreturn]] void damaged(int col = -1) const {
-    QString where = "Строка " + QString::number(read_) + " таблицы " + Quoted(name_);
-    if (col >= 0)
-      where = "Значение столбца " +
-              Quoted(QString::fromUtf8(static_cast<MdbColumn*>(g_ptr_array_index(table_->columns, col))->name)) +
-              " в строке " + QString::number(read_) + " таблицы " + Quoted(name_);
-    Fail(where + " файла " + Quoted(path_) + " повреждено");
+    const QString row = " в строке " + QString::number(read_) + " таблицы " + Quoted(name_) +
+                        " файла " + Quoted(path_);
+    if (col < 0) Fail("Не читаются данные" + row + ": файл повреждён");
+    const auto* c = static_cast<MdbColumn*>(g_ptr_array_index(table_->columns, col));
+    Fail("Не читается значение столбца " + Quoted(QString::fromUtf8(c->name)) + row +
+         ": файл повреждён");
   }
 
   MdbHandle* mdb_;
