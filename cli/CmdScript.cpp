@@ -1,0 +1,58 @@
+// script: the drawing script of one stored drill, exactly as the CAD program
+// gets it (stdout), or as a script file for its SCRIPT command (--scr FILE).
+
+#include "Catalogue.h"
+#include "Command.h"
+#include "DrawingScript.h"
+#include "NumberText.h"
+#include "ScriptFileLink.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace virdal::cli {
+namespace {
+
+ScriptFileEncoding EncodingOption(const Context& ctx) {
+  const QString e = Option(ctx, "--encoding", "utf8").toLower();
+  if (e == "utf8" || e == "utf-8") return ScriptFileEncoding::Utf8;
+  if (e == "utf16" || e == "utf-16") return ScriptFileEncoding::Utf16;
+  if (e == "cp1251" || e == "windows-1251") return ScriptFileEncoding::Cp1251;
+  throw std::runtime_error(
+      ("неизвестная кодировка «" + e + "» (--encoding): utf8, utf16 или cp1251").toStdString());
+}
+
+char SeparatorOption(const Context& ctx) {
+  const QString s = Option(ctx, "--separator", QString(QChar(kPlainDecimalSeparator)));
+  if (s == "," || s == ".") return s[0].toLatin1();
+  throw std::runtime_error(("десятичный разделитель «" + s + "» (--separator): «,» или «.»")
+                               .toStdString());
+}
+
+int Script(Context& ctx) {
+  const int id = IntOption(ctx, "--id");
+  const QString scr = Option(ctx, "--scr");
+  const ScriptFileEncoding encoding = EncodingOption(ctx);
+  const char separator = SeparatorOption(ctx);
+  Catalogue catalogue(ctx.db);
+  const DrillForDrawing drill = catalogue.loadDrillForDrawing(id);
+  // Refuses part texts that would break the command line before anything is written.
+  const std::string script = BuildDrawingScript(drill.sizes, drill.texts, separator);
+  if (!scr.isEmpty()) {
+    WriteFileReplacing(scr.toStdString(), ScriptFileBytes(script, encoding));
+    return 0;
+  }
+  std::fwrite(script.data(), 1, script.size(), stdout);
+  if (std::fflush(stdout) != 0) throw std::runtime_error("не удалось вывести сценарий");
+  return 0;
+}
+
+const CommandRegistration registration(
+    "script",
+    "script --id N [--scr ФАЙЛ [--encoding utf8|utf16|cp1251]] [--separator ,|.]\n"
+    "                                     сценарий чертежа сверла N: как есть в stdout "
+    "или файлом .scr",
+    Script);
+
+}  // namespace
+}  // namespace virdal::cli
