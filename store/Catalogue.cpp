@@ -381,7 +381,7 @@ void Catalogue::openPostgres(QSqlDatabase& db) {
   db.setConnectOptions("connect_timeout=10");
   if (!db.open()) fail(db.lastError(), "подключиться к каталогу");
   try {
-    QSqlQuery q(db);
+    Exec(db, "SET client_min_messages TO warning");
     auto existing = [&] {
       QSqlQuery t = Prepare(db,
                             "SELECT table_name, table_type FROM information_schema.tables "

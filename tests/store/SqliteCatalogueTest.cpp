@@ -335,3 +335,37 @@ TEST_F(SqliteCatalogue, ReadOnlyFileListsButRefusesDesigns) {
   QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   EXPECT_EQ(Bytes(path()), before);
 }
+
+TEST_F(SqliteCatalogue, CommandLineContract) {
+  // Default file in the current folder; "," or "." in the inputs.
+  const CliResult first = RunCli({"design", "--diameter", "2,5", "--depth", "14"}, dir.path());
+  ASSERT_EQ(first.status, 0) << first.err.toStdString();
+  EXPECT_EQ(first.out,
+            "id=1\ndesignation=000.000-01\nр1=2,5\nр2=28\nр3=14,74\nр4=84\nр5=7,5\nр6=1,29\n"
+            "р7=1,29\nр8=1,29\nр9=4\nр10=90\nр11=20\nр12=60\nр13=0,54\nр14=0,54\n");
+  EXPECT_TRUE(first.err.contains("Создан")) << first.err.toStdString();
+  const CliResult second = RunCli({"--db", path(), "design", "--diameter", "5.2", "--depth", "14.5"});
+  ASSERT_EQ(second.status, 0) << second.err.toStdString();
+  EXPECT_TRUE(second.out.startsWith("id=2\ndesignation=000.000-02\nр1=5,2\nр2=29\n"));
+  EXPECT_TRUE(second.out.contains("\nр5=15,6\n"));
+
+  const CliResult list = RunCli({"list"}, dir.path());
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.out, "1\t000.000-01  Сверло\n2\t000.000-02  Сверло\n");
+
+  const CliResult gone = RunCli({"--db", path(), "show", "--id", "99"});
+  EXPECT_EQ(gone.status, 0);
+  EXPECT_TRUE(gone.out.startsWith("р1=\nр2=\n"));
+  EXPECT_EQ(gone.out.count('\n'), 14);
+
+  // Wrong input: one line on stderr, non-zero status, nothing stored.
+  for (const QStringList& bad : {QStringList{"design", "--diameter", "2;5", "--depth", "14"},
+                                 QStringList{"design", "--depth", "14"},
+                                 QStringList{"show", "--id", "x"}}) {
+    const CliResult r = RunCli(QStringList{"--db", path()} + bad);
+    EXPECT_NE(r.status, 0) << bad.join(' ').toStdString();
+    EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+  }
+  Catalogue c(path());
+  EXPECT_EQ(c.drillList().size(), 2u);
+}
