@@ -1,0 +1,204 @@
+#include "RenderBackend.h"
+
+#include "DrawingFont.h"
+
+#include <QIODevice>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace virdal::render {
+
+void Replay(const DisplayList& list, RenderBackend& backend) {
+  for (const Primitive& p : list.items) {
+    if (const auto* line = std::get_if<LinePrim>(&p))
+      backend.DrawLine(*line);
+    else if (const auto* fill = std::get_if<FillPrim>(&p))
+      backend.FillPolygon(*fill);
+    else
+      backend.DrawText(std::get<TextPrim>(p));
+  }
+}
+
+QTransform SheetTransform(const QRectF& sheet, double pxPerMm, const QPointF& deviceTopLeft) {
+  // x' = left + k·(x - sheet.left), y' = top + k·(sheet.bottom - y): y turns downwards.
+  return QTransform(pxPerMm, 0, 0, -pxPerMm, deviceTopLeft.x() - pxPerMm * sheet.left(),
+                    deviceTopLeft.y() + pxPerMm * (sheet.top() + sheet.height()));
+}
+
+PainterBackend::PainterBackend(QPainter& painter, const QTransform& sheetToDevice, double minWidth) {
+  Attach(&painter, sheetToDevice, minWidth);
+}
+
+void PainterBackend::Attach(QPainter* painter, const QTransform& sheetToDevice, double minWidth) {
+  painter_ = painter;
+  sheetToDevice_ = sheetToDevice;
+  deviceScale_ = std::sqrt(std::abs(sheetToDevice.determinant()));
+  minWidth_ = minWidth;
+  painter_->setRenderHint(QPainter::Antialiasing, true);
+  painter_->setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+void PainterBackend::DrawLine(const LinePrim& line) {
+  if (line.points.size() < 2) return;
+  // Lines are drawn in device units, so that widths are exact millimetres on
+  // paper at any zoom and never thinner than the device allows.
+  const double width = std::max(line.width * deviceScale_, minWidth_);
+  QPen pen(line.colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  painter_->setWorldTransform(QTransform());
+  painter_->setPen(pen);
+  painter_->setBrush(Qt::NoBrush);
+  const QPolygonF device = sheetToDevice_.map(line.points);
+  if (line.closed)
+    painter_->drawPolygon(device);
+  else
+    painter_->drawPolyline(device);
+}
+
+void PainterBackend::FillPolygon(const FillPrim& fill) {
+  if (fill.polygon.size() < 3) return;
+  painter_->setWorldTransform(QTransform());
+  painter_->setPen(Qt::NoPen);
+  painter_->setBrush(fill.colour);
+  painter_->drawPolygon(sheetToDevice_.map(fill.polygon));
+}
+
+void PainterBackend::DrawText(const TextPrim& text) {
+  if (text.text.isEmpty() || text.height <= 0) return;
+  const double k = FontScaleFor(text.height);
+  QTransform local;
+  local.translate(text.origin.x(), text.origin.y());
+  local.rotate(text.rotation);
+  // Font space has y downwards; the sheet has it upwards.
+  local.scale(k * text.widthFactor, -k);
+  painter_->setWorldTransform(local * sheetToDevice_);
+  painter_->setFont(DrawingFont());
+  painter_->setPen(text.colour);
+  painter_->setBrush(Qt::NoBrush);
+  painter_->drawText(QPointF(0, 0), text.text);
+}
+
+ScreenBackend::ScreenBackend(QPainter& painter, const QTransform& sheetToDevice)
+    : PainterBackend(painter, sheetToDevice, 1.0) {}
+
+// --- PNG --------------------------------------------------------------------
+
+struct PngBackend::Device {
+  QImage image;
+  QPainter painter;
+};
+
+PngBackend::PngBackend(const QRectF& sheet, double dpi, const QColor& background)
+    : device_(std::make_unique<Device>()) {
+  if (!(dpi >= 10 && dpi <= 1200))
+    throw std::runtime_error("Разрешение PNG должно быть от 10 до 1200 точек на дюйм");
+  const double pxPerMm = dpi / 25.4;
+  const int w = static_cast<int>(std::ceil(sheet.width() * pxPerMm));
+  const int h = static_cast<int>(std::ceil(sheet.height() * pxPerMm));
+  device_->image = QImage(w, h, QImage::Format_RGB32);
+  if (device_->image.isNull())
+    throw std::runtime_error("Не хватает памяти для изображения листа");
+  device_->image.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
+  device_->image.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
+  device_->image.fill(background);
+  device_->painter.begin(&device_->image);
+  Attach(&device_->painter, SheetTransform(sheet, pxPerMm), 1.0);
+}
+
+PngBackend::~PngBackend() = default;
+
+const QImage& PngBackend::Image() {
+  if (device_->painter.isActive()) device_->painter.end();
+  return device_->image;
+}
+
+void PngBackend::Save(QIODevice& out) {
+  const QImage& image = Image();
+  // A fast compression level: drawings are mostly white and compress well anyway.
+  if (!image.save(&out, "PNG", 80)) throw std::runtime_error("Не удалось записать изображение PNG");
+}
+
+// --- PDF --------------------------------------------------------------------
+
+struct PdfBackend::Device {
+  std::unique_ptr<QPdfWriter> writer;
+  QPainter painter;
+};
+
+namespace {
+constexpr int kPdfResolution = 1200;  // device units per inch inside the PDF
+}
+
+PdfBackend::PdfBackend(const QRectF& sheet, QIODevice& out, const QString& title,
+                       const QColor& background)
+    : device_(std::make_unique<Device>()) {
+  device_->writer = std::make_unique<QPdfWriter>(&out);
+  QPdfWriter& w = *device_->writer;
+  w.setTitle(title);
+  w.setCreator(QStringLiteral("Вирдал"));
+  w.setResolution(kPdfResolution);
+  // The sheet's own size, so that A1 drawings print 1:1; QPageSize recognises
+  // 841 × 594 mm as A1 in landscape.
+  const QSizeF mm = sheet.size();
+  const bool landscape = mm.width() > mm.height();
+  const QPageSize size(landscape ? mm.transposed() : mm, QPageSize::Millimeter, QString(),
+                       QPageSize::FuzzyMatch);
+  w.setPageLayout(QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                              QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+  if (!device_->painter.begin(&w)) throw std::runtime_error("Не удалось начать документ PDF");
+  if (background != Qt::white)
+    device_->painter.fillRect(QRectF(0, 0, w.width(), w.height()), background);
+  Attach(&device_->painter, SheetTransform(sheet, kPdfResolution / 25.4), 0);
+}
+
+PdfBackend::~PdfBackend() {
+  if (device_->painter.isActive()) device_->painter.end();
+}
+
+void PdfBackend::Finish() {
+  if (device_->painter.isActive() && !device_->painter.end())
+    throw std::runtime_error("Не удалось записать документ PDF");
+  device_->writer.reset();
+}
+
+// --- SVG --------------------------------------------------------------------
+
+struct SvgBackend::Device {
+  QSvgGenerator generator;
+  QPainter painter;
+};
+
+namespace {
+constexpr double kSvgUnitsPerMm = 10;  // user units of the SVG per millimetre
+}
+
+SvgBackend::SvgBackend(const QRectF& sheet, QIODevice& out, const QString& title,
+                       const QColor& background)
+    : device_(std::make_unique<Device>()) {
+  QSvgGenerator& g = device_->generator;
+  g.setOutputDevice(&out);
+  g.setTitle(title);
+  g.setDescription(QStringLiteral("Вирдал"));
+  const QSize units(static_cast<int>(std::ceil(sheet.width() * kSvgUnitsPerMm)),
+                    static_cast<int>(std::ceil(sheet.height() * kSvgUnitsPerMm)));
+  g.setSize(units);
+  g.setViewBox(QRect(QPoint(0, 0), units));
+  // The resolution makes the width and height attributes true millimetres.
+  g.setResolution(static_cast<int>(std::lround(kSvgUnitsPerMm * 25.4)));
+  if (!device_->painter.begin(&g)) throw std::runtime_error("Не удалось начать рисунок SVG");
+  device_->painter.fillRect(QRect(QPoint(0, 0), units), background);
+  Attach(&device_->painter, SheetTransform(sheet, kSvgUnitsPerMm), 0);
+}
+
+SvgBackend::~SvgBackend() {
+  if (device_->painter.isActive()) device_->painter.end();
+}
+
+void SvgBackend::Finish() {
+  if (device_->painter.isActive() && !device_->painter.end())
+    throw std::runtime_error("Не удалось записать рисунок SVG");
+}
+
+}  // namespace virdal::render

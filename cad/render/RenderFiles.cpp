@@ -1,0 +1,84 @@
+#include "RenderFiles.h"
+
+#include "Frontend.h"
+#include "RenderBackend.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <stdexcept>
+
+namespace virdal::render {
+
+namespace {
+
+QString TitleOf(const QString& path) { return QFileInfo(path).completeBaseName(); }
+
+QString CannotWrite(const QString& path, const QString& why) {
+  return QStringLiteral("Не удалось записать файл «%1»: %2").arg(QDir::toNativeSeparators(path), why);
+}
+
+// Writes through a temporary file that replaces `path` only when complete:
+// a failure leaves an earlier file of that name as it was.
+template <typename F>
+void Atomically(const QString& path, F&& write) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error(CannotWrite(path, file.errorString()).toStdString());
+  try {
+    write(file);
+  } catch (const std::exception& e) {
+    file.cancelWriting();
+    throw std::runtime_error(CannotWrite(path, QString::fromUtf8(e.what())).toStdString());
+  }
+  if (!file.commit()) throw std::runtime_error(CannotWrite(path, file.errorString()).toStdString());
+}
+
+}  // namespace
+
+QImage RenderImage(const cad::Drawing& drawing, double dpi) {
+  const DisplayList list = RenderDrawing(drawing, {});
+  PngBackend png(list.sheet, dpi, Background(ColourScheme::Paper));
+  Replay(list, png);
+  return png.Image();
+}
+
+void WritePng(const cad::Drawing& drawing, const QString& path, double dpi) {
+  const DisplayList list = RenderDrawing(drawing, {});
+  PngBackend png(list.sheet, dpi, Background(ColourScheme::Paper));
+  Replay(list, png);
+  Atomically(path, [&](QIODevice& out) { png.Save(out); });
+}
+
+void WritePdf(const cad::Drawing& drawing, const QString& path) {
+  const DisplayList list = RenderDrawing(drawing, {});
+  Atomically(path, [&](QIODevice& out) {
+    PdfBackend pdf(list.sheet, out, TitleOf(path));
+    Replay(list, pdf);
+    pdf.Finish();
+  });
+}
+
+void WriteSvg(const cad::Drawing& drawing, const QString& path) {
+  const DisplayList list = RenderDrawing(drawing, {});
+  Atomically(path, [&](QIODevice& out) {
+    SvgBackend svg(list.sheet, out, TitleOf(path));
+    Replay(list, svg);
+    svg.Finish();
+  });
+}
+
+bool WriteRendered(const cad::Drawing& drawing, const QString& path, double dpi) {
+  const QString ext = QFileInfo(path).suffix().toLower();
+  if (ext == QLatin1String("png"))
+    WritePng(drawing, path, dpi);
+  else if (ext == QLatin1String("pdf"))
+    WritePdf(drawing, path);
+  else if (ext == QLatin1String("svg"))
+    WriteSvg(drawing, path);
+  else
+    return false;
+  return true;
+}
+
+}  // namespace virdal::render

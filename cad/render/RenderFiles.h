@@ -1,0 +1,28 @@
+#pragma once
+// A drawing into a file: PNG at a resolution, PDF at the sheet's true size,
+// SVG in millimetres, all black on white for printing.
+
+#include "Model.h"
+
+#include <QImage>
+#include <QString>
+
+namespace virdal::render {
+
+inline constexpr double kDefaultPngDpi = 150;
+
+// Each throws std::runtime_error with a Russian message when the file cannot
+// be written; the file is replaced only when complete, so a failure leaves an
+// earlier file of that name as it was.
+void WritePng(const cad::Drawing& drawing, const QString& path, double dpi = kDefaultPngDpi);
+void WritePdf(const cad::Drawing& drawing, const QString& path);
+void WriteSvg(const cad::Drawing& drawing, const QString& path);
+
+// The sheet as an image at `dpi`, black on white.
+QImage RenderImage(const cad::Drawing& drawing, double dpi = kDefaultPngDpi);
+
+// By the file's extension (.png, .pdf, .svg; letter case ignored). Returns
+// false for any other extension, leaving the file alone.
+bool WriteRendered(const cad::Drawing& drawing, const QString& path, double dpi = kDefaultPngDpi);
+
+}  // namespace virdal::render

@@ -1,0 +1,184 @@
+#include "DrawingWindow.h"
+
+#include "DrawingView.h"
+#include "Frontend.h"
+#include "RenderBackend.h"
+#include "RenderFiles.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStatusBar>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace virdal {
+
+DrawingWindow::DrawingWindow(QWidget* parent) : QMainWindow(parent) {
+  setWindowTitle(QStringLiteral("Чертёж сверла"));
+  resize(1280, 860);
+
+  view_ = new DrawingView(this);
+  setCentralWidget(view_);
+
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));
+  saveAction_ = file->addAction(QStringLiteral("Сохранить как…"), this, &DrawingWindow::SaveAs);
+  saveAction_->setShortcut(QKeySequence::SaveAs);
+  printAction_ = file->addAction(QStringLiteral("Печать…"), this, &DrawingWindow::Print);
+  printAction_->setShortcut(QKeySequence::Print);
+  file->addSeparator();
+  QAction* close = file->addAction(QStringLiteral("Закрыть"), this, &QWidget::close);
+  close->setShortcut(QKeySequence::Close);
+
+  QMenu* viewMenu = menuBar()->addMenu(QStringLiteral("&Вид"));
+  fitAction_ = viewMenu->addAction(QStringLiteral("Показать лист целиком"), view_, &DrawingView::FitSheet);
+  fitAction_->setShortcut(QKeySequence(Qt::Key_Home));
+
+  messagesText_ = new QPlainTextEdit(this);
+  messagesText_->setReadOnly(true);
+  messagesText_->setPlaceholderText(QStringLiteral("Чертёж выполнен без замечаний."));
+  messagesDock_ = new QDockWidget(QStringLiteral("Сообщения"), this);
+  messagesDock_->setObjectName(QStringLiteral("messages"));
+  messagesDock_->setWidget(messagesText_);
+  addDockWidget(Qt::BottomDockWidgetArea, messagesDock_);
+  messagesDock_->hide();
+  messagesAction_ = messagesDock_->toggleViewAction();
+  messagesAction_->setText(QStringLiteral("Сообщения"));
+  viewMenu->addAction(messagesAction_);
+
+  cursorLabel_ = new QLabel(this);
+  zoomLabel_ = new QLabel(this);
+  statusBar()->addWidget(cursorLabel_);
+  statusBar()->addPermanentWidget(zoomLabel_);
+  connect(view_, &DrawingView::CursorMoved, this, [this](QPointF p) {
+    cursorLabel_->setText(QStringLiteral("X %1  Y %2 мм")
+                              .arg(QLocale().toString(p.x(), 'f', 2), QLocale().toString(p.y(), 'f', 2)));
+  });
+  connect(view_, &DrawingView::ZoomChanged, this, [this](double pxPerMm) {
+    zoomLabel_->setText(QStringLiteral("Масштаб экрана %1 пикс./мм").arg(QLocale().toString(pxPerMm, 'f', 2)));
+  });
+
+  saveAction_->setEnabled(false);
+  printAction_->setEnabled(false);
+}
+
+DrawingWindow::~DrawingWindow() = default;
+
+void DrawingWindow::SetDrawing(std::shared_ptr<const cad::Drawing> drawing, const QString& messages,
+                               const QString& title) {
+  drawing_ = std::move(drawing);
+  title_ = title;
+  setWindowTitle(title.isEmpty() ? QStringLiteral("Чертёж сверла")
+                                 : QStringLiteral("Чертёж сверла %1").arg(title));
+  render::RenderOptions options;
+  options.scheme = render::ColourScheme::Screen;
+  options.skipNonPlotting = false;
+  view_->SetDisplayList(drawing_ ? render::RenderDrawing(*drawing_, options) : render::DisplayList{});
+  messagesText_->setPlainText(messages);
+  if (!messages.trimmed().isEmpty()) {
+    const int n = static_cast<int>(messages.trimmed().count(QLatin1Char('\n'))) + 1;
+    statusBar()->showMessage(QStringLiteral("Сообщений движка о сценарии: %1 (Вид → Сообщения)").arg(n));
+  } else {
+    statusBar()->clearMessage();
+  }
+  saveAction_->setEnabled(drawing_ != nullptr);
+  printAction_->setEnabled(drawing_ != nullptr);
+}
+
+QString DrawingWindow::messages() const { return messagesText_->toPlainText(); }
+
+QStringList DrawingWindow::SaveFilters() {
+  return {QStringLiteral("Чертёж DXF (*.dxf)"), QStringLiteral("Документ PDF (*.pdf)"),
+          QStringLiteral("Рисунок SVG (*.svg)"), QStringLiteral("Изображение PNG (*.png)")};
+}
+
+void DrawingWindow::SaveTo(const QString& path, double dpi) const {
+  if (!drawing_) throw std::runtime_error("Нет чертежа для сохранения");
+  const QString ext = QFileInfo(path).suffix().toLower();
+  if (ext == QLatin1String("dxf")) {
+    throw std::runtime_error("Сохранение в DXF пока недоступно");
+  }
+  if (!render::WriteRendered(*drawing_, path, dpi))
+    throw std::runtime_error(
+        QStringLiteral("Формат файла «%1» не поддерживается: выберите .dxf, .pdf, .svg или .png")
+            .arg(QFileInfo(path).fileName())
+            .toStdString());
+}
+
+void DrawingWindow::SaveAs() {
+  if (!drawing_) return;
+  const QStringList filters = SaveFilters();
+  QString selected = filters.front();
+  const QString folder = lastFolder_.isEmpty() ? QDir::currentPath() : lastFolder_;
+  const QString name = title_.isEmpty() ? QStringLiteral("чертёж") : title_;
+  QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить как…"),
+                                              QDir(folder).filePath(name + QStringLiteral(".dxf")),
+                                              filters.join(QStringLiteral(";;")), &selected);
+  if (path.isEmpty()) return;
+  if (QFileInfo(path).suffix().isEmpty()) {
+    static const char* exts[] = {".dxf", ".pdf", ".svg", ".png"};
+    path += QString::fromLatin1(exts[std::max<qsizetype>(0, filters.indexOf(selected))]);
+  }
+  lastFolder_ = QFileInfo(path).absolutePath();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    SaveTo(path);
+    QApplication::restoreOverrideCursor();
+    statusBar()->showMessage(QStringLiteral("Сохранено: %1").arg(QDir::toNativeSeparators(path)), 5000);
+  } catch (const std::exception& e) {
+    QApplication::restoreOverrideCursor();
+    ShowError(QString::fromUtf8(e.what()));
+  }
+}
+
+void DrawingWindow::PrintTo(QPrinter& printer) const {
+  if (!drawing_) throw std::runtime_error("Нет чертежа для печати");
+  const render::DisplayList list = render::RenderDrawing(*drawing_, {});
+  QPainter painter;
+  if (!painter.begin(&printer)) throw std::runtime_error("Не удалось начать печать");
+  const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+  const double pxPerMm = printer.resolution() / 25.4;
+  // True size when the sheet fits the printable area, else the largest that fits.
+  const double k = std::min({1.0, page.width() / (list.sheet.width() * pxPerMm),
+                             page.height() / (list.sheet.height() * pxPerMm)});
+  const double scale = pxPerMm * k;
+  const QPointF topLeft((page.width() - list.sheet.width() * scale) / 2,
+                        (page.height() - list.sheet.height() * scale) / 2);
+  render::PainterBackend backend(painter, render::SheetTransform(list.sheet, scale, topLeft));
+  render::Replay(list, backend);
+  painter.end();
+}
+
+void DrawingWindow::Print() {
+  if (!drawing_) return;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setPageSize(QPageSize(QPageSize::A1));
+  printer.setPageOrientation(QPageLayout::Landscape);
+  printer.setDocName(title_.isEmpty() ? QStringLiteral("Чертёж сверла") : title_);
+  QPrintDialog dialog(&printer, this);
+  dialog.setWindowTitle(QStringLiteral("Печать…"));
+  if (dialog.exec() != QDialog::Accepted) return;
+  try {
+    PrintTo(printer);
+  } catch (const std::exception& e) {
+    ShowError(QString::fromUtf8(e.what()));
+  }
+}
+
+void DrawingWindow::ShowError(const QString& text) {
+  QMessageBox::critical(this, QStringLiteral("Вирдал"), text);
+}
+
+}  // namespace virdal

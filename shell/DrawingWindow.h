@@ -1,0 +1,74 @@
+#pragma once
+// The window with the drawing made by the built-in engine: the sheet on screen
+// (fit, zoom, pan), saving as DXF, PDF, SVG or PNG, printing, and the engine's
+// messages about the script.
+
+#include "Model.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <memory>
+
+class QAction;
+class QDockWidget;
+class QLabel;
+class QPlainTextEdit;
+class QPrinter;
+
+namespace virdal {
+
+class DrawingView;
+
+class DrawingWindow : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit DrawingWindow(QWidget* parent = nullptr);
+  ~DrawingWindow() override;
+
+  // Shows `drawing`; `messages` are the engine's messages about the script,
+  // one a line (empty: none); `title` names the drawing in the caption and as
+  // the default file name.
+  void SetDrawing(std::shared_ptr<const cad::Drawing> drawing, const QString& messages,
+                  const QString& title = {});
+  const cad::Drawing* drawing() const { return drawing_.get(); }
+  QString messages() const;
+
+  // Writes the drawing by the file's extension (.dxf, .pdf, .svg, .png; PNG at
+  // `dpi`). Throws std::runtime_error with a Russian message.
+  void SaveTo(const QString& path, double dpi = 150) const;
+  // Draws the sheet on `printer`: 1:1 when the page holds the sheet, otherwise
+  // scaled down to fit the page.
+  void PrintTo(QPrinter& printer) const;
+
+  DrawingView* view() const { return view_; }
+  QAction* saveAction() const { return saveAction_; }
+  QAction* printAction() const { return printAction_; }
+  QAction* fitAction() const { return fitAction_; }
+  QAction* messagesAction() const { return messagesAction_; }
+
+  // The filters of the save dialog, in the order DXF, PDF, SVG, PNG.
+  static QStringList SaveFilters();
+
+ public slots:
+  void SaveAs();  // asks for a file, then SaveTo; errors in a box
+  void Print();   // the print dialog, then PrintTo
+
+ private:
+  void ShowError(const QString& text);
+
+  std::shared_ptr<const cad::Drawing> drawing_;
+  QString title_;
+  QString lastFolder_;
+  DrawingView* view_ = nullptr;
+  QDockWidget* messagesDock_ = nullptr;
+  QPlainTextEdit* messagesText_ = nullptr;
+  QLabel* cursorLabel_ = nullptr;
+  QLabel* zoomLabel_ = nullptr;
+  QAction* saveAction_ = nullptr;
+  QAction* printAction_ = nullptr;
+  QAction* fitAction_ = nullptr;
+  QAction* messagesAction_ = nullptr;
+};
+
+}  // namespace virdal
