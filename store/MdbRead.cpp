@@ -9,6 +9,7 @@
 #include <mdbtools.h>
 
 #include "MdbImport.h"
+#include "MdbText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -112,33 +113,6 @@ T LittleEndian(const void* p) {
   return std::bit_cast<T>(raw);
 }
 
-// Jet 4 text: UCS-2 little-endian, or "compressed unicode" (0xFF 0xFE, then
-// runs of one-byte characters and of UCS-2 characters, each 0x00 switching
-// between the two).
-std::optional<QString> DecodeText(const unsigned char* p, int n) {
-  std::u16string out;
-  if (n >= 2 && p[0] == 0xff && p[1] == 0xfe) {
-    bool compressed = true;
-    for (int i = 2; i < n;) {
-      if (p[i] == 0) {
-        compressed = !compressed;
-        ++i;
-      } else if (compressed) {
-        out.push_back(p[i++]);
-      } else if (i + 1 < n) {
-        out.push_back(static_cast<char16_t>(p[i] | (p[i + 1] << 8)));
-        i += 2;
-      } else {
-        return std::nullopt;
-      }
-    }
-  } else {
-    if (n % 2 != 0) return std::nullopt;
-    for (int i = 0; i < n; i += 2) out.push_back(static_cast<char16_t>(p[i] | (p[i + 1] << 8)));
-  }
-  return QString::fromUtf16(out.data(), static_cast<qsizetype>(out.size()));
-}
-
 class TableReader {
  public:
   TableReader(MdbHandle* mdb, const QString& path, const QString& name) : mdb_(mdb), path_(path), name_(name) {
@@ -211,7 +185,7 @@ class TableReader {
     const MdbField& f = fields_[col];
     if (f.is_null) return std::nullopt;
     if (f.siz < 0) damaged(col);
-    auto text = DecodeText(static_cast<const unsigned char*>(f.value), f.siz);
+    auto text = DecodeJetText(static_cast<const unsigned char*>(f.value), f.siz);
     if (!text) damaged(col);
     return text;
   }
