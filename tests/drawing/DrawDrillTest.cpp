@@ -1,0 +1,149 @@
+// The draw command and virdal-cli script on a real SQLite catalogue: what
+// reaches the CAD link, and that nothing does when the drill cannot be drawn.
+
+#include "DrawDrill.h"
+#include "DrawingScript.h"
+#include "ScriptFileLink.h"
+#include "SizeCalculation.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace virdal {
+namespace {
+
+class RecordingLink : public CadLink {
+ public:
+  std::vector<std::string> calls;
+  void ConnectAutoCad() override { calls.push_back("connect"); }
+  void ShowAutoCad() override { calls.push_back("show"); }
+  void AddDocument(const std::string& path) override { calls.push_back("add " + path); }
+  void SendCommand(const std::string& script) override { calls.push_back("send " + script); }
+  void CloseAutoCad() override { calls.push_back("close"); }
+};
+
+class DrawDrillTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    db = dir.filePath("sverla.db");
+    catalogue = std::make_unique<Catalogue>(db);
+    id = catalogue->appendDrill(CalculateSizes(2.5, 14)).id;
+  }
+  void Exec(const QString& sql) {
+    QSqlQuery q(catalogue->database());
+    ASSERT_TRUE(q.exec(sql)) << sql.toStdString();
+  }
+  std::string Expected() const {
+    const NewPartsRow row = MakeNewPartsRow(1, id);
+    return BuildDrawingScript(CalculateSizes(2.5, 14),
+                              {row.обозначение_детали, row.наименование_детали,
+                               row.наименование_и_марка_материала, row.код_материала,
+                               row.масса_детали});
+  }
+  QTemporaryDir dir;
+  QString db;
+  std::unique_ptr<Catalogue> catalogue;
+  int id = 0;
+};
+
+TEST_F(DrawDrillTest, DeliversTheStoredDrillInOneCall) {
+  RecordingLink link;
+  const std::string script = DrawDrill(*catalogue, id, link);
+  EXPECT_EQ(script, Expected());
+  EXPECT_EQ(link.calls, (std::vector<std::string>{"connect", "show", "add " + TemplatePath(),
+                                                  "send " + Expected()}));
+  // Drawing the same drill again gives the same bytes.
+  RecordingLink again;
+  EXPECT_EQ(DrawDrill(*catalogue, id, again), script);
+}
+
+TEST_F(DrawDrillTest, NothingIsSentWhenTheDrillCannotBeDrawn) {
+  {
+    RecordingLink link;
+    EXPECT_THROW(DrawDrill(*catalogue, id + 1, link), CatalogueError);
+    EXPECT_TRUE(link.calls.empty());
+  }
+  Exec(QString("UPDATE \"Детали\" SET \"масса_детали\" = '0,1' || char(13) || '_.erase' "
+               "WHERE id = %1").arg(id));
+  {
+    RecordingLink link;
+    try {
+      DrawDrill(*catalogue, id, link);
+      ADD_FAILURE() << "a carriage return in a part text was accepted";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find("масса_детали"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(link.calls.empty());
+  }
+  Exec(QString("UPDATE \"Детали\" SET \"масса_детали\" = NULL WHERE id = %1").arg(id));
+  {
+    RecordingLink link;
+    EXPECT_THROW(DrawDrill(*catalogue, id, link), CatalogueError);
+    EXPECT_TRUE(link.calls.empty());
+  }
+}
+
+struct CliResult {
+  int exitCode;
+  QByteArray out, err;
+};
+
+CliResult Cli(const QStringList& args) {
+  QProcess p;
+  p.start(VIRDAL_CLI, args);
+  p.waitForFinished(30000);
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+          p.readAllStandardError()};
+}
+
+TEST_F(DrawDrillTest, CliWritesTheExactScriptOrTheScriptFile) {
+  catalogue.reset();  // the command opens the catalogue itself
+  const CliResult r = Cli({"--db", db, "script", "--id", QString::number(id)});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(r.out.toStdString(), Expected());
+
+  const QString scr = dir.filePath("сверло.scr");
+  const CliResult f = Cli({"--db", db, "script", "--id", QString::number(id), "--scr", scr,
+                           "--encoding", "cp1251"});
+  ASSERT_EQ(f.exitCode, 0) << f.err.toStdString();
+  EXPECT_TRUE(f.out.isEmpty());
+  QFile file(scr);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll().toStdString(),
+            ScriptFileBytes(Expected(), ScriptFileEncoding::Cp1251));
+}
+
+TEST_F(DrawDrillTest, CliRefusesWithOneLineAndWritesNothing) {
+  Exec(QString("UPDATE \"Детали\" SET \"наименование_детали\" = 'Свер' || char(10) || 'ло' "
+               "WHERE id = %1").arg(id));
+  catalogue.reset();
+  const QString scr = dir.filePath("s.scr");
+  for (const QStringList& extra : {QStringList{}, QStringList{"--scr", scr}}) {
+    const CliResult r = Cli(QStringList{"--db", db, "script", "--id", QString::number(id)} + extra);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("наименование_детали")) << r.err.toStdString();
+  }
+  EXPECT_FALSE(QFile::exists(scr));
+  EXPECT_EQ(Cli({"--db", db, "script", "--id", "99"}).exitCode, 1);
+}
+
+}  // namespace
+}  // namespace virdal
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
