@@ -91,6 +91,9 @@ MdbImportCounts WriteMdbCatalogue(Catalogue& catalogue, const MdbCatalogueRows& 
          " не пуст: импорт в него возможен только с добавлением (--append)");
 
   QSqlDatabase db = catalogue.database();
+  // The statements outlive the transaction: on PostgreSQL they cannot be
+  // freed inside a transaction a failure has aborted, only after the rollback.
+  QSqlQuery sizes(db), parts(db);
   Transaction transaction(db);
 
   const qint64 total = static_cast<qint64>(rows.sizes.size() + rows.parts.size());
@@ -115,7 +118,6 @@ MdbImportCounts WriteMdbCatalogue(Catalogue& catalogue, const MdbCatalogueRows& 
   std::unordered_map<int, QVariant> newIds;
   newIds.reserve(rows.sizes.size());
 
-  QSqlQuery sizes(db);
   if (!sizes.prepare(Insert("Размеры", sizesColumns, append ? " RETURNING \"id\"" : QString())))
     Fail("Импорт отменён: " + sizes.lastError().text());
   for (const MdbSizesRow& r : rows.sizes) {
@@ -135,7 +137,6 @@ MdbImportCounts WriteMdbCatalogue(Catalogue& catalogue, const MdbCatalogueRows& 
 
   MdbImportCounts counts;
   counts.sizesRows = static_cast<qint64>(rows.sizes.size());
-  QSqlQuery parts(db);
   if (!parts.prepare(Insert("Детали", partsColumns)))
     Fail("Импорт отменён: " + parts.lastError().text());
   for (const MdbPartsRow& r : rows.parts) {
