@@ -28,7 +28,7 @@ QColor AciColour(int index) {
     const int hue = ((index - 10) / 10) * 15;
     const int shade = (index % 10) / 2;
     const bool pale = index % 2 == 1;
-    return QColor::fromHsv(hue % 360, pale ? 127 : 255, values[shade]);
+    return QColor::fromHsv(hue % 360, pale ? 127 : 255, values[shade]).toRgb();
   }
   return {255, 255, 255};
 }
