@@ -1,0 +1,291 @@
+#include "DrillTableModel.h"
+
+#include "NumberText.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <stdexcept>
+
+namespace virdal {
+
+const std::array<DrillColumn, 21> kDrillColumns = {{
+    {"код_детали", "код_детали", 90, DrillColumn::Integer},
+    {"наименование_детали", "наименование", 100, DrillColumn::Text},
+    {"обозначение_детали", "обозначение", 100, DrillColumn::Text},
+    {"масса_детали", "масса", 65, DrillColumn::Text},
+    {"код_материала", "код_материала", 105, DrillColumn::Text},
+    {"наименование_и_марка_материала", "материал", 90, DrillColumn::Text},
+    {"№_чертежа", "№_чертежа", 90, DrillColumn::Integer},
+    {"р1", "р1", 50, DrillColumn::Real},
+    {"р2", "р2", 50, DrillColumn::Real},
+    {"р3", "р3", 50, DrillColumn::Real},
+    {"р4", "р4", 50, DrillColumn::Real},
+    {"р5", "р5", 50, DrillColumn::Real},
+    {"р6", "р6", 50, DrillColumn::Real},
+    {"р7", "р7", 50, DrillColumn::Real},
+    {"р8", "р8", 50, DrillColumn::Real},
+    {"р9", "р9", 50, DrillColumn::Real},
+    {"р10", "р10", 50, DrillColumn::Real},
+    {"р11", "р11", 50, DrillColumn::Real},
+    {"р12", "р12", 50, DrillColumn::Real},
+    {"р13", "р13", 50, DrillColumn::Real},
+    {"р14", "р14", 50, DrillColumn::Real},
+}};
+
+namespace {
+
+std::runtime_error Failure(const QString& text) { return std::runtime_error(text.toStdString()); }
+
+QString ErrorText(const QSqlError& e) {
+  const QString t = e.text().trimmed();
+  return t.isEmpty() ? QStringLiteral("ошибка базы данных") : t;
+}
+
+// The value of `text` for a column of `kind`; false when it is none.
+bool ValueOfCell(DrillColumn::Kind kind, const QString& text, QVariant& value) {
+  const QString t = text.trimmed();
+  switch (kind) {
+    case DrillColumn::Text:
+      value = text;
+      return true;
+    case DrillColumn::Integer: {
+      if (t.isEmpty()) {
+        value = QVariant();
+        return true;
+      }
+      bool ok = false;
+      const int n = t.toInt(&ok);
+      if (ok) value = n;
+      return ok;
+    }
+    case DrillColumn::Real:
+      if (t.isEmpty()) {
+        value = QVariant();
+        return true;
+      }
+      try {
+        value = ValueOfText(t.toStdString(), kPlainDecimalSeparator);
+        return true;
+      } catch (const std::exception&) {
+        return false;
+      }
+  }
+  return false;
+}
+
+}  // namespace
+
+DrillTableModel::DrillTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+DrillTableModel::Row DrillTableModel::readRow(const QSqlRecord& record) const {
+  Row r;
+  r.key = record.value(QStringLiteral("ключ")).toLongLong();
+  r.id = record.value(QStringLiteral("id"));
+  for (size_t c = 0; c < kDrillColumns.size(); ++c)
+    r.values[c] = record.value(QString::fromUtf8(kDrillColumns[c].name));
+  return r;
+}
+
+void DrillTableModel::clear() {
+  beginResetModel();
+  rows_.clear();
+  pending_.clear();
+  editRow_ = -1;
+  endResetModel();
+  emit editStateChanged();
+}
+
+void DrillTableModel::reload() {
+  beginResetModel();
+  rows_.clear();
+  pending_.clear();
+  editRow_ = -1;
+  QString failure;
+  if (!db_.isOpen()) {
+    failure = QStringLiteral("Каталог не открыт: таблица сверл пуста.");
+  } else {
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("select * from  \"Запрос1\" order by \"ключ\";"))) {
+      failure = QStringLiteral("Таблица сверл не открылась: %1").arg(ErrorText(q.lastError()));
+    } else {
+      const QSqlRecord shape = q.record();
+      QStringList needed = {QStringLiteral("ключ"), QStringLiteral("id")};
+      for (const DrillColumn& c : kDrillColumns) needed << QString::fromUtf8(c.name);
+      for (const QString& name : needed)
+        if (shape.indexOf(name) < 0) {
+          failure = QStringLiteral("В запросе «Запрос1» нет столбца «%1»: таблица сверл не "
+                                   "может быть показана. Проверьте каталог.")
+                        .arg(name);
+          break;
+        }
+      while (failure.isEmpty() && q.next()) rows_.push_back(readRow(q.record()));
+      if (failure.isEmpty() && q.lastError().isValid())
+        failure = QStringLiteral("Таблица сверл не прочитана: %1").arg(ErrorText(q.lastError()));
+      if (!failure.isEmpty()) rows_.clear();
+    }
+  }
+  endResetModel();
+  emit editStateChanged();
+  if (!failure.isEmpty()) throw Failure(failure);
+}
+
+int DrillTableModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int DrillTableModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(kDrillColumns.size());
+}
+
+QVariant DrillTableModel::shown(int row, int column) const {
+  if (row == editRow_) {
+    const auto it = pending_.find(column);
+    if (it != pending_.end()) return it->second;
+  }
+  return rows_[size_t(row)].values[size_t(column)];
+}
+
+QVariant DrillTableModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
+  if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+  const QVariant v = shown(index.row(), index.column());
+  if (v.isNull()) return QString();
+  switch (kDrillColumns[size_t(index.column())].kind) {
+    case DrillColumn::Integer: {
+      bool ok = false;
+      const qlonglong n = v.toLongLong(&ok);
+      return ok ? QString::number(n) : v.toString();
+    }
+    case DrillColumn::Real: {
+      bool ok = false;
+      const double d = v.toDouble(&ok);
+      return ok ? QString::fromStdString(PlainNumberText(d)) : v.toString();
+    }
+    case DrillColumn::Text:
+      return v.toString();
+  }
+  return {};
+}
+
+QVariant DrillTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section >= 0 &&
+      section < columnCount())
+    return QString::fromUtf8(kDrillColumns[size_t(section)].title);
+  return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags DrillTableModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+bool DrillTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role != Qt::EditRole || !index.isValid() || index.row() >= rowCount()) return false;
+  if (data(index, Qt::EditRole).toString() == value.toString()) return false;  // nothing changed
+  const DrillColumn& column = kDrillColumns[size_t(index.column())];
+  QVariant v;
+  if (!ValueOfCell(column.kind, value.toString(), v)) {
+    const QString what = column.kind == DrillColumn::Real
+                             ? QStringLiteral("число (десятичный разделитель — запятая, например 2,5)")
+                             : QStringLiteral("целое число");
+    emit inputRejected(QStringLiteral("«%1» — недопустимое значение для столбца «%2»: введите %3.")
+                           .arg(value.toString(), QString::fromUtf8(column.title), what));
+    return false;
+  }
+  if (editRow_ >= 0 && editRow_ != index.row()) {
+    try {
+      post();
+    } catch (const std::exception& e) {
+      emit inputRejected(QString::fromUtf8(e.what()));
+      return false;
+    }
+  }
+  editRow_ = index.row();
+  pending_[index.column()] = v;
+  emit dataChanged(index, index);
+  emit editStateChanged();
+  return true;
+}
+
+void DrillTableModel::beginEdit(int row) {
+  if (row < 0 || row >= rowCount() || editRow_ == row) return;
+  if (editRow_ >= 0) post();
+  editRow_ = row;
+  emit editStateChanged();
+}
+
+void DrillTableModel::post() {
+  if (editRow_ < 0) return;
+  const int row = editRow_;
+  const qlonglong key = rows_[size_t(row)].key;
+  if (!pending_.empty()) {
+    if (!db_.transaction())
+      throw Failure(QStringLiteral("Изменение не сохранено: %1").arg(ErrorText(db_.lastError())));
+    for (const auto& [column, value] : pending_) {
+      QSqlQuery q(db_);
+      // The column name comes from the fixed list of the grid's columns.
+      q.prepare(QStringLiteral("UPDATE \"Запрос1\" SET \"%1\" = ? WHERE \"ключ\" = ?")
+                    .arg(QString::fromUtf8(kDrillColumns[size_t(column)].name)));
+      q.addBindValue(value);
+      q.addBindValue(key);
+      if (!q.exec()) {
+        const QString error = ErrorText(q.lastError());
+        db_.rollback();
+        throw Failure(QStringLiteral("Изменение строки не сохранено в каталоге: %1. Исправьте "
+                                     "значение или отмените изменение.")
+                          .arg(error));
+      }
+    }
+    if (!db_.commit()) {
+      const QString error = ErrorText(db_.lastError());
+      db_.rollback();
+      throw Failure(QStringLiteral("Изменение строки не сохранено в каталоге: %1.").arg(error));
+    }
+    // The row as the catalogue holds it now.
+    QSqlQuery q(db_);
+    q.prepare(QStringLiteral("select * from  \"Запрос1\" where \"ключ\" = ?"));
+    q.addBindValue(key);
+    if (q.exec() && q.next()) {
+      rows_[size_t(row)] = readRow(q.record());
+    } else {
+      for (const auto& [column, value] : pending_) rows_[size_t(row)].values[size_t(column)] = value;
+    }
+  }
+  pending_.clear();
+  editRow_ = -1;
+  emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+  emit editStateChanged();
+}
+
+void DrillTableModel::cancel() {
+  if (editRow_ < 0) return;
+  const int row = editRow_;
+  pending_.clear();
+  editRow_ = -1;
+  emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+  emit editStateChanged();
+}
+
+void DrillTableModel::deleteRow(int row) {
+  if (row < 0 || row >= rowCount()) return;
+  QSqlQuery q(db_);
+  q.prepare(QStringLiteral("DELETE FROM \"Запрос1\" WHERE \"ключ\" = ?"));
+  q.addBindValue(rows_[size_t(row)].key);
+  if (!q.exec())
+    throw Failure(QStringLiteral("Сверло не удалено из каталога: %1").arg(ErrorText(q.lastError())));
+  beginRemoveRows({}, row, row);
+  rows_.erase(rows_.begin() + row);
+  if (editRow_ == row) {
+    editRow_ = -1;
+    pending_.clear();
+  } else if (editRow_ > row) {
+    --editRow_;
+  }
+  endRemoveRows();
+  emit editStateChanged();
+}
+
+}  // namespace virdal
