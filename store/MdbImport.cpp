@@ -100,7 +100,8 @@ MdbImportCounts WriteMdbCatalogue(Catalogue& catalogue, const MdbCatalogueRows& 
   qint64 done = 0;
   const auto tick = [&] {
     ++done;
-    if (progress && done % 64 == 0) progress(done, total);
+    // The last call comes before the commit, so that a cancel still can.
+    if (progress && (done % 64 == 0 || done == total)) progress(done, total);
   };
   if (progress) progress(0, total);
 
@@ -170,7 +171,6 @@ MdbImportCounts WriteMdbCatalogue(Catalogue& catalogue, const MdbCatalogueRows& 
     if (highestNamed > highestSizes) RaiseSizesCounter(catalogue, db, highestNamed);
   }
   transaction.commit();
-  if (progress) progress(total, total);
   return counts;
 }
 

@@ -22,7 +22,8 @@ class MdbImportError : public CatalogueError {
   using CatalogueError::CatalogueError;
 };
 
-// Called now and then with the rows done so far and the rows in all.
+// Called now and then with the rows done so far and the rows in all. It may
+// throw to cancel the import: the exception goes through, nothing is written.
 using MdbProgress = std::function<void(qint64 done, qint64 total)>;
 
 // One row of Размеры as stored: NULL values stay empty.

@@ -153,6 +153,17 @@ TEST_F(MdbImport, FailureWhileWritingRollsEverythingBack) {
   EXPECT_EQ(Value(c, "SELECT max(id) FROM \"Размеры\"").toInt(), 1);  // counters rolled back too
 }
 
+TEST_F(MdbImport, CancelFromProgressWritesNothing) {
+  Catalogue c(db);
+  struct Cancelled {};
+  EXPECT_THROW(ImportMdb(c, FixturePath(), false,
+                         [](qint64 done, qint64 total) {
+                           if (done > total / 2) throw Cancelled{};  // while writing
+                         }),
+               Cancelled);
+  EXPECT_TRUE(c.isEmpty());
+}
+
 TEST_F(MdbImport, ProgressRunsOverReadingAndWriting) {
   Catalogue c(db);
   std::vector<std::pair<qint64, qint64>> seen;
