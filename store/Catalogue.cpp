@@ -315,18 +315,18 @@ void Catalogue::openSqlite(QSqlDatabase& db) {
     }
     if (!created_) {
       // Only reads until the file is known to be a catalogue.
-      QStringList problems;
+      QStringList missing, problems;
       for (const schema::Object& o : schema::Objects()) {
         QSqlQuery t = Prepare(db, "SELECT type FROM sqlite_master WHERE name = ?");
         t.addBindValue(o.name);
         Run(t);
         if (!t.next()) {
-          problems << (o.isView ? "нет представления " : "нет таблицы ") + Quote(o.name);
+          missing << (o.isView ? "нет представления " : "нет таблицы ") + Quote(o.name);
           continue;
         }
         const QString type = t.value(0).toString();
         if (type != (o.isView ? "view" : "table")) {
-          problems << Quote(o.name) + (o.isView ? " не представление" : " не таблица");
+          missing << Quote(o.name) + (o.isView ? " не представление" : " не таблица");
           continue;
         }
         t.finish();
@@ -339,10 +339,11 @@ void Catalogue::openSqlite(QSqlDatabase& db) {
                            c.value(2).toInt() == 1 && c.value(1).toString().toUpper() == "INTEGER"});
         problems << Compare(o, found, false);
       }
+      problems = missing + problems;
       if (!problems.isEmpty())
         throw CatalogueError(("Файл " + shown + " не является каталогом сверл: " +
                               problems.mid(0, 5).join("; ") +
-                              (problems.size() > 5 ? "; …" : "") + ". Файл не изменён.")
+                              (problems.size() > 5 ? " и другое" : "") + ". Файл не изменён.")
                                  .toStdString());
       // A catalogue: bring it to write-ahead logging and add the view's
       // triggers if it lacks them; a read-only file stays as it is.
@@ -411,14 +412,14 @@ void Catalogue::openPostgres(QSqlDatabase& db) {
       }
     }
     if (!created_) {
-      QStringList problems;
+      QStringList missing, problems;
       for (const schema::Object& o : schema::Objects()) {
         if (!have.contains(o.name)) {
-          problems << (o.isView ? "нет представления " : "нет таблицы ") + Quote(o.name);
+          missing << (o.isView ? "нет представления " : "нет таблицы ") + Quote(o.name);
           continue;
         }
         if ((have[o.name] == "VIEW") != o.isView) {
-          problems << Quote(o.name) + (o.isView ? " не представление" : " не таблица");
+          missing << Quote(o.name) + (o.isView ? " не представление" : " не таблица");
           continue;
         }
         QSqlQuery c = Prepare(db,
@@ -434,10 +435,11 @@ void Catalogue::openPostgres(QSqlDatabase& db) {
                                c.value(3).toString().startsWith("nextval")});
         problems << Compare(o, found, true);
       }
+      problems = missing + problems;
       if (!problems.isEmpty())
         throw CatalogueError(("База " + Quote(displayName()) + " не является каталогом сверл: " +
                               problems.mid(0, 5).join("; ") +
-                              (problems.size() > 5 ? "; …" : "") + ". База не изменена.")
+                              (problems.size() > 5 ? " и другое" : "") + ". База не изменена.")
                                  .toStdString());
       QSqlQuery tr(db);
       if (tr.exec("SELECT count(*) FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "

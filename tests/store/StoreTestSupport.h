@@ -32,9 +32,15 @@ inline void WithSqlite(const QString& path, const std::function<void(QSqlDatabas
 // Executes one statement; returns the first column of the first row.
 inline QVariant Sql(QSqlDatabase& db, const QString& sql, const QVariantList& binds = {}) {
   QSqlQuery q(db);
-  q.prepare(sql);
-  for (const QVariant& b : binds) q.addBindValue(b);
-  if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString() + " in " + sql.toStdString());
+  bool ok = false;
+  if (binds.isEmpty()) {
+    ok = q.exec(sql);
+  } else {
+    q.prepare(sql);
+    for (const QVariant& b : binds) q.addBindValue(b);
+    ok = q.exec();
+  }
+  if (!ok) throw std::runtime_error(q.lastError().text().toStdString() + " in " + sql.toStdString());
   return q.next() ? q.value(0) : QVariant();
 }
 

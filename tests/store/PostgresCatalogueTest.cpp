@@ -1,0 +1,360 @@
+// The catalogue on a real PostgreSQL server: the private one the test set-up
+// starts (its folder in VIRDAL_TEST_PG_STATE), or one of the test's own.
+
+#include "Catalogue.h"
+#include "SizeCalculation.h"
+#include "StoreTestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+using namespace virdal;
+using namespace storetest;
+
+namespace {
+
+QString ReadLine(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(f.readLine()).trimmed();
+}
+
+struct Server {
+  QString url;  // postgresql://postgres@127.0.0.1:PORT/postgres
+  QString password;
+  bool ok() const { return !url.isEmpty(); }
+};
+
+Server SharedServer() {
+  const QString state = qEnvironmentVariable("VIRDAL_TEST_PG_STATE");
+  return {ReadLine(state + "/url"), ReadLine(state + "/password")};
+}
+
+QString WithDatabase(const QString& url, const QString& name) {
+  QUrl u(url);
+  u.setPath("/" + name);
+  return u.toString();
+}
+
+// A new, empty database on `server`; returns its address.
+QString FreshDatabase(const Server& server) {
+  static std::atomic<int> n{0};
+  const QString name = QString("virdal_t%1_%2").arg(QCoreApplication::applicationPid()).arg(n++);
+  const QString conn = "admin-" + name;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", conn);
+    const QUrl u(server.url);
+    db.setHostName(u.host());
+    db.setPort(u.port());
+    db.setUserName(u.userName());
+    db.setPassword(server.password);
+    db.setDatabaseName("postgres");
+    if (!db.open()) throw std::runtime_error(db.lastError().text().toStdString());
+    Sql(db, "CREATE DATABASE " + name);
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(conn);
+  return WithDatabase(server.url, name);
+}
+
+// Runs `fn` on a plain connection to the database at `url`.
+void OnDatabase(const QString& url, const QString& password,
+                const std::function<void(QSqlDatabase&)>& fn) {
+  const QString conn = "raw-" + url;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", conn);
+    const QUrl u(url);
+    db.setHostName(u.host());
+    db.setPort(u.port());
+    db.setUserName(u.userName());
+    db.setPassword(password);
+    db.setDatabaseName(u.path().mid(1));
+    if (!db.open()) throw std::runtime_error(db.lastError().text().toStdString());
+    fn(db);
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(conn);
+}
+
+std::string Message(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const CatalogueError& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+class PostgresCatalogue : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server = SharedServer();
+    if (!server.ok()) GTEST_SKIP() << "no private PostgreSQL server (VIRDAL_TEST_PG_STATE)";
+    where = FreshDatabase(server);
+  }
+  Server server;
+  QString where;
+};
+
+void ExpectWholeDrills(QSqlDatabase db, const std::map<int, double>& reported) {
+  EXPECT_EQ(Sql(db, "SELECT count(*) FROM \"Детали\" d WHERE NOT EXISTS "
+                    "(SELECT 1 FROM \"Размеры\" r WHERE r.id = d.id)").toInt(), 0);
+  EXPECT_EQ(Sql(db, "SELECT count(*) FROM \"Размеры\" r WHERE (SELECT count(*) FROM "
+                    "\"Детали\" d WHERE d.id = r.id) <> 1").toInt(), 0);
+  for (const auto& [id, diameter] : reported)
+    EXPECT_EQ(Sql(db, "SELECT r.\"р1\" FROM \"Размеры\" r JOIN \"Детали\" d ON d.id = r.id WHERE r.id = ?", {id})
+                  .toDouble(), diameter) << id;
+}
+
+void Collect(const QString& out, std::map<int, double>& reported) {
+  for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
+    const QStringList f = line.split(' ');
+    if (f.size() != 2) continue;
+    EXPECT_TRUE(reported.emplace(f[0].toInt(), f[1].toDouble()).second) << f[0].toStdString();
+  }
+}
+
+QProcessEnvironment WithPassword(const QString& password) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("PGPASSWORD", password);
+  return env;
+}
+
+}  // namespace
+
+TEST_F(PostgresCatalogue, SchemaDesignsListAndViewTriggers) {
+  Catalogue c(where, server.password);
+  EXPECT_TRUE(c.created());
+  EXPECT_TRUE(c.isPostgres());
+  EXPECT_TRUE(c.isEmpty());
+  const Sizes s = CalculateSizes(5.2, 14);  // р5 = 15.600000000000001 exactly
+  const DesignedDrill a = c.appendDrill(s);
+  const DesignedDrill b = c.appendDrill(CalculateSizes(10, 50));
+  EXPECT_EQ(a.designation, "000.000-01");
+  EXPECT_EQ(b.designation, "000.000-02");
+  EXPECT_EQ(c.loadDrillForDrawing(a.id).sizes, s);
+  EXPECT_EQ(c.loadDrillForDrawing(b.id).texts.наименование_и_марка_материала, "Сталь 9ХС");
+  EXPECT_EQ(c.sizeTexts(b.id)[2], "52,63");
+  const auto list = c.drillList();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1].idText, QString::number(b.id));
+  EXPECT_EQ(list[1].text, "000.000-02  Сверло");
+
+  QSqlDatabase db = c.database();
+  Sql(db, "UPDATE \"Запрос1\" SET \"обозначение_детали\" = 'АБВ.001', \"р14\" = 0.75 WHERE id = ?", {a.id});
+  EXPECT_EQ(Sql(db, "SELECT \"обозначение_детали\" FROM \"Детали\" WHERE id = ?", {a.id}).toString(), "АБВ.001");
+  EXPECT_EQ(Sql(db, "SELECT \"р14\" FROM \"Размеры\" WHERE id = ?", {a.id}).toDouble(), 0.75);
+  Sql(db, "INSERT INTO \"Детали\" (\"обозначение_детали\", id) VALUES ('сирота', NULL)");
+  for (const char* sql : {"UPDATE \"Запрос1\" SET \"ключ\" = 500 WHERE id = ?",
+                          "UPDATE \"Запрос1\" SET \"код_материала\" = repeat('я', 51) WHERE id = ?",
+                          "UPDATE \"Запрос1\" SET \"р1\" = 1 WHERE id IS NULL AND ? > 0"}) {
+    QSqlQuery q(db);
+    q.prepare(sql);
+    q.addBindValue(a.id);
+    EXPECT_FALSE(q.exec()) << sql;
+  }
+  Sql(db, "DELETE FROM \"Запрос1\" WHERE id = ?", {b.id});
+  EXPECT_EQ(Sql(db, "SELECT count(*) FROM \"Размеры\"").toInt(), 1);
+  EXPECT_EQ(Sql(db, "SELECT count(*) FROM \"Детали\"").toInt(), 2);
+
+  // Opened again: checked, not created; the next id is new, the designation
+  // counts rows.
+  Catalogue again(where, server.password);
+  EXPECT_FALSE(again.created());
+  const DesignedDrill n = again.appendDrill(s);
+  EXPECT_GT(n.id, b.id);
+  EXPECT_EQ(n.designation, "000.000-02");
+}
+
+TEST_F(PostgresCatalogue, FailedPartsRowLeavesNothing) {
+  Catalogue c(where, server.password);
+  QSqlDatabase db = c.database();
+  Sql(db, "ALTER TABLE \"Детали\" ADD CONSTRAINT refuse CHECK (\"№_чертежа\" < 0) NOT VALID");
+  EXPECT_THROW(c.appendDrill(CalculateSizes(2.5, 14)), CatalogueError);
+  EXPECT_EQ(Sql(db, "SELECT count(*) FROM \"Размеры\"").toInt(), 0);
+  Sql(db, "ALTER TABLE \"Детали\" DROP CONSTRAINT refuse");
+  EXPECT_EQ(c.appendDrill(CalculateSizes(2.5, 14)).designation, "000.000-01");
+}
+
+TEST_F(PostgresCatalogue, PartialOrWrongSchemaIsRefusedUnchanged) {
+  struct Case {
+    const char* name;
+    QStringList make;
+    const char* fragment;
+  };
+  const std::vector<Case> cases = {
+      {"only sizes", {"CREATE TABLE \"Размеры\" (id integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY)"},
+       "нет таблицы «Детали»"},
+      {"view is a table", {}, "«Запрос1» не представление"},
+      {"text drawing number", {}, "столбец «№_чертежа» в таблице «Детали» имеет тип «text»"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const QString w = FreshDatabase(server);
+    if (k.make.isEmpty()) {
+      Catalogue made(w, server.password);
+      QSqlDatabase db = made.database();
+      if (std::string(k.name) == "view is a table") {
+        Sql(db, "DROP VIEW \"Запрос1\"");
+        Sql(db, "CREATE TABLE \"Запрос1\" (\"ключ\" integer)");
+      } else {
+        Sql(db, "DROP VIEW \"Запрос1\"");
+        Sql(db, "ALTER TABLE \"Детали\" ALTER COLUMN \"№_чертежа\" TYPE text");
+      }
+    }
+    auto dump = [&] {
+      QString d;
+      OnDatabase(w, server.password, [&](QSqlDatabase& db) {
+        QSqlQuery q(db);
+        q.exec("SELECT table_name, column_name, data_type FROM information_schema.columns "
+               "WHERE table_schema = 'public' ORDER BY 1, 2");
+        while (q.next()) d += q.value(0).toString() + q.value(1).toString() + q.value(2).toString() + ";";
+      });
+      return d;
+    };
+    OnDatabase(w, server.password, [&](QSqlDatabase& db) {
+      for (const QString& sql : k.make) Sql(db, sql);
+    });
+    const QString before = dump();
+    const std::string m = Message([&] { Catalogue c(w, server.password); });
+    EXPECT_NE(m.find(k.fragment), std::string::npos) << m;
+    EXPECT_EQ(dump(), before);
+  }
+}
+
+TEST_F(PostgresCatalogue, PasswordFromTheUsualPlacesAndNeverShown) {
+  QTemporaryDir dir;
+  const QString passFile = dir.filePath("pgpass");
+  {
+    QFile f(passFile);
+    f.open(QIODevice::WriteOnly);
+    f.write(("*:*:*:postgres:" + server.password + "\n").toUtf8());
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  }
+  const QByteArray noFile = dir.filePath("none").toUtf8();
+  struct Case {
+    const char* name;
+    QString setting;
+    QByteArray pgpassword, pgpassfile;
+    bool works;
+  };
+  const QString wrong = "неверный-пароль-42";
+  const std::vector<Case> cases = {
+      {"setting", server.password, {}, noFile, true},
+      {"PGPASSWORD", {}, server.password.toUtf8(), noFile, true},
+      {"password file", {}, {}, passFile.toUtf8(), true},
+      {"none", {}, {}, noFile, false},
+      {"wrong setting", wrong, {}, noFile, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    if (k.pgpassword.isEmpty()) qunsetenv("PGPASSWORD"); else qputenv("PGPASSWORD", k.pgpassword);
+    qputenv("PGPASSFILE", k.pgpassfile);
+    const std::string m = Message([&] {
+      Catalogue c(where, k.setting);
+      c.drillList();
+    });
+    if (k.works) {
+      EXPECT_EQ(m, "(no error)");
+    } else {
+      EXPECT_NE(m.find("пароль"), std::string::npos) << m;
+      EXPECT_EQ(m.find(wrong.toStdString()), std::string::npos) << m;
+    }
+  }
+  qunsetenv("PGPASSWORD");
+  qunsetenv("PGPASSFILE");
+
+  // A password written into the address is used but never repeated.
+  QUrl u(where);
+  u.setPassword(wrong);
+  const std::string m = Message([&] { Catalogue c(u.toString()); });
+  EXPECT_NE(m.find("пароль"), std::string::npos) << m;
+  EXPECT_EQ(m.find(wrong.toStdString()), std::string::npos) << m;
+
+  // The command line takes PGPASSWORD.
+  QProcess p;
+  p.setProcessEnvironment(WithPassword(server.password));
+  p.start(VIRDAL_CLI, {"--db", where, "design", "--diameter", "3", "--depth", "20"});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const QString out = QString::fromUtf8(p.readAllStandardOutput());
+  const QString err = QString::fromUtf8(p.readAllStandardError());
+  EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+  EXPECT_TRUE(out.contains("designation=000.000-01\nр1=3\nр2=40\nр3=21,05\n")) << out.toStdString();
+  EXPECT_FALSE((out + err).contains(server.password));
+}
+
+TEST_F(PostgresCatalogue, EightDesignersLoseNothing) {
+  { Catalogue c(where, server.password); }
+  std::vector<std::unique_ptr<QProcess>> workers;
+  for (int k = 1; k <= 8; ++k) {
+    workers.push_back(std::make_unique<QProcess>());
+    workers.back()->setProcessEnvironment(WithPassword(server.password));
+    workers.back()->start(STORE_WORKER, {where, "200", QString::number(k)});
+  }
+  std::map<int, double> reported;
+  for (auto& w : workers) {
+    ASSERT_TRUE(w->waitForFinished(180000));
+    EXPECT_EQ(w->exitCode(), 0) << w->readAllStandardError().toStdString();
+    Collect(QString::fromUtf8(w->readAllStandardOutput()), reported);
+  }
+  EXPECT_EQ(reported.size(), 1600u);
+  Catalogue c(where, server.password);
+  QSqlDatabase db = c.database();
+  EXPECT_EQ(Sql(db, "SELECT count(*) FROM \"Размеры\"").toInt(), 1600);
+  ExpectWholeDrills(db, reported);
+}
+
+// A server of the test's own, stopped the hard way in the middle of designs.
+TEST(PostgresFaults, ServerStoppedMidRunThenRestarted) {
+  if (!SharedServer().ok()) GTEST_SKIP() << "no private PostgreSQL server (VIRDAL_TEST_PG_STATE)";
+  QTemporaryDir state;
+  auto script = [&](const QString& cmd) {
+    QProcess p;
+    p.start("bash", {PG_SERVER_SCRIPT, cmd, state.path()});
+    p.waitForFinished(120000);
+    return p.exitCode() == 0;
+  };
+  ASSERT_TRUE(script("start"));
+  struct Stop {
+    std::function<bool(const QString&)> run;
+    ~Stop() { run("stop"); }
+  } stop{script};
+  const Server own{ReadLine(state.filePath("url")), ReadLine(state.filePath("password"))};
+  const QString where = own.url;
+
+  Catalogue c(where, own.password);
+  c.appendDrill(CalculateSizes(2.5, 14));
+
+  QProcess worker;
+  worker.setProcessEnvironment(WithPassword(own.password));
+  worker.start(STORE_WORKER, {where, "1000000", "1"});
+  ASSERT_TRUE(worker.waitForStarted());
+  QThread::msleep(700);
+  ASSERT_TRUE(script("stop-immediate"));
+  ASSERT_TRUE(worker.waitForFinished(60000));
+  EXPECT_NE(worker.exitCode(), 0);
+  const QString err = QString::fromUtf8(worker.readAllStandardError());
+  EXPECT_TRUE(err.contains("связ", Qt::CaseInsensitive)) << err.toStdString();
+  std::map<int, double> reported;
+  Collect(QString::fromUtf8(worker.readAllStandardOutput()), reported);
+  EXPECT_GT(reported.size(), 0u);
+
+  const std::string down = Message([&] { c.appendDrill(CalculateSizes(3, 20)); });
+  EXPECT_NE(down.find("связ"), std::string::npos) << down;
+
+  ASSERT_TRUE(script("restart"));
+  const DesignedDrill after = c.appendDrill(CalculateSizes(3, 20));
+  EXPECT_GT(after.id, 0);
+  ExpectWholeDrills(c.database(), reported);
+  EXPECT_EQ(c.loadDrillForDrawing(after.id).sizes, CalculateSizes(3, 20));
+}
