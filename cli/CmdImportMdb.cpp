@@ -33,6 +33,7 @@ class ProgressBar {
   void end() {
     if (drawn_) Err("\n");
     drawn_ = false;
+    shown_ = -1;
   }
   ~ProgressBar() { end(); }
 
@@ -61,6 +62,7 @@ int ImportMdbCommand(Context& ctx) {
   // refused file leaves the catalogue as it was (and creates none).
   const MdbCatalogueRows rows =
       ReadMdbCatalogue(file, [&](qint64 done, qint64 total) { bar.show(done, 2 * total); });
+  bar.end();  // the catalogue may say that it was created
   Catalogue catalogue(ctx.db);
   const MdbImportCounts counts = WriteMdbCatalogue(
       catalogue, rows, append, [&](qint64 done, qint64 total) { bar.show(total + done, 2 * total); });
