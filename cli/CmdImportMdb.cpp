@@ -78,7 +78,7 @@ int ImportMdbCommand(Context& ctx) {
 }
 
 const CommandRegistration kImportMdb(
-    "import-mdb", "import-mdb ФАЙЛ.mdb [--append]   перенести каталог из файла Access (Jet 4)",
+    "import-mdb", "import-mdb ФАЙЛ.mdb [--append]     перенести каталог из файла Access (Jet 4)",
     ImportMdbCommand);
 
 }  // namespace
