@@ -70,6 +70,8 @@ int ImportMdbCommand(Context& ctx) {
 
   Err("Импортировано: " + QString::number(counts.sizesRows) + " строк размеров, " +
       QString::number(counts.partsRows) + " строк деталей\n");
+  if (!counts.ignoredColumns.isEmpty())
+    Err("Не перенесены столбцы, которых нет в каталоге: " + counts.ignoredColumns.join(", ") + "\n");
   if (counts.orphanPartsRows > 0)
     Err("Строк деталей без строки размеров в файле: " + QString::number(counts.orphanPartsRows) +
         (append ? " (их id очищен: старый номер указал бы на чужое сверло)\n"

@@ -87,8 +87,8 @@ void RaiseSizesCounter(Catalogue& catalogue, QSqlDatabase& db, qint64 highest) {
 MdbImportCounts WriteMdbCatalogue(Catalogue& catalogue, const MdbCatalogueRows& rows,
                                   bool append, const MdbProgress& progress) {
   if (!append && !catalogue.isEmpty())
-    Fail("Каталог " + catalogue.displayName() +
-         " не пуст: импорт в него возможен только с добавлением (--append)");
+    Fail("Каталог «" + catalogue.displayName() +
+         "» не пуст: строки файла можно только добавить к нему, под новыми id (--append)");
 
   QSqlDatabase db = catalogue.database();
   // The statements outlive the transaction: on PostgreSQL they cannot be
@@ -137,6 +137,7 @@ MdbImportCounts WriteMdbCatalogue(Catalogue& catalogue, const MdbCatalogueRows& 
   }
 
   MdbImportCounts counts;
+  counts.ignoredColumns = rows.ignoredColumns;
   counts.sizesRows = static_cast<qint64>(rows.sizes.size());
   if (!parts.prepare(Insert("Детали", partsColumns)))
     Fail("Импорт отменён: " + parts.lastError().text());

@@ -5,6 +5,7 @@
 #include "Catalogue.h"
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <array>
@@ -49,9 +50,13 @@ struct MdbPartsRow {
 struct MdbCatalogueRows {
   std::vector<MdbSizesRow> sizes;  // in file order
   std::vector<MdbPartsRow> parts;  // in file order
+  // Columns of the two tables that the catalogue has no place for (a user's
+  // own additions), as "Таблица.столбец": they are not imported.
+  QStringList ignoredColumns;
 };
 
 struct MdbImportCounts {
+  QStringList ignoredColumns;  // as in MdbCatalogueRows
   qint64 sizesRows = 0;
   qint64 partsRows = 0;
   // Parts rows whose id names no sizes row of the file (or is NULL). A plain

@@ -14,9 +14,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace virdal {
 
@@ -134,7 +136,7 @@ class TableReader {
 
   // The position of column `name` in the row; refuses a missing column or
   // one of another type.
-  int column(const QString& name, int type) const {
+  int column(const QString& name, int type) {
     for (unsigned i = 0; i < table_->num_cols; ++i) {
       auto* c = static_cast<MdbColumn*>(g_ptr_array_index(table_->columns, i));
       if (QString::fromUtf8(c->name).compare(name, Qt::CaseInsensitive) != 0) continue;
@@ -142,6 +144,7 @@ class TableReader {
         Fail("Столбец " + Quoted(name) + " таблицы " + Quoted(name_) + " файла " + Quoted(path_) +
              " имеет тип " + Quoted(TypeName(c->col_type)) + ", а нужен тип " +
              Quoted(TypeName(type)));
+      used_.push_back(static_cast<int>(i));
       return static_cast<int>(i);
     }
     Fail("В таблице " + Quoted(name_) + " файла " + Quoted(path_) + " нет столбца " + Quoted(name));
@@ -190,7 +193,16 @@ class TableReader {
     return text;
   }
   qint64 rowNumber() const { return read_; }
-  const QString& name() const { return name_; }
+
+  // The columns of the file's table that were not asked for, as Table.column.
+  QStringList otherColumns() const {
+    QStringList names;
+    for (unsigned i = 0; i < table_->num_cols; ++i)
+      if (std::find(used_.begin(), used_.end(), static_cast<int>(i)) == used_.end())
+        names << name_ + "." +
+                     QString::fromUtf8(static_cast<MdbColumn*>(g_ptr_array_index(table_->columns, i))->name);
+    return names;
+  }
 
  private:
   [[noreturn]] void damaged(int col = -1) const {
@@ -206,6 +218,7 @@ class TableReader {
   QString path_;
   QString name_;
   Table table_;
+  std::vector<int> used_;
   MdbField fields_[MDB_MAX_COLS];
   qint64 read_ = 0;
 };
@@ -233,6 +246,9 @@ MdbCatalogueRows ReadMdbCatalogue(const QString& mdbPath, const MdbProgress& pro
   const int partsDrawing = parts.column("№_чертежа", MDB_LONGINT);
   const int partsId = parts.column("id", MDB_LONGINT);
 
+  MdbCatalogueRows rows;
+  rows.ignoredColumns = sizes.otherColumns() + parts.otherColumns();
+
   const qint64 total = sizes.rowCount() + parts.rowCount();
   qint64 done = 0;
   const auto tick = [&] {
@@ -241,7 +257,6 @@ MdbCatalogueRows ReadMdbCatalogue(const QString& mdbPath, const MdbProgress& pro
   };
   if (progress) progress(0, total);
 
-  MdbCatalogueRows rows;
   rows.sizes.reserve(static_cast<size_t>(sizes.rowCount()));
   while (sizes.next()) {
     MdbSizesRow r;

@@ -18,6 +18,7 @@ std::optional<QString> T(const char* s) { return QString::fromUtf8(s); }
 
 TEST(MdbRead, FixtureRowsAsStored) {
   const MdbCatalogueRows rows = ReadMdbCatalogue(FixturePath());
+  EXPECT_EQ(rows.ignoredColumns, QStringList{});  // every column has its place
 
   ASSERT_EQ(rows.sizes.size(), 3u);
   EXPECT_EQ(rows.sizes[0].id, 1);
