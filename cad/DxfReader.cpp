@@ -1,0 +1,310 @@
+// DXF reader over dxflib's callbacks: the template, and drawings read back.
+
+#include "Dxf.h"
+
+#include <dl_creationadapter.h>
+#include <dl_dxf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+
+namespace virdal::cad {
+
+namespace {
+
+constexpr double kDeg = 180.0 / 3.14159265358979323846;
+
+class Reader : public DL_CreationAdapter {
+ public:
+  Drawing d;
+  bool sawSomething = false;
+
+  void processCodeValuePair(unsigned int code, const std::string& value) override {
+    sawSomething = true;
+    if (code == 0) {
+      object_ = value;
+      if (object_ == "DIMSTYLE") inDimStyle_ = false;
+      return;
+    }
+    if (object_ == "STYLE") {
+      if (code == 5) styleHandle_ = value;
+      if (code == 2 && !styleHandle_.empty()) styleNames_[Upper(styleHandle_)] = text(value);
+      return;
+    }
+    if (object_ != "DIMSTYLE") return;
+    if (code == 2) {
+      DimStyle s;
+      s.name = text(value);
+      s.textStyle.clear();
+      d.dimStyles.push_back(s);
+      inDimStyle_ = true;
+      return;
+    }
+    if (!inDimStyle_ || d.dimStyles.empty()) return;
+    DimStyle& s = d.dimStyles.back();
+    const double v = std::atof(value.c_str());
+    switch (code) {
+      case 41: s.arrowSize = v; break;
+      case 42: s.extOffset = v; break;
+      case 44: s.extBeyond = v; break;
+      case 77: s.textAbove = v != 0; break;
+      case 140: s.textHeight = v; break;
+      case 147: s.textGap = v; break;
+      case 176: s.dimLineColour = static_cast<int>(v); break;
+      case 177: s.extLineColour = static_cast<int>(v); break;
+      case 178: s.textColour = static_cast<int>(v); break;
+      case 271: s.decimals = static_cast<int>(v); break;
+      case 278: s.decimalSeparator = static_cast<char>(static_cast<int>(v)); break;
+      case 340: {
+        auto it = styleNames_.find(Upper(value));
+        if (it != styleNames_.end()) s.textStyle = it->second;
+        break;
+      }
+      default: break;
+    }
+  }
+
+  void setVariableString(const std::string& key, const std::string& value, int) override {
+    if (key == "$ACADVER") utf8_ = value >= "AC1021";
+    else if (key == "$DWGCODEPAGE") codePage_ = value;
+    else if (key == "$CLAYER") d.currentLayer = text(value);
+    else if (key == "$TEXTSTYLE") d.currentTextStyle = text(value);
+    else if (key == "$DIMSTYLE") d.currentDimStyle = text(value);
+  }
+  void setVariableDouble(const std::string& key, double value, int) override {
+    if (key == "$LTSCALE" && value > 0) d.lineTypeScale = value;
+  }
+  void setVariableVector(const std::string& key, double x, double y, double, int) override {
+    if (key == "$LIMMIN") d.limitsMin = {x, y};
+    if (key == "$LIMMAX") d.limitsMax = {x, y};
+  }
+
+  void addLayer(const DL_LayerData& data) override {
+    Layer l;
+    l.name = text(data.name);
+    const DL_Attributes a = getAttributes();
+    l.colour = std::abs(a.getColor());
+    if (l.colour == 0 || l.colour > 255) l.colour = 7;
+    l.lineType = text(a.getLinetype());
+    if (l.lineType.empty() || Upper(l.lineType) == "BYLAYER") l.lineType = kLineTypeContinuous;
+    l.lineWeight = a.getWidth() >= 0 ? a.getWidth() : 25;
+    if (!d.findLayer(l.name)) d.layers.push_back(l);
+  }
+
+  void addLinetype(const DL_LinetypeData& data) override {
+    const std::string u = Upper(data.name);
+    if (u == "BYLAYER" || u == "BYBLOCK") {
+      dashes_ = false;
+      return;
+    }
+    d.lineTypes.push_back({text(data.name), text(data.description), {}});
+    dashes_ = true;
+  }
+  void addLinetypeDash(double length) override {
+    if (dashes_ && !d.lineTypes.empty()) d.lineTypes.back().pattern.push_back(length);
+  }
+
+  void addTextStyle(const DL_StyleData& data) override {
+    if (data.name.empty()) return;  // shape files
+    TextStyle s;
+    s.name = text(data.name);
+    s.font = text(data.primaryFontFile);
+    s.height = data.fixedTextHeight;
+    s.widthFactor = data.widthFactor > 0 ? data.widthFactor : 1;
+    s.obliqueAngle = data.obliqueAngle;
+    if (!d.findTextStyle(s.name)) d.textStyles.push_back(s);
+  }
+
+  void addBlock(const DL_BlockData& data) override {
+    block_ = nullptr;
+    skipBlock_ = !data.name.empty() && data.name[0] == '*';
+    if (skipBlock_) return;
+    Block b;
+    b.name = text(data.name);
+    b.base = {data.bpx, data.bpy};
+    d.blocks.push_back(std::move(b));
+    block_ = &d.blocks.back();
+  }
+  void endBlock() override {
+    block_ = nullptr;
+    skipBlock_ = false;
+  }
+
+  void addLine(const DL_LineData& l) override { put(Line{{l.x1, l.y1}, {l.x2, l.y2}}); }
+  void addArc(const DL_ArcData& a) override { put(Arc{{a.cx, a.cy}, a.radius, a.angle1, a.angle2}); }
+  void addCircle(const DL_CircleData& c) override { put(Circle{{c.cx, c.cy}, c.radius}); }
+  void addSolid(const DL_SolidData& s) override {
+    Solid solid;
+    solid.corners = {{s.x[0], s.y[0]}, {s.x[1], s.y[1]}, {s.x[3], s.y[3]}, {s.x[2], s.y[2]}};
+    if (solid.corners[2] == solid.corners[3]) solid.corners.pop_back();
+    put(solid);
+  }
+  void addText(const DL_TextData& t) override {
+    Text x;
+    x.insert = {t.ipx, t.ipy};
+    x.align = {t.apx, t.apy};
+    x.height = t.height;
+    x.widthFactor = t.xScaleFactor > 0 ? t.xScaleFactor : 1;
+    x.hAlign = static_cast<HAlign>(std::clamp(t.hJustification, 0, 2));
+    x.vAlign = static_cast<VAlign>(std::clamp(t.vJustification, 0, 3));
+    x.text = text(t.text);
+    x.style = text(t.style);
+    x.rotation = NormalAngle(t.angle * kDeg);
+    put(x);
+  }
+  void addMTextChunk(const std::string& chunk) override { mtextChunks_ += chunk; }
+  void addMText(const DL_MTextData& m) override {
+    MText x;
+    x.insert = {m.ipx, m.ipy};
+    x.height = m.height;
+    x.attachment = static_cast<Attachment>(std::clamp(m.attachmentPoint, 1, 9));
+    x.text = text(mtextChunks_ + m.text);
+    mtextChunks_.clear();
+    x.style = text(m.style);
+    x.rotation = NormalAngle(m.angle * kDeg);
+    put(x);
+  }
+  void addInsert(const DL_InsertData& i) override {
+    put(Insert{text(i.name), {i.ipx, i.ipy}, i.sx, i.sy, NormalAngle(i.angle)});
+  }
+
+  void addSpline(const DL_SplineData& s) override {
+    Spline x;
+    x.degree = static_cast<int>(s.degree);
+    x.startTangent = {s.tangentStartX, s.tangentStartY};
+    x.endTangent = {s.tangentEndX, s.tangentEndY};
+    put(x);
+  }
+  void addControlPoint(const DL_ControlPointData& p) override {
+    if (Spline* s = currentSpline()) s->controlPoints.push_back({p.x, p.y});
+  }
+  void addKnot(const DL_KnotData& k) override {
+    if (Spline* s = currentSpline()) s->knots.push_back(k.k);
+  }
+  void addFitPoint(const DL_FitPointData& p) override {
+    if (Spline* s = currentSpline()) s->fitPoints.push_back({p.x, p.y});
+  }
+
+  void addDimLinear(const DL_DimensionData& data, const DL_DimLinearData& e) override {
+    Dimension dim = base(data, DimKind::Linear);
+    dim.p1 = {e.dpx1, e.dpy1};
+    dim.p2 = {e.dpx2, e.dpy2};
+    dim.angle = NormalAngle(e.angle);
+    const Point u = Direction(dim.angle);
+    dim.measurement = std::abs((dim.p2.x - dim.p1.x) * u.x + (dim.p2.y - dim.p1.y) * u.y);
+    put(dim);
+  }
+  void addDimAlign(const DL_DimensionData& data, const DL_DimAlignedData& e) override {
+    Dimension dim = base(data, DimKind::Aligned);
+    dim.p1 = {e.epx1, e.epy1};
+    dim.p2 = {e.epx2, e.epy2};
+    dim.measurement = Distance(dim.p1, dim.p2);
+    dim.angle = AngleOf(dim.p2 - dim.p1);
+    put(dim);
+  }
+  void addDimRadial(const DL_DimensionData& data, const DL_DimRadialData& e) override {
+    Dimension dim = base(data, DimKind::Radius);
+    dim.p1 = {data.dpx, data.dpy};
+    dim.p2 = {e.dpx, e.dpy};
+    dim.location = {data.mpx, data.mpy};
+    dim.measurement = Distance(dim.p1, dim.p2);
+    put(dim);
+  }
+  void addDimAngular(const DL_DimensionData& data, const DL_DimAngular2LData& e) override {
+    Dimension dim = base(data, DimKind::Angular);
+    dim.p1 = {e.dpx1, e.dpy1};
+    dim.p2 = {e.dpx2, e.dpy2};
+    dim.p3 = {e.dpx3, e.dpy3};
+    dim.p4 = {data.dpx, data.dpy};
+    dim.location = {e.dpx4, e.dpy4};
+    Point v;
+    double s = 0, en = 0;
+    if (AngularSector(dim, v, s, en)) dim.measurement = NormalAngle(en - s);
+    put(dim);
+  }
+
+ private:
+  static std::string Upper(std::string s) {
+    for (char& c : s)
+      if (static_cast<unsigned char>(c) < 128) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  }
+
+  std::string text(const std::string& raw) const { return DecodeDxfText(raw, utf8_); }
+
+  Dimension base(const DL_DimensionData& data, DimKind kind) const {
+    Dimension dim;
+    dim.kind = kind;
+    dim.text = text(data.text);
+    dim.style = text(data.style);
+    dim.location = {data.dpx, data.dpy};
+    return dim;
+  }
+
+  Spline* currentSpline() {
+    std::vector<Entity>& list = target();
+    if (list.empty()) return nullptr;
+    return std::get_if<Spline>(&list.back().shape);
+  }
+
+  std::vector<Entity>& target() { return block_ ? block_->entities : d.entities; }
+
+  void put(Shape shape) {
+    if (skipBlock_) return;
+    const DL_Attributes a = getAttributes();
+    Entity e;
+    e.layer = text(a.getLayer());
+    if (e.layer.empty()) e.layer = "0";
+    e.colour = a.getColor();
+    if (e.colour < 0 || e.colour > 256) e.colour = kColourByLayer;
+    e.lineWeight = a.getWidth();
+    if (e.lineWeight < -3) e.lineWeight = kWeightByLayer;
+    const std::string lt = Upper(a.getLinetype());
+    e.lineType = lt.empty() || lt == "BYLAYER" ? kLineTypeByLayer : lt == "BYBLOCK" ? kLineTypeByBlock : text(a.getLinetype());
+    e.shape = std::move(shape);
+    if (block_) {
+      e.handle = d.nextHandle++;
+      block_->entities.push_back(std::move(e));
+    } else {
+      d.add(std::move(e));
+    }
+  }
+
+  std::string object_;
+  bool inDimStyle_ = false;
+  std::string styleHandle_;
+  std::map<std::string, std::string> styleNames_;
+  bool utf8_ = false;
+  std::string codePage_;
+  bool dashes_ = false;
+  Block* block_ = nullptr;
+  bool skipBlock_ = false;
+  std::string mtextChunks_;
+};
+
+}  // namespace
+
+Drawing ReadDxf(const std::string& path) {
+  const std::filesystem::path p = std::filesystem::u8path(path);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(p, ec)) throw DxfError("Файл чертежа «" + path + "» не найден.");
+  Reader reader;
+  DL_Dxf dxf;
+  bool ok = false;
+  try {
+    ok = dxf.in(p.string(), &reader);
+  } catch (const std::exception& e) {
+    throw DxfError("Файл «" + path + "» не читается как DXF: " + e.what());
+  }
+  if (!ok) throw DxfError("Файл «" + path + "» не открывается.");
+  if (reader.d.layers.empty() && reader.d.entities.empty() && reader.d.blocks.empty())
+    throw DxfError("Файл «" + path + "» не является чертежом DXF.");
+  Drawing d = std::move(reader.d);
+  if (!d.findLayer("0")) d.layers.insert(d.layers.begin(), Layer{"0"});
+  d.templateEntities = 0;
+  return d;
+}
+
+}  // namespace virdal::cad

@@ -1,0 +1,535 @@
+// DXF R2000 writer over dxflib. dxflib writes the sections, tables, entities
+// and handles; the parts it has no call for (the dimension style table with
+// named styles, DIMENSION entities with their geometry block) are written with
+// its group writer in the same file.
+
+#include "Dxf.h"
+#include "Extents.h"
+
+#include <dl_dxf.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace virdal::cad {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kRad = kPi / 180.0;
+
+// Code page 1251, bytes 0x80 … 0xFF.
+constexpr char32_t kCp1251[128] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
+    0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x0000, 0x2122,
+    0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6,
+    0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456,
+    0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457, 0x0410,
+    0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417, 0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D,
+    0x041E, 0x041F, 0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427, 0x0428, 0x0429, 0x042A,
+    0x042B, 0x042C, 0x042D, 0x042E, 0x042F, 0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,
+    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F, 0x0440, 0x0441, 0x0442, 0x0443, 0x0444,
+    0x0445, 0x0446, 0x0447, 0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F};
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Next code point of UTF-8 text; malformed bytes give U+FFFD.
+char32_t NextCodePoint(const std::string& s, size_t& i) {
+  const unsigned char c = static_cast<unsigned char>(s[i++]);
+  if (c < 0x80) return c;
+  int extra = c >= 0xF0 && c < 0xF8 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+  if (extra < 0) return 0xFFFD;
+  char32_t cp = c & (0x3F >> extra);
+  for (int k = 0; k < extra; ++k) {
+    if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
+    cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+  }
+  return cp;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s)
+    if (static_cast<unsigned char>(c) < 128) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string LineTypeName(const std::string& name) {
+  const std::string u = Upper(name);
+  if (u == "BYLAYER" || u == "BYBLOCK" || u == "CONTINUOUS") return u;
+  return name;
+}
+
+double Finite(double v) { return std::isfinite(v) ? v : 0.0; }
+
+class Writer {
+ public:
+  Writer(const Drawing& d, DL_Dxf& dxf, DL_WriterA& dw) : d_(d), dxf_(dxf), dw_(dw) {}
+
+  void write() {
+    // Dimension blocks are made first: their names go into the block records.
+    for (const Entity& e : d_.entities)
+      if (const auto* dim = std::get_if<Dimension>(&e.shape)) {
+        dimBlocks_.push_back({"*D" + std::to_string(dimBlocks_.size() + 1), DimensionGeometry(d_, *dim)});
+      }
+    header();
+    tables();
+    blocks();
+    entities();
+    dxf_.writeObjects(dw_);
+    dxf_.writeObjectsEnd(dw_);
+    dw_.dxfEOF();
+  }
+
+ private:
+  struct DimBlock {
+    std::string name;
+    std::vector<Entity> geometry;
+  };
+
+  void header() {
+    dxf_.writeHeader(dw_);
+    dw_.dxfString(9, "$DWGCODEPAGE");
+    dw_.dxfString(3, "ANSI_1251");
+    dw_.dxfString(9, "$INSUNITS");
+    dw_.dxfInt(70, 4);
+    dw_.dxfString(9, "$MEASUREMENT");
+    dw_.dxfInt(70, 1);
+    dw_.dxfString(9, "$LTSCALE");
+    dw_.dxfReal(40, d_.lineTypeScale);
+    dw_.dxfString(9, "$LWDISPLAY");
+    dw_.dxfInt(290, 1);
+    dw_.dxfString(9, "$CLAYER");
+    dw_.dxfString(8, EncodeDxfText(d_.currentLayer));
+    dw_.dxfString(9, "$TEXTSTYLE");
+    dw_.dxfString(7, EncodeDxfText(d_.currentTextStyle));
+    dw_.dxfString(9, "$DIMSTYLE");
+    dw_.dxfString(2, EncodeDxfText(d_.currentDimStyle));
+    dw_.dxfString(9, "$LIMMIN");
+    dw_.coord(10, d_.limitsMin.x, d_.limitsMin.y);
+    dw_.dxfString(9, "$LIMMAX");
+    dw_.coord(10, d_.limitsMax.x, d_.limitsMax.y);
+    Box box = DrawingExtents(d_);
+    box.add(d_.limitsMin);
+    box.add(d_.limitsMax);
+    dw_.dxfString(9, "$EXTMIN");
+    dw_.coord(10, box.min.x, box.min.y);
+    dw_.dxfString(9, "$EXTMAX");
+    dw_.coord(10, box.max.x, box.max.y);
+    dw_.sectionEnd();
+  }
+
+  void tables() {
+    dw_.sectionTables();
+    dxf_.writeVPort(dw_);
+
+    std::vector<const LineType*> lineTypes;
+    for (const LineType& lt : d_.lineTypes) {
+      const std::string u = Upper(lt.name);
+      if (u != "BYLAYER" && u != "BYBLOCK" && u != "CONTINUOUS") lineTypes.push_back(&lt);
+    }
+    dw_.tableLinetypes(static_cast<int>(lineTypes.size()) + 3);
+    dxf_.writeLinetype(dw_, DL_LinetypeData("BYBLOCK", "", 0, 0, 0.0));
+    dxf_.writeLinetype(dw_, DL_LinetypeData("BYLAYER", "", 0, 0, 0.0));
+    dxf_.writeLinetype(dw_, DL_LinetypeData("CONTINUOUS", "Solid line", 0, 0, 0.0));
+    for (const LineType* lt : lineTypes) {
+      std::vector<double> pattern = lt->pattern;
+      double length = 0;
+      for (double v : pattern) length += std::abs(v);
+      dxf_.writeLinetype(dw_, DL_LinetypeData(EncodeDxfText(lt->name), EncodeDxfText(lt->description), 0,
+                                              static_cast<int>(pattern.size()), length,
+                                              pattern.empty() ? nullptr : pattern.data()));
+    }
+    dw_.tableEnd();
+
+    const bool hasZero = d_.findLayer("0") != nullptr;
+    dw_.tableLayers(static_cast<int>(d_.layers.size()) + (hasZero ? 0 : 1));
+    if (!hasZero) dxf_.writeLayer(dw_, DL_LayerData("0", 0), DL_Attributes("", 7, 25, "CONTINUOUS", 1.0));
+    for (const Layer& l : d_.layers)
+      dxf_.writeLayer(dw_, DL_LayerData(EncodeDxfText(l.name), 0),
+                      DL_Attributes("", l.colour, l.lineWeight, LineTypeName(l.lineType), 1.0));
+    dw_.tableEnd();
+
+    const bool hasStandard = d_.findTextStyle("Standard") != nullptr;
+    dw_.tableStyle(static_cast<int>(d_.textStyles.size()) + (hasStandard ? 0 : 1));
+    if (!hasStandard) {
+      styleHandles_.push_back({"Standard", dw_.getNextHandle()});
+      dxf_.writeStyle(dw_, DL_StyleData("Standard", 0, 0.0, 1.0, 0.0, 0, 2.5, "txt", ""));
+    }
+    for (const TextStyle& s : d_.textStyles) {
+      styleHandles_.push_back({s.name, dw_.getNextHandle()});
+      dxf_.writeStyle(dw_, DL_StyleData(EncodeDxfText(s.name), 0, s.height, s.widthFactor, s.obliqueAngle, 0,
+                                        s.height > 0 ? s.height : 2.5, EncodeDxfText(s.font), ""));
+    }
+    dw_.tableEnd();
+
+    dxf_.writeView(dw_);
+    dxf_.writeUcs(dw_);
+    dw_.tableAppid(1);
+    dxf_.writeAppid(dw_, "ACAD");
+    dw_.tableEnd();
+    dimStyles();
+
+    dxf_.writeBlockRecord(dw_);
+    for (const Block& b : d_.blocks) dxf_.writeBlockRecord(dw_, EncodeDxfText(b.name));
+    for (const DimBlock& b : dimBlocks_) dxf_.writeBlockRecord(dw_, b.name);
+    dw_.tableEnd();
+    dw_.sectionEnd();
+  }
+
+  unsigned long styleHandle(const std::string& name) const {
+    const TextStyle* s = d_.findTextStyle(name.empty() ? d_.currentTextStyle : name);
+    const std::string wanted = s ? s->name : std::string("Standard");
+    for (const auto& [n, h] : styleHandles_)
+      if (n == wanted) return h;
+    return styleHandles_.empty() ? 0 : styleHandles_.front().second;
+  }
+
+  void dimStyles() {
+    std::vector<DimStyle> styles = d_.dimStyles;
+    if (!d_.findDimStyle("Standard")) { DimStyle standard; standard.name = "Standard"; styles.insert(styles.begin(), standard); }
+    dw_.dxfString(0, "TABLE");
+    dw_.dxfString(2, "DIMSTYLE");
+    dw_.handle();
+    dw_.dxfString(100, "AcDbSymbolTable");
+    dw_.dxfInt(70, static_cast<int>(styles.size()));
+    dw_.dxfString(100, "AcDbDimStyleTable");
+    dw_.dxfInt(71, 0);
+    for (const DimStyle& s : styles) {
+      dw_.dxfString(0, "DIMSTYLE");
+      dw_.handle(105);
+      dw_.dxfString(100, "AcDbSymbolTableRecord");
+      dw_.dxfString(100, "AcDbDimStyleTableRecord");
+      dw_.dxfString(2, EncodeDxfText(s.name));
+      dw_.dxfInt(70, 0);
+      dw_.dxfReal(40, 1.0);             // DIMSCALE
+      dw_.dxfReal(41, s.arrowSize);     // DIMASZ
+      dw_.dxfReal(42, s.extOffset);     // DIMEXO
+      dw_.dxfReal(43, 3.75);            // DIMDLI
+      dw_.dxfReal(44, s.extBeyond);     // DIMEXE
+      dw_.dxfInt(73, 0);                // DIMTIH: text aligned with the line
+      dw_.dxfInt(74, 0);                // DIMTOH
+      dw_.dxfInt(77, s.textAbove ? 1 : 0);  // DIMTAD
+      dw_.dxfInt(78, 8);                // DIMZIN: no trailing zeros
+      dw_.dxfReal(140, s.textHeight);   // DIMTXT
+      dw_.dxfReal(141, 0.0);            // DIMCEN
+      dw_.dxfReal(147, s.textGap);      // DIMGAP
+      dw_.dxfInt(176, s.dimLineColour);
+      dw_.dxfInt(177, s.extLineColour);
+      dw_.dxfInt(178, s.textColour);
+      dw_.dxfInt(271, s.decimals);      // DIMDEC
+      dw_.dxfInt(278, static_cast<unsigned char>(s.decimalSeparator));  // DIMDSEP
+      dw_.dxfHex(340, static_cast<int>(styleHandle(s.textStyle)));
+    }
+    dw_.tableEnd();
+  }
+
+  void blocks() {
+    dw_.sectionBlocks();
+    for (const char* name : {"*Model_Space", "*Paper_Space", "*Paper_Space0"}) {
+      dxf_.writeBlock(dw_, DL_BlockData(name, 0, 0.0, 0.0, 0.0));
+      dxf_.writeEndBlock(dw_, name);
+    }
+    for (const Block& b : d_.blocks) {
+      const std::string name = EncodeDxfText(b.name);
+      dxf_.writeBlock(dw_, DL_BlockData(name, 0, b.base.x, b.base.y, 0.0));
+      for (const Entity& e : b.entities) entity(e);
+      dxf_.writeEndBlock(dw_, name);
+    }
+    for (const DimBlock& b : dimBlocks_) {
+      dxf_.writeBlock(dw_, DL_BlockData(b.name, 1, 0.0, 0.0, 0.0));
+      for (const Entity& e : b.geometry) entity(e);
+      dxf_.writeEndBlock(dw_, b.name);
+    }
+    dw_.sectionEnd();
+  }
+
+  void entities() {
+    dw_.sectionEntities();
+    size_t dimIndex = 0;
+    for (const Entity& e : d_.entities) {
+      if (const auto* dim = std::get_if<Dimension>(&e.shape))
+        dimension(e, *dim, dimBlocks_[dimIndex++]);
+      else
+        entity(e);
+    }
+    dw_.sectionEnd();
+  }
+
+  DL_Attributes attributes(const Entity& e) const {
+    return DL_Attributes(EncodeDxfText(e.layer), e.colour, e.lineWeight, LineTypeName(e.lineType), 1.0);
+  }
+
+  void entity(const Entity& e) {
+    const DL_Attributes a = attributes(e);
+    std::visit(
+        [&](const auto& s) {
+          using T = std::decay_t<decltype(s)>;
+          if constexpr (std::is_same_v<T, Line>) {
+            dxf_.writeLine(dw_, DL_LineData(s.a.x, s.a.y, 0, s.b.x, s.b.y, 0), a);
+          } else if constexpr (std::is_same_v<T, Arc>) {
+            dxf_.writeArc(dw_, DL_ArcData(s.centre.x, s.centre.y, 0, s.radius, s.startAngle, s.endAngle), a);
+          } else if constexpr (std::is_same_v<T, Circle>) {
+            dxf_.writeCircle(dw_, DL_CircleData(s.centre.x, s.centre.y, 0, s.radius), a);
+          } else if constexpr (std::is_same_v<T, Solid>) {
+            if (s.corners.size() < 3) return;
+            const Point p1 = s.corners[0], p2 = s.corners[1];
+            const Point p3 = s.corners.size() > 3 ? s.corners[3] : s.corners[2];
+            const Point p4 = s.corners[2];
+            dxf_.writeSolid(dw_, DL_SolidData(p1.x, p1.y, 0, p2.x, p2.y, 0, p3.x, p3.y, 0, p4.x, p4.y, 0), a);
+          } else if constexpr (std::is_same_v<T, Spline>) {
+            spline(s, e, a);
+          } else if constexpr (std::is_same_v<T, Text>) {
+            const bool aligned = s.hAlign != HAlign::Left || s.vAlign != VAlign::Baseline;
+            const Point ap = aligned ? s.align : s.insert;
+            dxf_.writeText(dw_,
+                           DL_TextData(s.insert.x, s.insert.y, 0, ap.x, ap.y, 0, s.height, s.widthFactor, 0,
+                                       static_cast<int>(s.hAlign), static_cast<int>(s.vAlign),
+                                       EncodeDxfText(s.text), EncodeDxfText(styleName(s.style)),
+                                       s.rotation * kRad),
+                           a);
+          } else if constexpr (std::is_same_v<T, MText>) {
+            dxf_.writeMText(dw_,
+                            DL_MTextData(s.insert.x, s.insert.y, 0, 0, 0, 0, s.height, 0,
+                                         static_cast<int>(s.attachment), 1, 1, 1.0, EncodeDxfText(s.text),
+                                         EncodeDxfText(styleName(s.style)), s.rotation * kRad),
+                            a);
+          } else if constexpr (std::is_same_v<T, Insert>) {
+            dxf_.writeInsert(dw_,
+                             DL_InsertData(EncodeDxfText(s.block), s.insert.x, s.insert.y, 0, s.xScale, s.yScale,
+                                           1, s.rotation, 1, 1, 0, 0),
+                             a);
+          } else if constexpr (std::is_same_v<T, Dimension>) {
+            // A dimension inside a block: its geometry, drawn in place.
+            for (Entity g : DimensionGeometry(d_, s)) {
+              g.layer = e.layer;
+              entity(g);
+            }
+          }
+        },
+        e.shape);
+  }
+
+  std::string styleName(const std::string& s) const {
+    if (!s.empty() && d_.findTextStyle(s)) return d_.findTextStyle(s)->name;
+    if (const TextStyle* c = d_.findTextStyle(d_.currentTextStyle)) return c->name;
+    return "Standard";
+  }
+
+  void spline(const Spline& s, const Entity& e, const DL_Attributes& a) {
+    if (s.controlPoints.size() < 4 || s.knots.size() != s.controlPoints.size() + 4) {
+      // Too few distinct points for a curve: the fit points as lines.
+      for (size_t i = 1; i < s.fitPoints.size(); ++i)
+        dxf_.writeLine(dw_, DL_LineData(s.fitPoints[i - 1].x, s.fitPoints[i - 1].y, 0, s.fitPoints[i].x,
+                                        s.fitPoints[i].y, 0),
+                       a);
+      (void)e;
+      return;
+    }
+    DL_SplineData data(s.degree, static_cast<int>(s.knots.size()), static_cast<int>(s.controlPoints.size()),
+                       static_cast<int>(s.fitPoints.size()), 8);
+    data.tangentStartX = s.startTangent.x;
+    data.tangentStartY = s.startTangent.y;
+    data.tangentStartZ = 0;
+    data.tangentEndX = s.endTangent.x;
+    data.tangentEndY = s.endTangent.y;
+    data.tangentEndZ = 0;
+    dxf_.writeSpline(dw_, data, a);
+    for (double k : s.knots) dxf_.writeKnot(dw_, DL_KnotData(k));
+    for (const Point& p : s.controlPoints) dxf_.writeControlPoint(dw_, DL_ControlPointData(p.x, p.y, 0, 1.0));
+    for (const Point& p : s.fitPoints) dxf_.writeFitPoint(dw_, DL_FitPointData(p.x, p.y, 0));
+  }
+
+  void dimension(const Entity& e, const Dimension& dim, const DimBlock& block) {
+    // The text's middle point: where the geometry put the text.
+    Point textMid = dim.location;
+    double textRotation = 0;
+    for (const Entity& g : block.geometry)
+      if (const auto* m = std::get_if<MText>(&g.shape)) {
+        textMid = m->insert;
+        textRotation = m->rotation;
+      }
+    dw_.entity("DIMENSION");
+    dw_.entityAttributes(attributes(e));
+    dw_.dxfString(100, "AcDbDimension");
+    dw_.dxfString(2, block.name);
+    int type = 0;
+    Point def = dim.location;
+    switch (dim.kind) {
+      case DimKind::Linear:
+        type = 0;
+        break;
+      case DimKind::Aligned:
+        type = 1;
+        break;
+      case DimKind::Angular:
+        type = 2;
+        def = dim.p4;
+        break;
+      case DimKind::Radius:
+        type = 4;
+        def = dim.p1;
+        break;
+    }
+    if (dim.kind == DimKind::Linear || dim.kind == DimKind::Aligned) {
+      // The definition point: where the dimension line meets the second
+      // extension line.
+      const Point u = dim.kind == DimKind::Linear ? Direction(dim.angle)
+                                                  : (Distance(dim.p1, dim.p2) > 0
+                                                         ? (dim.p2 - dim.p1) * (1.0 / Distance(dim.p1, dim.p2))
+                                                         : Point{1, 0});
+      const Point n = {-u.y, u.x};
+      const double off = (dim.location.x - dim.p2.x) * n.x + (dim.location.y - dim.p2.y) * n.y;
+      def = dim.p2 + n * off;
+    }
+    dw_.coord(10, Finite(def.x), Finite(def.y));
+    dw_.coord(11, Finite(textMid.x), Finite(textMid.y));
+    dw_.dxfInt(70, type | 32 | 128);
+    dw_.dxfInt(71, 5);
+    dw_.dxfInt(72, 1);
+    dw_.dxfReal(41, 1.0);
+    dw_.dxfReal(42, Finite(dim.measurement));
+    dw_.dxfString(1, EncodeDxfText(dim.text));
+    dw_.dxfReal(53, Finite(textRotation));
+    dw_.dxfString(3, EncodeDxfText(d_.findDimStyle(dim.style) ? d_.findDimStyle(dim.style)->name : "Standard"));
+    switch (dim.kind) {
+      case DimKind::Linear:
+      case DimKind::Aligned:
+        dw_.dxfString(100, "AcDbAlignedDimension");
+        dw_.coord(13, dim.p1.x, dim.p1.y);
+        dw_.coord(14, dim.p2.x, dim.p2.y);
+        if (dim.kind == DimKind::Linear) {
+          dw_.dxfReal(50, dim.angle);
+          dw_.dxfString(100, "AcDbRotatedDimension");
+        }
+        break;
+      case DimKind::Angular:
+        dw_.dxfString(100, "AcDb2LineAngularDimension");
+        dw_.coord(13, dim.p1.x, dim.p1.y);
+        dw_.coord(14, dim.p2.x, dim.p2.y);
+        dw_.coord(15, dim.p3.x, dim.p3.y);
+        dw_.coord(16, dim.location.x, dim.location.y);
+        break;
+      case DimKind::Radius:
+        dw_.dxfString(100, "AcDbRadialDimension");
+        dw_.coord(15, dim.p2.x, dim.p2.y);
+        dw_.dxfReal(40, 0.0);
+        break;
+    }
+  }
+
+  const Drawing& d_;
+  DL_Dxf& dxf_;
+  DL_WriterA& dw_;
+  std::vector<DimBlock> dimBlocks_;
+  std::vector<std::pair<std::string, unsigned long>> styleHandles_;
+};
+
+}  // namespace
+
+std::string EncodeDxfText(const std::string& utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const char32_t c = NextCodePoint(utf8, i);
+    if (c < 0x20 || c == 0x7F) {
+      out += ' ';  // a DXF string holds no control characters
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      int byte = -1;
+      for (int k = 0; k < 128; ++k)
+        if (kCp1251[k] == c) {
+          byte = 0x80 + k;
+          break;
+        }
+      if (byte >= 0) {
+        out += static_cast<char>(byte);
+      } else {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "\\U+%04X", static_cast<unsigned>(c > 0xFFFF ? 0xFFFD : c));
+        out += buf;
+      }
+    }
+  }
+  return out;
+}
+
+std::string DecodeDxfText(const std::string& s, bool utf8File) {
+  std::string out;
+  out.reserve(s.size() * 2);
+  for (size_t i = 0; i < s.size();) {
+    if (s[i] == '\\' && i + 6 < s.size() + 0 && (s[i + 1] == 'U' || s[i + 1] == 'u') && s[i + 2] == '+') {
+      unsigned v = 0;
+      bool ok = true;
+      for (size_t k = 3; k < 7; ++k) {
+        const char h = s[i + k];
+        v <<= 4;
+        if (h >= '0' && h <= '9') v |= static_cast<unsigned>(h - '0');
+        else if (h >= 'a' && h <= 'f') v |= static_cast<unsigned>(h - 'a' + 10);
+        else if (h >= 'A' && h <= 'F') v |= static_cast<unsigned>(h - 'A' + 10);
+        else ok = false;
+      }
+      if (ok) {
+        AppendUtf8(out, v);
+        i += 7;
+        continue;
+      }
+    }
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80 || utf8File) {
+      out += s[i++];
+    } else {
+      const char32_t cp = kCp1251[c - 0x80];
+      AppendUtf8(out, cp ? cp : 0xFFFD);
+      ++i;
+    }
+  }
+  return out;
+}
+
+void WriteDxf(const Drawing& drawing, const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path target = fs::u8path(path);
+  fs::path temp = target;
+  temp += ".part";
+  {
+    DL_Dxf dxf;
+    std::unique_ptr<DL_WriterA> dw(dxf.out(temp.string().c_str(), DL_Codes::AC1015));
+    if (!dw || dw->openFailed()) {
+      throw DxfError("Не удалось создать файл чертежа «" + path + "».");
+    }
+    Writer(drawing, dxf, *dw).write();
+    dw->close();
+  }
+  std::error_code ec;
+  if (fs::file_size(temp, ec) == 0 || ec) {
+    fs::remove(temp, ec);
+    throw DxfError("Не удалось записать файл чертежа «" + path + "».");
+  }
+  fs::rename(temp, target, ec);
+  if (ec) {
+    fs::remove(temp, ec);
+    throw DxfError("Не удалось записать файл чертежа «" + path + "»: " + ec.message());
+  }
+}
+
+}  // namespace virdal::cad
