@@ -1,55 +1,88 @@
 // The legacy catalogue imported into a catalogue on a private PostgreSQL
-// server (the store tests' server script), the same way as into SQLite.
+// server, the same way as into SQLite.
 
 #include "Catalogue.h"
 #include "MdbFixture.h"
 #include "MdbImport.h"
 #include "SizeCalculation.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
+#include <memory>
 
 using namespace virdal;
 using namespace virdal::test;
 
 namespace {
 
-class PostgresServer {
+QString ReadLine(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(f.readLine()).trimmed();
+}
+
+// The server the test set-up shared (its folder in VIRDAL_TEST_PG_STATE), or
+// else one of the test's own; either way a new database on it.
+class PostgresDatabase {
  public:
-  PostgresServer() {
-    QProcess p;
-    p.start("bash", {VIRDAL_PG_SERVER, "start", state_.path()});
-    p.waitForFinished(120000);
-    error_ = QString::fromUtf8(p.readAllStandardError());
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return;
-    url_ = Line("url");
-    password_ = Line("password");
-  }
-  ~PostgresServer() {
+  PostgresDatabase() {
+    const QString shared = qEnvironmentVariable("VIRDAL_TEST_PG_STATE");
+    if (!shared.isEmpty() && QFile::exists(shared + "/url")) {
+      url_ = ReadLine(shared + "/url");
+      password_ = ReadLine(shared + "/password");
+    } else {
+      own_ = std::make_unique<QTemporaryDir>();
+      QProcess p;
+      p.start("bash", {VIRDAL_PG_SERVER, "start", own_->path()});
+      p.waitForFinished(120000);
+      error_ = QString::fromUtf8(p.readAllStandardError());
+      if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return;
+      url_ = ReadLine(own_->filePath("url"));
+      password_ = ReadLine(own_->filePath("password"));
+    }
     if (url_.isEmpty()) return;
+    const QString name = QString("virdal_mdb_%1").arg(QCoreApplication::applicationPid());
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "admin");
+      const QUrl u(url_);
+      db.setHostName(u.host());
+      db.setPort(u.port());
+      db.setUserName(u.userName());
+      db.setPassword(password_);
+      db.setDatabaseName("postgres");
+      if (!db.open() || !QSqlQuery(db).exec("CREATE DATABASE " + name)) {
+        error_ = db.lastError().text();
+        url_.clear();
+      }
+    }
+    QSqlDatabase::removeDatabase("admin");
+    QUrl u(url_);
+    u.setPath("/" + name);
+    if (!url_.isEmpty()) url_ = u.toString();
+  }
+  ~PostgresDatabase() {
+    if (!own_) return;
     QProcess p;
-    p.start("bash", {VIRDAL_PG_SERVER, "stop", state_.path()});
+    p.start("bash", {VIRDAL_PG_SERVER, "stop", own_->path()});
     p.waitForFinished(60000);
   }
-  bool running() const { return !url_.isEmpty(); }
+  bool ok() const { return !url_.isEmpty(); }
   const QString& error() const { return error_; }
   const QString& url() const { return url_; }
   const QString& password() const { return password_; }
 
  private:
-  QString Line(const char* name) const {
-    QFile f(state_.filePath(name));
-    f.open(QIODevice::ReadOnly);
-    return QString::fromUtf8(f.readAll()).trimmed();
-  }
-  QTemporaryDir state_;
+  std::unique_ptr<QTemporaryDir> own_;
   QString url_, password_, error_;
 };
 
@@ -62,8 +95,8 @@ QStringList Column(Catalogue& c, const QString& sql) {
 }
 
 TEST(MdbImportPostgres, SameRowsAsIntoSqlite) {
-  PostgresServer server;
-  if (!server.running()) {
+  PostgresDatabase server;
+  if (!server.ok()) {
     if (server.error().contains("not installed")) GTEST_SKIP() << server.error().toStdString();
     FAIL() << server.error().toStdString();
   }
