@@ -5,12 +5,12 @@
 namespace virdal {
 
 ScriptWriter& ScriptWriter::Number(double v) {
-  out_ += NumberText(v);
+  AppendPlainNumberText(out_, v, '.');
   return *this;
 }
 
 ScriptWriter& ScriptWriter::Plain(double v) {
-  out_ += PlainNumberText(v, sep_);
+  AppendPlainNumberText(out_, v, sep_);
   return *this;
 }
 

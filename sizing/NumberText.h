@@ -17,6 +17,9 @@ std::string NumberText(double v);
 // inside dimension texts, and the text RoundDecimals works on).
 std::string PlainNumberText(double v, char separator = kPlainDecimalSeparator);
 
+// Appends PlainNumberText(v, separator) to `out` without a temporary string.
+void AppendPlainNumberText(std::string& out, double v, char separator = kPlainDecimalSeparator);
+
 // The text with every "," replaced by ".".
 std::string CommaToPoint(std::string text);
 
