@@ -1,11 +1,13 @@
 #include "RenderBackend.h"
 
 #include "DrawingFont.h"
+#include "PngWriter.h"
 
 #include <QIODevice>
 #include <QPdfWriter>
 #include <QSvgGenerator>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -88,6 +90,7 @@ ScreenBackend::ScreenBackend(QPainter& painter, const QTransform& sheetToDevice)
 struct PngBackend::Device {
   QImage image;
   QPainter painter;
+  std::vector<QRgb> colours;  // every colour drawn, for the PNG's palette
 };
 
 PngBackend::PngBackend(const QRectF& sheet, double dpi, const QColor& background)
@@ -109,15 +112,31 @@ PngBackend::PngBackend(const QRectF& sheet, double dpi, const QColor& background
 
 PngBackend::~PngBackend() = default;
 
+void PngBackend::Note(const QColor& c) {
+  const QRgb rgb = c.rgb();
+  auto& seen = device_->colours;
+  if (std::find(seen.begin(), seen.end(), rgb) == seen.end()) seen.push_back(rgb);
+}
+void PngBackend::DrawLine(const LinePrim& line) {
+  Note(line.colour);
+  PainterBackend::DrawLine(line);
+}
+void PngBackend::FillPolygon(const FillPrim& fill) {
+  Note(fill.colour);
+  PainterBackend::FillPolygon(fill);
+}
+void PngBackend::DrawText(const TextPrim& text) {
+  Note(text.colour);
+  PainterBackend::DrawText(text);
+}
+
 const QImage& PngBackend::Image() {
   if (device_->painter.isActive()) device_->painter.end();
   return device_->image;
 }
 
 void PngBackend::Save(QIODevice& out) {
-  const QImage& image = Image();
-  // A fast compression level: drawings are mostly white and compress well anyway.
-  if (!image.save(&out, "PNG", 80)) throw std::runtime_error("Не удалось записать изображение PNG");
+  WriteDrawingPng(Image(), out, device_->colours);
 }
 
 // --- PDF --------------------------------------------------------------------

@@ -62,11 +62,15 @@ class PngBackend : public PainterBackend {
  public:
   PngBackend(const QRectF& sheet, double dpi, const QColor& background);
   ~PngBackend() override;
+  void DrawLine(const LinePrim& line) override;
+  void FillPolygon(const FillPrim& fill) override;
+  void DrawText(const TextPrim& text) override;
   const QImage& Image();  // ends painting on first call
   // Writes the image; throws std::runtime_error (Russian message) on failure.
   void Save(QIODevice& out);
 
  private:
+  void Note(const QColor& c);
   struct Device;
   std::unique_ptr<Device> device_;
 };

@@ -7,6 +7,7 @@
 #include "Palette.h"
 #include "RenderBackend.h"
 #include "RenderFiles.h"
+#include "SmallDrawing.h"
 #include "TextLayout.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,8 @@
 
 using namespace virdal;
 using namespace virdal::render;
+using virdal::fixtures::On;
+using virdal::fixtures::SmallDrawing;
 
 namespace {
 
@@ -29,53 +32,6 @@ double Length(const QPolygonF& p) {
   double l = 0;
   for (int i = 1; i < p.size(); ++i) l += QLineF(p[i - 1], p[i]).length();
   return l;
-}
-
-cad::Entity On(const std::string& layer, cad::Shape shape) {
-  cad::Entity e;
-  e.layer = layer;
-  e.shape = std::move(shape);
-  return e;
-}
-
-// A sheet with a thick outline, a dash-dot axis, a yellow line, a dimension
-// with a stacked deviation and a text with the three control codes.
-cad::Drawing SmallDrawing() {
-  cad::Drawing d;
-  d.lineTypes.push_back({"Continuous", "", {}});
-  d.lineTypes.push_back({"Osevaya", "", {12, -3, 0, -3}});
-  d.layers.push_back({"0", 7, "Continuous", 25, true});
-  d.layers.push_back({"Osnovnie", 7, "Continuous", 50, true});
-  d.layers.push_back({"Osevie", 1, "Osevaya", 25, true});
-  d.layers.push_back({"Razmery", 3, "Continuous", 18, true});
-  d.layers.push_back({"Hidden", 2, "Continuous", 25, false});
-  d.textStyles.push_back({"Standard", "", 0, 1, 0});
-  cad::DimStyle ds;
-  ds.name = "Den_stil";
-  ds.textHeight = 5;
-  ds.textColour = 7;
-  d.dimStyles.push_back(ds);
-  d.add(On("Osnovnie", cad::Line{{100, 100}, {400, 100}}));
-  d.add(On("Osnovnie", cad::Line{{400, 100}, {400, 300}}));
-  d.add(On("Osevie", cad::Line{{50, 200}, {450, 200}}));
-  cad::Entity yellow = On("Osnovnie", cad::Line{{100, 400}, {400, 400}});
-  yellow.colour = 2;
-  d.add(yellow);
-  d.add(On("Hidden", cad::Line{{600, 500}, {800, 500}}));
-  cad::Dimension dim;
-  dim.kind = cad::DimKind::Linear;
-  dim.style = "Den_stil";
-  dim.p1 = {100, 100};
-  dim.p2 = {400, 100};
-  dim.location = {250, 60};
-  dim.text = "%%c30{}{\\H0.71x;\\C3;\\S +0.5^-0.1;}";
-  d.add(On("Razmery", dim));
-  cad::Text t;
-  t.insert = {500, 300};
-  t.height = 7;
-  t.text = "%%c2,5 45%%d %%p20 Сверло";
-  d.add(On("Osnovnie", t));
-  return d;
 }
 
 // Darkest pixel count in a sheet rectangle (mm) of an image of the sheet.
@@ -309,6 +265,13 @@ TEST_F(RenderFilesTest, PngHasTheSheetSizeAndInkWhereTheLinesAre) {
   EXPECT_GT(InkIn(img, {150, 98, 200, 4}, 100), 100);  // the thick bottom line
   EXPECT_GT(InkIn(img, {495, 298, 150, 10}, 100), 300);  // the text
   EXPECT_EQ(InkIn(img, {600, 450, 200, 100}, 100), 0);   // nothing where nothing is
+  // The palette keeps the drawing's own colours exact: the green dimension.
+  const QRgb green = SchemeColour(3, ColourScheme::Paper).rgb();
+  int greenPixels = 0;
+  for (int y = 0; y < img.height(); y += 2)
+    for (int x = 0; x < img.width(); ++x)
+      if (img.pixel(x, y) == green) ++greenPixels;
+  EXPECT_GT(greenPixels, 100);
 }
 
 TEST_F(RenderFilesTest, SvgParsesAndKeepsTextsAsTexts) {

@@ -1,0 +1,140 @@
+// The drawing window under Qt's offscreen platform: the sheet fitted into the
+// view, zoom about the cursor, panning, the menu, saving each format.
+
+#include "DrawingView.h"
+#include "DrawingWindow.h"
+#include "SmallDrawing.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+using namespace virdal;
+
+namespace {
+
+std::shared_ptr<const cad::Drawing> Small() {
+  return std::make_shared<const cad::Drawing>(fixtures::SmallDrawing());
+}
+
+QStringList MenuTexts(const QMenuBar* bar) {
+  QStringList out;
+  for (QAction* top : bar->actions()) {
+    out << top->text();
+    if (top->menu())
+      for (QAction* a : top->menu()->actions())
+        if (!a->isSeparator()) out << a->text();
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(DrawingWindow, RussianMenuAndTheSheetFittedIntoTheView) {
+  DrawingWindow w;
+  w.resize(1000, 700);
+  w.SetDrawing(Small(), QString(), QStringLiteral("000.000-01"));
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  const QStringList menu = MenuTexts(w.menuBar());
+  for (const char* item : {"Сохранить как…", "Печать…", "Показать лист целиком", "Сообщения"})
+    EXPECT_TRUE(menu.contains(QString::fromUtf8(item))) << item << " in " << menu.join('|').toStdString();
+  EXPECT_TRUE(w.windowTitle().contains("000.000-01"));
+
+  // The whole sheet is inside the view and fills it in one direction.
+  DrawingView* v = w.view();
+  const QPointF tl = v->WidgetAt({0, 594}), br = v->WidgetAt({841, 0});
+  EXPECT_GE(tl.x(), 0);
+  EXPECT_GE(tl.y(), 0);
+  EXPECT_LE(br.x(), v->width());
+  EXPECT_LE(br.y(), v->height());
+  EXPECT_TRUE(br.x() - tl.x() > 0.9 * v->width() || br.y() - tl.y() > 0.9 * v->height());
+
+  // Something is drawn where the thick line is, on the dark background.
+  const QImage shot = v->grab().toImage();
+  const QPoint onLine = v->WidgetAt({250, 100}).toPoint();
+  int light = 0;
+  for (int dy = -2; dy <= 2; ++dy)
+    if (qGray(shot.pixel(onLine.x(), onLine.y() + dy)) > 150) ++light;
+  EXPECT_GT(light, 0);
+  EXPECT_LT(qGray(shot.pixel(2, 2)), 80);
+}
+
+TEST(DrawingWindow, WheelZoomsAboutTheCursorDragPansFitRestores) {
+  DrawingWindow w;
+  w.resize(1000, 700);
+  w.SetDrawing(Small(), QString());
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  DrawingView* v = w.view();
+  const double fitted = v->zoom();
+  const QPointF cursor(300, 200);
+  const QPointF under = v->SheetAt(cursor);
+
+  QWheelEvent wheel(cursor, v->mapToGlobal(cursor), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(v, &wheel);
+  EXPECT_NEAR(v->zoom(), fitted * 1.25 * 1.25, 1e-9);
+  EXPECT_NEAR(v->SheetAt(cursor).x(), under.x(), 1e-6);
+  EXPECT_NEAR(v->SheetAt(cursor).y(), under.y(), 1e-6);
+
+  // Zoom is bounded both ways.
+  v->ZoomAt(cursor, 1e9);
+  EXPECT_DOUBLE_EQ(v->zoom(), DrawingView::kMaxZoom);
+  v->ZoomAt(cursor, 1e-12);
+  EXPECT_DOUBLE_EQ(v->zoom(), DrawingView::kMinZoom);
+  v->FitSheet();
+
+  // Dragging with the left button moves the sheet with the mouse.
+  const QPointF before = v->WidgetAt({100, 100});
+  QTest::mousePress(v, Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
+  QTest::mouseMove(v, QPoint(450, 330));
+  QTest::mouseRelease(v, Qt::LeftButton, Qt::NoModifier, QPoint(450, 330));
+  const QPointF after = v->WidgetAt({100, 100});
+  EXPECT_NEAR(after.x() - before.x(), 50, 1e-6);
+  EXPECT_NEAR(after.y() - before.y(), 30, 1e-6);
+
+  w.fitAction()->trigger();
+  EXPECT_NEAR(v->zoom(), fitted, 1e-9);
+}
+
+TEST(DrawingWindow, SavesEachRenderedFormatAndRefusesOthers) {
+  QTemporaryDir dir;
+  DrawingWindow w;
+  w.SetDrawing(Small(), QString());
+  for (const char* name : {"чертёж.pdf", "чертёж.svg", "чертёж.PNG"}) {
+    const QString path = dir.filePath(QString::fromUtf8(name));
+    ASSERT_NO_THROW(w.SaveTo(path, 50)) << name;
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    const QByteArray head = f.read(8);
+    const char* magic = path.endsWith("pdf") ? "%PDF" : path.endsWith("svg") ? "<?xml" : "\x89PNG";
+    EXPECT_TRUE(head.startsWith(magic)) << name;
+  }
+  try {
+    w.SaveTo(dir.filePath("чертёж.doc"));
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("не поддерживается"), std::string::npos) << e.what();
+  }
+  DrawingWindow empty;
+  EXPECT_FALSE(empty.saveAction()->isEnabled());
+  EXPECT_THROW(empty.SaveTo(dir.filePath("x.png")), std::runtime_error);
+}
+
+TEST(DrawingWindow, ShowsTheEnginesMessages) {
+  DrawingWindow w;
+  const QString msgs = QStringLiteral("Команда DIMALIGNED: ответ «_v» не принят");
+  w.SetDrawing(Small(), msgs);
+  EXPECT_EQ(w.messages(), msgs);
+  EXPECT_TRUE(w.messagesAction()->isCheckable());
+  w.SetDrawing(Small(), QString());
+  EXPECT_TRUE(w.messages().isEmpty());
+}
