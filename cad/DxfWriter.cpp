@@ -8,6 +8,7 @@
 
 #include <dl_dxf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -78,6 +79,47 @@ std::string LineTypeName(const std::string& name) {
 }
 
 double Finite(double v) { return std::isfinite(v) ? v : 0.0; }
+
+// The two lines of an angular dimension, each ordered so that its second point
+// lies on the ray from the vertex that bounds the dimensioned angle, first
+// line on the start ray, second on the end ray (counter-clockwise). Readers
+// that rebuild the dimension from these points then measure the same angle
+// the geometry block shows.
+struct AngularPoints {
+  Point first1, first2, second1, second2;
+};
+AngularPoints OrientedAngular(const Dimension& dim) {
+  Point v;
+  double s = 0, e = 0;
+  if (!AngularSector(dim, v, s, e)) return {dim.p1, dim.p2, dim.p3, dim.p4};
+  const double r = std::max(Distance(v, dim.location), 1e-6);
+  auto orient = [&](Point a, Point b, double ray, Point& near, Point& far) {
+    const Point u = Direction(ray);
+    const double ta = (a.x - v.x) * u.x + (a.y - v.y) * u.y;
+    const double tb = (b.x - v.x) * u.x + (b.y - v.y) * u.y;
+    if (std::max(ta, tb) <= 1e-9) {
+      near = v + u * (r / 2);
+      far = v + u * r;
+    } else if (ta > tb) {
+      near = b;
+      far = a;
+    } else {
+      near = a;
+      far = b;
+    }
+  };
+  AngularPoints out;
+  orient(dim.p1, dim.p2, s, out.first1, out.first2);
+  orient(dim.p3, dim.p4, e, out.second1, out.second2);
+  // The rays may have come from the other line: put each line on its ray.
+  const Point us = Direction(s);
+  const double cross1 = (dim.p2.x - dim.p1.x) * us.y - (dim.p2.y - dim.p1.y) * us.x;
+  if (std::abs(cross1) > 1e-9 * std::max(1.0, Distance(dim.p1, dim.p2))) {
+    orient(dim.p3, dim.p4, s, out.first1, out.first2);
+    orient(dim.p1, dim.p2, e, out.second1, out.second2);
+  }
+  return out;
+}
 
 class Writer {
  public:
@@ -367,6 +409,7 @@ class Writer {
         textRotation = m->rotation;
       }
     dw_.entity("DIMENSION");
+    dw_.dxfString(100, "AcDbEntity");
     dw_.entityAttributes(attributes(e));
     dw_.dxfString(100, "AcDbDimension");
     dw_.dxfString(2, block.name);
@@ -381,7 +424,7 @@ class Writer {
         break;
       case DimKind::Angular:
         type = 2;
-        def = dim.p4;
+        def = OrientedAngular(dim).second2;
         break;
       case DimKind::Radius:
         type = 4;
@@ -420,13 +463,15 @@ class Writer {
           dw_.dxfString(100, "AcDbRotatedDimension");
         }
         break;
-      case DimKind::Angular:
+      case DimKind::Angular: {
+        const AngularPoints a = OrientedAngular(dim);
         dw_.dxfString(100, "AcDb2LineAngularDimension");
-        dw_.coord(13, dim.p1.x, dim.p1.y);
-        dw_.coord(14, dim.p2.x, dim.p2.y);
-        dw_.coord(15, dim.p3.x, dim.p3.y);
+        dw_.coord(13, a.first1.x, a.first1.y);
+        dw_.coord(14, a.first2.x, a.first2.y);
+        dw_.coord(15, a.second1.x, a.second1.y);
         dw_.coord(16, dim.location.x, dim.location.y);
         break;
+      }
       case DimKind::Radius:
         dw_.dxfString(100, "AcDbRadialDimension");
         dw_.coord(15, dim.p2.x, dim.p2.y);
