@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <random>
 #include <stdexcept>
 
 namespace virdal {
@@ -347,7 +348,10 @@ void Catalogue::openSqlite(QSqlDatabase& db) {
                                  .toStdString());
       // A catalogue: bring it to write-ahead logging and add the view's
       // triggers if it lacks them; a read-only file stays as it is.
-      if (!readOnly_) QSqlQuery(db).exec("PRAGMA journal_mode=WAL");
+      if (!readOnly_) {
+        QSqlQuery(db).exec("PRAGMA journal_mode=WAL");
+        QSqlQuery(db).exec(schema::SqliteCountIndex());
+      }
       QSqlQuery tr(db);
       if (tr.exec("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = "
                   "'Запрос1'") &&
@@ -534,6 +538,26 @@ auto WithRetry(bool postgres, int timeoutMs, Op op) {
   }
 }
 
+// Takes the SQLite file's write lock. While another designer holds it, asks
+// again every fraction of a millisecond rather than in SQLite's own growing
+// steps: a design holds the lock for well under a millisecond.
+void BeginWriting(QSqlDatabase& db, const QDeadlineTimer& deadline, int busyTimeoutMs) {
+  const QString restore = QStringLiteral("PRAGMA busy_timeout = %1").arg(busyTimeoutMs);
+  static thread_local std::minstd_rand jitter(std::random_device{}());
+  Exec(db, "PRAGMA busy_timeout = 0");
+  for (;;) {
+    QSqlQuery q(db);
+    if (q.exec("BEGIN IMMEDIATE")) break;
+    if (!SqliteBusy(q.lastError()) || deadline.hasExpired()) {
+      const QSqlError e = q.lastError();
+      Exec(db, restore);
+      throw SqlFailure{e};
+    }
+    QThread::usleep(100 + jitter() % 400);
+  }
+  Exec(db, restore);
+}
+
 // Whether a PostgreSQL connection still answers.
 bool Alive(QSqlDatabase& db) {
   if (!db.isOpen()) return false;
@@ -551,16 +575,12 @@ std::vector<DrillListEntry> Catalogue::drillList() {
       std::vector<DrillListEntry> list;
       QSqlQuery q(db);
       q.setForwardOnly(true);
-      if (!q.exec("SELECT \"обозначение_детали\", \"наименование_детали\", id "
+      // The entry text is joined by the database: one value a row to carry.
+      if (!q.exec("SELECT COALESCE(\"обозначение_детали\", '') || '  ' || "
+                  "COALESCE(\"наименование_детали\", ''), CAST(id AS varchar(20)) "
                   "FROM \"Детали\" ORDER BY \"ключ\""))
         throw SqlFailure{q.lastError()};
-      while (q.next()) {
-        DrillListEntry e;
-        e.text = q.value(0).toString() + QStringLiteral("  ") + q.value(1).toString();
-        const QVariant id = q.value(2);
-        if (!id.isNull()) e.idText = id.toString();
-        list.push_back(std::move(e));
-      }
+      while (q.next()) list.push_back({q.value(1).toString(), q.value(0).toString()});
       return list;
     });
   } catch (const SqlFailure& f) {
@@ -603,7 +623,10 @@ DesignedDrill Catalogue::appendDrill(const Sizes& sizes) {
   for (;;) {
     bool begun = false;
     try {
-      Exec(db, postgres_ ? "BEGIN" : "BEGIN IMMEDIATE");
+      if (postgres_)
+        Exec(db, "BEGIN");
+      else
+        BeginWriting(db, deadline, options_.busyTimeoutMs);
       begun = true;
       QSqlQuery ins = Prepare(db, schema::InsertSizes(postgres_));
       for (int n = 1; n <= 14; ++n) ins.addBindValue(sizes.at(n));

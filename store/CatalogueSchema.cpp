@@ -86,9 +86,15 @@ QStringList SqliteStatements() {
   s << "CREATE TABLE \"Детали\" (\"ключ\" INTEGER PRIMARY KEY AUTOINCREMENT, " + parts.join(", ") +
            ")";
   s << "CREATE INDEX \"Детали_id\" ON \"Детали\" (id)";
+  s << SqliteCountIndex();
   s << "CREATE VIEW \"Запрос1\" AS " + ViewSelect();
   s << SqliteTriggerStatements(false);
   return s;
+}
+
+QString SqliteCountIndex() {
+  // The row count of every design reads this small index, not the table.
+  return "CREATE INDEX IF NOT EXISTS \"Размеры_id\" ON \"Размеры\" (id)";
 }
 
 QStringList SqliteTriggerStatements(bool ifNotExists) {

@@ -33,6 +33,7 @@ inline constexpr std::array<const char*, 5> kPartTextColumns = {
 
 QStringList SqliteStatements();
 QStringList SqliteTriggerStatements(bool ifNotExists);
+QString SqliteCountIndex();
 QStringList PostgresStatements();
 QStringList PostgresTriggerStatements();
 
