@@ -12,9 +12,12 @@ using com::HresultHex;
 
 constexpr wchar_t kProgId[] = L"AutoCAD.Application";
 
-[[noreturn]] void Fail(const std::string& step, HRESULT hr, const std::string& detail = {}) {
+// `codes` adds to the HRESULT shown, for example the call's own code when
+// the server reported an error of its own.
+[[noreturn]] void Fail(const std::string& step, HRESULT hr, const std::string& detail = {},
+                       const std::string& codes = {}) {
   throw ComError("Не удалось " + step + ": " + (detail.empty() ? DescribeHresult(hr) : detail) +
-                     " [HRESULT " + HresultHex(hr) + "]",
+                     " [HRESULT " + HresultHex(hr) + codes + "]",
                  hr);
 }
 
@@ -56,10 +59,10 @@ void Invoke(IDispatch* object, const wchar_t* name, WORD kind, VARIANT* args, UI
                             : std::wstring();
     while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
       text.pop_back();
-    std::string detail = text.empty() ? DescribeHresult(code)
-                                      : "AutoCAD сообщил об ошибке: «" + com::Narrow(text) + "»";
-    if (code != hr) detail += " [HRESULT " + HresultHex(hr) + "]";
-    Fail(step, code, detail);
+    const std::string detail = text.empty()
+                                   ? DescribeHresult(code)
+                                   : "AutoCAD сообщил об ошибке: «" + com::Narrow(text) + "»";
+    Fail(step, code, detail, code != hr ? ", DISP_E_EXCEPTION " + HresultHex(hr) : std::string());
   }
   if (FAILED(hr)) Fail(step, hr);
 }

@@ -1,0 +1,394 @@
+// The COM link of the Windows program, run under Wine: virdal-draw.exe (the
+// cross build) against acad-double.dll, the recording stand-in for
+// "AutoCAD.Application". The script it sends must be, byte for byte, the one
+// virdal-cli builds for the same drill.
+
+#include "NumberText.h"
+#include "SizeCalculation.h"
+#include "Sizes.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kWinBuild = VIRDAL_WIN_BUILD;    // the cross build's folder
+const fs::path kWineState = VIRDAL_WINE_STATE;  // holds the test prefix's path
+const fs::path kWineRun = VIRDAL_WINE_RUN;      // runs a program in that prefix
+const fs::path kCli = VIRDAL_CLI;               // the host's virdal-cli
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "virdal-com.XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+    path = pattern;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteAll(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs a shell command line; stdout and stderr are captured apart.
+Outcome Run(const std::string& command, const fs::path& scratch) {
+  const fs::path out = scratch / "stdout", err = scratch / "stderr";
+  const int raw = std::system((command + " >" + Quote(out.string()) + " 2>" + Quote(err.string()))
+                                  .c_str());
+  Outcome o;
+  o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  o.out = ReadAll(out);
+  o.err = ReadAll(err);
+  return o;
+}
+
+// The Windows form of a path under Wine's drive Z: (the Unix root).
+std::string WinPath(const fs::path& p) {
+  std::string s = "Z:" + fs::absolute(p).lexically_normal().string();
+  std::replace(s.begin(), s.end(), '/', '\\');
+  return s;
+}
+
+// A text as the double's log writes it: in double quotes, with \\, \", \r,
+// \n, \t and \xNN escapes.
+std::string Logged(const std::string& utf8) {
+  std::string out = "\"";
+  char buf[8];
+  for (unsigned char c : utf8) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '"': out += "\\\""; break;
+      case '\r': out += "\\r"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          std::snprintf(buf, sizeof buf, "\\x%02X", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+// The drill of diameter 2,5 and depth 14, designed by virdal-cli in a fresh
+// catalogue, with the script virdal-cli builds for it and virdal-draw's input.
+struct Drill {
+  std::string script;
+  std::string input;  // the 19 lines of INPUT.txt
+};
+
+// virdal-draw's INPUT.txt for that drill: its sizes, then its part texts.
+std::string DrillInput() {
+  std::string input;
+  const virdal::Sizes sizes = virdal::CalculateSizes(2.5, 14);
+  char buf[64];
+  for (int n = 1; n <= 14; ++n) {
+    std::snprintf(buf, sizeof buf, "%.17g\n", sizes.at(n));  // exact round trip
+    input += buf;
+  }
+  const virdal::NewPartsRow parts = virdal::MakeNewPartsRow(1, 1);
+  for (const std::string* t : {&parts.обозначение_детали, &parts.наименование_детали,
+                               &parts.наименование_и_марка_материала, &parts.код_материала,
+                               &parts.масса_детали})
+    input += *t + "\n";
+  return input;
+}
+
+Drill DesignDrill(const fs::path& dir) {
+  const std::string db = Quote((dir / "sverla.db").string());
+  const Outcome designed =
+      Run(Quote(kCli.string()) + " --db " + db + " design --diameter 2,5 --depth 14", dir);
+  EXPECT_EQ(designed.status, 0) << designed.err;
+  EXPECT_NE(designed.out.find("id=1\n"), std::string::npos) << designed.out;
+  const Outcome script = Run(Quote(kCli.string()) + " --db " + db + " script --id 1", dir);
+  EXPECT_EQ(script.status, 0) << script.err;
+
+  Drill d;
+  d.script = script.out;
+  // The script holds no line feed; a final one is the CLI's end of output.
+  if (!d.script.empty() && d.script.back() == '\n') d.script.pop_back();
+  d.input = DrillInput();
+  return d;
+}
+
+struct Draw {
+  Outcome outcome;
+  std::vector<std::string> log;
+};
+
+// virdal-draw.exe run from `exeDir` under Wine, with the double's log in `dir`.
+Draw RunDraw(const fs::path& dir, const fs::path& exeDir, const std::string& options,
+             const std::string& input, const std::string& mode = {}) {
+  const fs::path inputFile = dir / "INPUT.txt", log = dir / "double.log";
+  WriteAll(inputFile, input);
+  std::error_code ec;
+  fs::remove(log, ec);
+  const std::string command = "VIRDAL_ACAD_DOUBLE_LOG=" + Quote(WinPath(log)) +
+                              " VIRDAL_ACAD_DOUBLE_MODE=" + Quote(mode) + " " +
+                              Quote(kWineRun.string()) + " " + Quote(kWineState.string()) +
+                              " 120 " + Quote((exeDir / "virdal-draw.exe").string()) + " " +
+                              options + " " + Quote(WinPath(inputFile));
+  Draw d;
+  d.outcome = Run(command, dir);
+  d.log = Lines(ReadAll(log));
+  return d;
+}
+
+// virdal-draw.exe copied into a folder whose name has Cyrillic letters and a
+// blank, so that the template path shows them.
+fs::path CopyOfProgram(const fs::path& dir) {
+  const fs::path exeDir = dir / "Чертежи сверл";
+  fs::create_directories(exeDir);
+  fs::copy_file(kWinBuild / "virdal-draw.exe", exeDir / "virdal-draw.exe");
+  return exeDir;
+}
+
+// The calls of one draw on the application `app` (its startup drawing being
+// document `doc` - 1), the new drawing `doc` and the collection `docs`.
+std::vector<std::string> DrawCalls(int app, int docs, int doc, const std::string& templatePath) {
+  const std::string a = "Application#" + std::to_string(app);
+  const std::string c = "Documents#" + std::to_string(docs);
+  const std::string d = "Document#" + std::to_string(doc);
+  return {
+      "GetIDsOfNames " + a + " Visible -> S_OK 1",
+      "Invoke " + a + ".Visible PROPERTYPUT named=[DISPID_PROPERTYPUT] args=[VT_BOOL -1] -> S_OK",
+      "GetIDsOfNames " + a + " Documents -> S_OK 2",
+      "Create " + c,
+      "Invoke " + a + ".Documents PROPERTYGET named=[] args=[] -> S_OK " + c,
+      "GetIDsOfNames " + c + " Add -> S_OK 1",
+      "Create " + d,
+      "Invoke " + c + ".Add METHOD named=[] args=[VT_BSTR " + Logged(templatePath) + "] -> S_OK " + d,
+      "Destroy " + c,
+      "GetIDsOfNames " + a + " ActiveDocument -> S_OK 3",
+      "Invoke " + a + ".ActiveDocument PROPERTYGET named=[] args=[] -> S_OK " + d,
+      "GetIDsOfNames " + d + " SendCommand -> S_OK 1",
+      "Invoke " + d + ".SendCommand METHOD named=[] args=[VT_BSTR <script>] -> S_OK",
+  };
+}
+
+std::vector<std::string> Created(int app, int startupDoc) {
+  const std::string a = "Application#" + std::to_string(app);
+  return {"Create " + a, "Create Document#" + std::to_string(startupDoc),
+          "CreateInstance -> S_OK " + a};
+}
+
+std::vector<std::string> Destroyed(int app, std::vector<int> docs) {
+  std::vector<std::string> lines;
+  for (int d : docs) lines.push_back("Destroy Document#" + std::to_string(d));
+  lines.push_back("Destroy Application#" + std::to_string(app));
+  return lines;
+}
+
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+// Replaces every logged SendCommand argument by <script> after checking it
+// equals the expected script exactly; reports the first differing byte.
+std::vector<std::string> CheckSentScripts(std::vector<std::string> log, const std::string& script,
+                                          int expectedSends) {
+  const std::string head = ".SendCommand METHOD named=[] args=[VT_BSTR ";
+  const std::string tail = "] -> S_OK";
+  const std::string expected = Logged(script);
+  int sends = 0;
+  for (std::string& line : log) {
+    const size_t h = line.find(head);
+    if (h == std::string::npos) continue;
+    ++sends;
+    const size_t from = h + head.size();
+    const size_t to = line.size() >= tail.size() && line.ends_with(tail) ? line.size() - tail.size()
+                                                                         : line.size();
+    const std::string sent = line.substr(from, to - from);
+    if (sent != expected) {
+      size_t i = 0;
+      while (i < sent.size() && i < expected.size() && sent[i] == expected[i]) ++i;
+      ADD_FAILURE() << "SendCommand argument differs from virdal-cli script at logged byte " << i
+                    << " of " << expected.size() << ":\n sent:     …"
+                    << sent.substr(i > 40 ? i - 40 : 0, 80) << "\n expected: …"
+                    << expected.substr(i > 40 ? i - 40 : 0, 80);
+    }
+    line = line.substr(0, from) + "<script>" + line.substr(to);
+  }
+  EXPECT_EQ(sends, expectedSends);
+  return log;
+}
+
+bool Contains(const std::vector<std::string>& log, const std::string& part) {
+  return std::any_of(log.begin(), log.end(),
+                     [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+class WineDraw : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    scratch_ = new TempDir;
+    drill_ = new Drill(DesignDrill(scratch_->path));
+    ASSERT_FALSE(drill_->script.empty());
+  }
+  static void TearDownTestSuite() {
+    delete drill_;
+    delete scratch_;
+  }
+  TempDir dir;
+  static inline TempDir* scratch_ = nullptr;
+  static inline Drill* drill_ = nullptr;
+};
+
+TEST_F(WineDraw, SendsTheWholeScriptToTheNewDrawingAfterShowingAutoCad) {
+  // The script carries Cyrillic letters and carriage returns through UTF-16.
+  ASSERT_NE(drill_->script.find('\r'), std::string::npos);
+  ASSERT_NE(drill_->script.find("Б-Б (M20:1)"), std::string::npos);
+  ASSERT_EQ(drill_->script.find('\n'), std::string::npos);
+
+  const fs::path exeDir = CopyOfProgram(dir.path);
+  const Draw d = RunDraw(dir.path, exeDir, "", drill_->input);
+  ASSERT_EQ(d.outcome.status, 0) << d.outcome.err;
+  EXPECT_EQ(d.outcome.err, "");
+
+  const std::string templatePath = WinPath(exeDir) + "\\Shablon.dwt";
+  EXPECT_EQ(CheckSentScripts(d.log, drill_->script, 1),
+            Join({Created(1, 1), DrawCalls(1, 1, 2, templatePath), Destroyed(1, {1, 2})}));
+}
+
+TEST_F(WineDraw, SecondDrawReplacesTheReferenceAndReleasesTheFirst) {
+  const Draw d = RunDraw(dir.path, kWinBuild, "--repeat 2", drill_->input);
+  ASSERT_EQ(d.outcome.status, 0) << d.outcome.err;
+  const std::string templatePath = WinPath(kWinBuild) + "\\Shablon.dwt";
+  // The new object is made first; the previous reference goes only then.
+  EXPECT_EQ(CheckSentScripts(d.log, drill_->script, 2),
+            Join({Created(1, 1), DrawCalls(1, 1, 2, templatePath), Created(2, 3),
+                  Destroyed(1, {1, 2}), DrawCalls(2, 2, 4, templatePath), Destroyed(2, {3, 4})}));
+}
+
+TEST_F(WineDraw, QuitAsksTheApplicationToQuitAfterTheDrawing) {
+  const Draw d = RunDraw(dir.path, kWinBuild, "--quit", drill_->input);
+  ASSERT_EQ(d.outcome.status, 0) << d.outcome.err;
+  const std::string templatePath = WinPath(kWinBuild) + "\\Shablon.dwt";
+  EXPECT_EQ(CheckSentScripts(d.log, drill_->script, 1),
+            Join({Created(1, 1), DrawCalls(1, 1, 2, templatePath),
+                  {"GetIDsOfNames Application#1 Application -> S_OK 4",
+                   "Invoke Application#1.Application PROPERTYGET named=[] args=[] -> S_OK "
+                   "Application#1",
+                   "GetIDsOfNames Application#1 Quit -> S_OK 5",
+                   "Invoke Application#1.Quit METHOD named=[] args=[] -> S_OK"},
+                  Destroyed(1, {1, 2})}));
+}
+
+TEST_F(WineDraw, RefusedNewDrawingStopsBeforeAnythingIsSent) {
+  const Draw d = RunDraw(dir.path, kWinBuild, "--quit", drill_->input, "add-fails");
+  EXPECT_EQ(d.outcome.status, 1);
+  // The step, the server's own text and the code it gave.
+  EXPECT_NE(d.outcome.err.find("(Documents.Add)"), std::string::npos) << d.outcome.err;
+  EXPECT_NE(d.outcome.err.find("Ошибка открытия файла шаблона"), std::string::npos)
+      << d.outcome.err;
+  EXPECT_NE(d.outcome.err.find("0x80004005"), std::string::npos) << d.outcome.err;
+  EXPECT_TRUE(Contains(d.log, "Invoke Documents#1.Add METHOD"));
+  EXPECT_FALSE(Contains(d.log, "ActiveDocument"));
+  EXPECT_FALSE(Contains(d.log, "SendCommand"));
+  EXPECT_FALSE(Contains(d.log, "Quit"));
+  // Everything handed out is released all the same.
+  ASSERT_FALSE(d.log.empty());
+  EXPECT_EQ(d.log.back(), "Destroy Application#1");
+}
+
+TEST_F(WineDraw, FallsBackToTheRunningInstanceWhenStartingOneFails) {
+  const Draw d = RunDraw(dir.path, kWinBuild, "", drill_->input, "create-fails");
+  ASSERT_EQ(d.outcome.status, 0) << d.outcome.err;
+  ASSERT_FALSE(d.log.empty());
+  EXPECT_EQ(d.log.front(), "Create Application#1");
+  EXPECT_TRUE(Contains(d.log, "CreateInstance -> CO_E_SERVER_EXEC_FAILURE (running: "
+                              "Application#1 S_OK)"));
+  EXPECT_TRUE(Contains(d.log, "Invoke Application#1.Visible PROPERTYPUT"));
+  CheckSentScripts(d.log, drill_->script, 1);
+}
+
+TEST_F(WineDraw, BadInputReachesNoAutomationCall) {
+  std::vector<std::string> lines = Lines(drill_->input);
+  ASSERT_EQ(lines.size(), 19u);
+  auto joined = [](std::vector<std::string> ls) {
+    std::string s;
+    for (const auto& l : ls) s += l + "\n";
+    return s;
+  };
+  std::vector<std::string> commaSize = lines, shortFile = lines, carriageReturn = lines;
+  commaSize[0] = "2,5";
+  shortFile.pop_back();
+  carriageReturn[15] = "Сверло\r_.erase";  // would type a command of its own
+  const struct {
+    const char* name;
+    std::string input;
+    const char* message;
+  } cases[] = {
+      {"a size with a comma", joined(commaSize), "строка 1"},
+      {"18 lines", joined(shortFile), "18 строк"},
+      {"a carriage return in a part text", joined(carriageReturn), "наименование детали"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Draw d = RunDraw(dir.path, kWinBuild, "", c.input);
+    EXPECT_EQ(d.outcome.status, 2);
+    EXPECT_NE(d.outcome.err.find(c.message), std::string::npos) << d.outcome.err;
+    EXPECT_TRUE(d.log.empty()) << d.log.front();
+  }
+}
+
+// Runs before the double is registered: neither a new nor a running AutoCAD.
+TEST(WineUnregistered, NoAutoCadGivesTheInvalidClassStringErrorAndSendsNothing) {
+  TempDir dir;
+  const Draw d = RunDraw(dir.path, kWinBuild, "--quit", DrillInput());
+  EXPECT_EQ(d.outcome.status, 1);
+  EXPECT_NE(d.outcome.err.find("0x800401F3"), std::string::npos) << d.outcome.err;
+  EXPECT_NE(d.outcome.err.find("«AutoCAD.Application» не зарегистрировано"), std::string::npos)
+      << d.outcome.err;
+  EXPECT_TRUE(d.log.empty());
+}
+
+}  // namespace
