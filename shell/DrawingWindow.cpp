@@ -1,6 +1,7 @@
 #include "DrawingWindow.h"
 
 #include "DrawingView.h"
+#include "Dxf.h"
 #include "Frontend.h"
 #include "RenderBackend.h"
 #include "RenderFiles.h"
@@ -108,7 +109,8 @@ void DrawingWindow::SaveTo(const QString& path, double dpi) const {
   if (!drawing_) throw std::runtime_error("Нет чертежа для сохранения");
   const QString ext = QFileInfo(path).suffix().toLower();
   if (ext == QLatin1String("dxf")) {
-    throw std::runtime_error("Сохранение в DXF пока недоступно");
+    cad::WriteDxf(*drawing_, path.toStdString());
+    return;
   }
   if (!render::WriteRendered(*drawing_, path, dpi))
     throw std::runtime_error(

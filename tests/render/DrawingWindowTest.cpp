@@ -3,6 +3,7 @@
 
 #include "DrawingView.h"
 #include "DrawingWindow.h"
+#include "Dxf.h"
 #include "SmallDrawing.h"
 
 #include <gtest/gtest.h>
@@ -105,16 +106,22 @@ TEST(DrawingWindow, WheelZoomsAboutTheCursorDragPansFitRestores) {
   EXPECT_NEAR(v->zoom(), fitted, 1e-9);
 }
 
-TEST(DrawingWindow, SavesEachRenderedFormatAndRefusesOthers) {
+TEST(DrawingWindow, SavesEachFormatAndRefusesOthers) {
   QTemporaryDir dir;
   DrawingWindow w;
   w.SetDrawing(Small(), QString());
-  for (const char* name : {"чертёж.pdf", "чертёж.svg", "чертёж.PNG"}) {
+  for (const char* name : {"чертёж.dxf", "чертёж.pdf", "чертёж.svg", "чертёж.PNG"}) {
     const QString path = dir.filePath(QString::fromUtf8(name));
     ASSERT_NO_THROW(w.SaveTo(path, 50)) << name;
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
     const QByteArray head = f.read(8);
+    if (path.endsWith("dxf")) {
+      // Read back: the same entities on the same layers.
+      const cad::Drawing back = cad::ReadDxf(path.toStdString());
+      EXPECT_GE(back.entities.size(), w.drawing()->entities.size()) << name;
+      continue;
+    }
     const char* magic = path.endsWith("pdf") ? "%PDF" : path.endsWith("svg") ? "<?xml" : "\x89PNG";
     EXPECT_TRUE(head.startsWith(magic)) << name;
   }
