@@ -110,8 +110,10 @@ DecimalDigits Round15(double v) {
         n = 1e14;
         ++e;
       }
-      WriteFifteenDigits(static_cast<unsigned long long>(n), r.digits);
-      int count = 15;
+      const auto digits = static_cast<unsigned long long>(n);
+      WriteFifteenDigits(digits, r.digits);
+      // Skip whole blocks of trailing zeros before the last few.
+      int count = digits % 100000000 == 0 ? 7 : digits % 10000 == 0 ? 11 : 15;
       while (count > 1 && r.digits[count - 1] == '0') --count;
       r.count = count;
       r.exponent = e;
