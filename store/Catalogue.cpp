@@ -514,6 +514,10 @@ void Catalogue::fail(const QSqlError& e, const QString& doing) {
                             " не принял пользователя или пароль. Задайте пароль в "
                             "настройках программы, в PGPASSWORD или в файле паролей.")
                                .toStdString());
+    if (t.contains("does not exist") || t.contains("не существует"))
+      throw CatalogueError(("На сервере нет базы данных или пользователя из адреса " + shown +
+                            ". " + t)
+                               .toStdString());
     throw CatalogueError(("Нет связи с сервером каталога " + shown + ": не удалось " + doing +
                           ". " + t)
                              .toStdString());

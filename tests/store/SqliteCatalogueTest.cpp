@@ -286,6 +286,7 @@ TEST_F(SqliteCatalogue, AnotherWriterPastTheTimeoutGetsAClearMessage) {
   CatalogueOptions quick;
   quick.busyTimeoutMs = 300;
   Catalogue c(path(), quick);
+  const QByteArray before = Bytes(path());
   WithSqlite(path(), [&](QSqlDatabase& db) {
     Sql(db, "BEGIN IMMEDIATE");
     Sql(db, "INSERT INTO \"Размеры\" (\"р1\") VALUES (1.0)");
@@ -294,6 +295,7 @@ TEST_F(SqliteCatalogue, AnotherWriterPastTheTimeoutGetsAClearMessage) {
     EXPECT_EQ(m.find("locked"), std::string::npos) << m;
     // Readers are not held up by the writer.
     EXPECT_EQ(c.drillList().size(), 1u);
+    EXPECT_EQ(Bytes(path()), before);
     Sql(db, "ROLLBACK");
   });
   EXPECT_EQ(c.appendDrill(CalculateSizes(3, 20)).designation, "000.000-02");
