@@ -22,8 +22,11 @@ class ComError : public std::runtime_error {
   HRESULT hr_;
 };
 
+// Every call throws ComError when its step fails; none is retried.
 class ComLink final : public CadLink {
  public:
+  // Puts the calling thread into a single-threaded apartment (create the link
+  // on the window thread); throws std::runtime_error when COM cannot start.
   ComLink();
   // Releases AcadApp without quitting AutoCAD.
   ~ComLink() override;

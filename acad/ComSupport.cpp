@@ -59,7 +59,7 @@ std::string OwnText(HRESULT hr) {
       return "нет запущенного AutoCAD";
     case CO_E_SERVER_EXEC_FAILURE:
       return "AutoCAD не удалось запустить";
-    case HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE):
+    case kServerUnavailable:
     case RPC_E_DISCONNECTED:
     case RPC_E_SERVER_DIED:
     case RPC_E_SERVER_DIED_DNE:

@@ -8,8 +8,12 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace virdal::com {
+
+// RPC_S_SERVER_UNAVAILABLE as an HRESULT, usable where a constant is needed.
+inline constexpr HRESULT kServerUnavailable = static_cast<HRESULT>(0x800706BAL);
 
 // UTF-8 to UTF-16; throws std::invalid_argument on a malformed UTF-8 text.
 std::wstring Widen(std::string_view utf8);

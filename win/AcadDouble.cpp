@@ -25,6 +25,9 @@ const CLSID kClsid = {0xd35aa58a, 0xb5b2, 0x49ac, {0x92, 0xe3, 0x43, 0xf2, 0x99,
 constexpr wchar_t kClsidText[] = L"{D35AA58A-B5B2-49AC-92E3-43F299BB4679}";
 constexpr wchar_t kProgId[] = L"AutoCAD.Application";
 
+// RPC_S_SERVER_UNAVAILABLE: what calls on a quit AutoCAD get.
+constexpr HRESULT kServerUnavailable = static_cast<HRESULT>(0x800706BAL);
+
 HMODULE g_module = nullptr;
 LONG g_objects = 0;
 LONG g_locks = 0;
@@ -116,7 +119,7 @@ std::string HresultName(HRESULT hr) {
     case DISP_E_EXCEPTION: return "DISP_E_EXCEPTION";
     case CO_E_SERVER_EXEC_FAILURE: return "CO_E_SERVER_EXEC_FAILURE";
     case CLASS_E_NOAGGREGATION: return "CLASS_E_NOAGGREGATION";
-    case HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE): return "RPC_S_SERVER_UNAVAILABLE";
+    case kServerUnavailable: return "RPC_S_SERVER_UNAVAILABLE";
     default: {
       char buf[16];
       std::snprintf(buf, sizeof buf, "0x%08lX", static_cast<unsigned long>(hr));
@@ -232,7 +235,7 @@ class Object : public IDispatch {
     if (!IsEqualIID(riid, IID_NULL)) {
       hr = DISP_E_UNKNOWNINTERFACE;
     } else if (state_->quit) {
-      hr = HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE);
+      hr = kServerUnavailable;
     } else {
       for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
       ids[0] = Find(names[0]);
@@ -308,7 +311,7 @@ class Object : public IDispatch {
   HRESULT Check(const Member* m, REFIID riid, WORD flags, DISPPARAMS* params,
                 UINT* argError) const {
     if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-    if (state_->quit) return HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE);
+    if (state_->quit) return kServerUnavailable;
     if (!m) return DISP_E_MEMBERNOTFOUND;
     if (!params) return E_INVALIDARG;
     const UINT argCount = params->cArgs;

@@ -4,7 +4,8 @@
 // decimal separator, then the part texts обозначение, наименование,
 // наименование и марка материала, код материала, масса. --repeat draws the
 // drill N times over the same link (each draw connects anew); --quit asks
-// AutoCAD to quit after the last drawing. Exit status 0 on success, 1 when a
+// AutoCAD to quit after the last drawing (given twice, it asks twice, as a
+// second press of the close button does). Exit status 0 on success, 1 when a
 // step fails, 2 for a wrong command line or input file.
 
 #include "CadLink.h"
@@ -75,13 +76,13 @@ std::string Trimmed(const std::string& s) {
 }
 
 int Run(int argc, wchar_t** argv) {
-  bool quit = false;
+  int quits = 0;
   int repeat = 1;
   std::wstring input;
   for (int i = 1; i < argc; ++i) {
     const std::wstring a = argv[i];
     if (a == L"--quit") {
-      quit = true;
+      ++quits;
     } else if (a == L"--repeat" && i + 1 < argc) {
       repeat = _wtoi(argv[++i]);
       if (repeat < 1 || repeat > 100) throw InputError("--repeat ждёт число от 1 до 100");
@@ -129,7 +130,7 @@ int Run(int argc, wchar_t** argv) {
 
   virdal::ComLink link;
   for (int i = 0; i < repeat; ++i) virdal::DeliverScript(link, templatePath, script);
-  if (quit) link.CloseAutoCad();
+  for (int i = 0; i < quits; ++i) link.CloseAutoCad();
   return 0;
 }
 

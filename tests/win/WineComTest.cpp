@@ -322,6 +322,21 @@ TEST_F(WineDraw, QuitAsksTheApplicationToQuitAfterTheDrawing) {
                   Destroyed(1, {1, 2})}));
 }
 
+TEST_F(WineDraw, QuittingAQuitAutoCadAgainFailsClearly) {
+  const Draw d = RunDraw(dir.path, kWinBuild, "--quit --quit", drill_->input);
+  EXPECT_EQ(d.outcome.status, 1);
+  EXPECT_NE(d.outcome.err.find("закрыть AutoCAD (Application)"), std::string::npos)
+      << d.outcome.err;
+  EXPECT_NE(d.outcome.err.find("AutoCAD недоступен"), std::string::npos) << d.outcome.err;
+  EXPECT_NE(d.outcome.err.find("0x800706BA"), std::string::npos) << d.outcome.err;
+  // The second attempt is not retried: one refused call, then the releases.
+  const std::vector<std::string> tail(d.log.end() - std::min<size_t>(d.log.size(), 4),
+                                      d.log.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{
+                      "GetIDsOfNames Application#1 Application -> RPC_S_SERVER_UNAVAILABLE",
+                      "Destroy Document#1", "Destroy Document#2", "Destroy Application#1"}));
+}
+
 TEST_F(WineDraw, RefusedNewDrawingStopsBeforeAnythingIsSent) {
   const Draw d = RunDraw(dir.path, kWinBuild, "--quit", drill_->input, "add-fails");
   EXPECT_EQ(d.outcome.status, 1);
