@@ -1,11 +1,14 @@
 #include "DrawingFont.h"
 
 #include <QFontMetricsF>
+#include <QStringList>
 
 namespace virdal::render {
 
 QFont DrawingFont() {
-  QFont font(QStringLiteral("DejaVu Sans"));
+  // The condensed face by its own family name, so that SVG files name it too.
+  QFont font;
+  font.setFamilies(QStringList() << QStringLiteral("DejaVu Sans Condensed") << QStringLiteral("DejaVu Sans"));
   font.setStretch(QFont::Condensed);
   font.setStyle(QFont::StyleOblique);
   font.setPixelSize(kFontReferenceSize);

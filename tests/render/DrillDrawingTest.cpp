@@ -1,0 +1,136 @@
+// The reference drill's drawing, from the script through the engine to each
+// file format: ink where the four views and the title block are, one A1
+// landscape PDF page, an SVG whose texts carry the signs and deviations.
+
+#include "DrillDrawing.h"
+#include "Frontend.h"
+#include "RenderFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <utility>
+
+using namespace virdal;
+
+namespace {
+
+constexpr double kDpi = 75;
+
+// Dark pixels in a sheet rectangle given in millimetres (x, y of the lower left).
+int Ink(const QImage& img, double x, double y, double w, double h) {
+  const double k = kDpi / 25.4;
+  int n = 0;
+  for (int py = static_cast<int>((594 - y - h) * k); py < static_cast<int>((594 - y) * k); ++py)
+    for (int px = static_cast<int>(x * k); px < static_cast<int>((x + w) * k); ++px)
+      if (px >= 0 && py >= 0 && px < img.width() && py < img.height() && qGray(img.pixel(px, py)) < 170) ++n;
+  return n;
+}
+
+class DrillDrawingTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { drawing_ = fixtures::DrillDrawing(); }
+  static void TearDownTestSuite() { drawing_.reset(); }
+  static std::shared_ptr<cad::Drawing> drawing_;
+  QTemporaryDir dir;
+};
+std::shared_ptr<cad::Drawing> DrillDrawingTest::drawing_;
+
+}  // namespace
+
+TEST_F(DrillDrawingTest, PngHasInkWhereTheViewsAndTheTitleBlockAre) {
+  const QString path = dir.filePath("drill.png");
+  render::WritePng(*drawing_, path, kDpi);
+  const QImage img(path);
+  ASSERT_FALSE(img.isNull());
+  // Where each part of the sheet lies (the origins and scales of the script).
+  struct Region {
+    const char* name;
+    double x, y, w, h;
+    int minInk;
+  } regions[] = {
+      {"main view 5:1", 180, 420, 430, 60, 400},
+      {"view B 10:1", 590, 225, 140, 60, 300},
+      {"section A-A 20:1", 170, 50, 60, 60, 150},
+      {"section Б-Б 20:1", 440, 60, 60, 60, 150},
+      {"technical requirements", 650, 95, 120, 40, 150},
+      {"title block", 600, 5, 236, 55, 500},
+  };
+  for (const Region& r : regions) EXPECT_GT(Ink(img, r.x, r.y, r.w, r.h), r.minInk) << r.name;
+  // Empty paper between the views stays white.
+  EXPECT_EQ(Ink(img, 250, 300, 200, 60), 0);
+}
+
+TEST_F(DrillDrawingTest, PdfIsOneA1LandscapePageAtTrueSize) {
+  const QString path = dir.filePath("drill.pdf");
+  render::WritePdf(*drawing_, path);
+  QProcess info;
+  info.start("pdfinfo", {path});
+  ASSERT_TRUE(info.waitForFinished(20000)) << "pdfinfo (poppler-utils) is needed";
+  const QString out = QString::fromUtf8(info.readAllStandardOutput());
+  EXPECT_TRUE(out.contains(QRegularExpression("Pages:\\s+1\\n"))) << out.toStdString();
+  // 841 × 594 mm is 2383.94 × 1683.78 points.
+  const auto size = QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+) pts \\(A1\\)").match(out);
+  ASSERT_TRUE(size.hasMatch()) << out.toStdString();
+  EXPECT_NEAR(size.captured(1).toDouble(), 2383.94, 0.5);
+  EXPECT_NEAR(size.captured(2).toDouble(), 1683.78, 0.5);
+  // The texts are real texts in the PDF, Cyrillic included.
+  QProcess text;
+  text.start("pdftotext", {path, "-"});
+  ASSERT_TRUE(text.waitForFinished(20000));
+  const QString body = QString::fromUtf8(text.readAllStandardOutput());
+  EXPECT_TRUE(body.contains(QString::fromUtf8("Сверло"))) << body.toStdString();
+  EXPECT_TRUE(body.contains(QString::fromUtf8("HRCз 58..62."))) << body.toStdString();
+}
+
+TEST_F(DrillDrawingTest, SvgTextsShowSignsAndStackedDeviations) {
+  const QString path = dir.filePath("drill.svg");
+  render::WriteSvg(*drawing_, path);
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  // Each text run is one group; Qt splits a run into <text> pieces where the
+  // script changes (Cyrillic, Latin), so the pieces of a group are joined.
+  QXmlStreamReader xml(&f);
+  QStringList texts;
+  QString group;
+  while (!xml.atEnd()) {
+    const auto token = xml.readNext();
+    if (token == QXmlStreamReader::StartElement && xml.name() == QLatin1String("text"))
+      group += xml.readElementText();
+    else if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("g") && !group.isEmpty())
+      texts << std::exchange(group, QString()).trimmed();
+  }
+  ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  const QString all = texts.join('|');
+  // No control or format code is left over.
+  EXPECT_FALSE(all.contains("%%")) << all.toStdString();
+  EXPECT_FALSE(all.contains("\\S")) << all.toStdString();
+  EXPECT_FALSE(all.contains("{")) << all.toStdString();
+  const QString diameter = QString::fromUtf8("⌀");
+  for (const QString& expected :
+       {diameter + "7,5h6", QString::fromUtf8("1,29x45°"), QString::fromUtf8("2°±20"),
+        QString::fromUtf8("45°±20"), QString::fromUtf8("20°±1°"), QString::fromUtf8("60°±1°"), diameter + "2,5",
+        QStringLiteral("84h14"), QStringLiteral("15"), QStringLiteral("+0.5"), QStringLiteral("-0.1"),
+        QStringLiteral("+0.2"), QStringLiteral("-0.003"), QStringLiteral("-0.05"), QString::fromUtf8("Б-Б (M20:1)"),
+        QString::fromUtf8("3. Не допускается замена материала на стальУ12А."), QString::fromUtf8("2. HRCз 58..62."),
+        QString::fromUtf8("3h6 не более 0,01 мм.")})
+    EXPECT_TRUE(texts.contains(expected)) << expected.toStdString() << " not in " << all.toStdString();
+}
+
+TEST(DrillDrawings, OddSizesStillRender) {
+  // A tiny, a large and a degenerate drill: the engine draws what the script
+  // says; the renderer must draw it without failing or hanging.
+  QTemporaryDir dir;
+  for (auto [dia, depth] : {std::pair{0.3, 1.0}, std::pair{40.0, 400.0}, std::pair{0.0, 0.0}}) {
+    const auto d = fixtures::DrillDrawing(dia, depth);
+    const QString path = dir.filePath("odd.png");
+    EXPECT_NO_THROW(render::WritePng(*d, path, 30)) << dia << " × " << depth;
+    EXPECT_FALSE(QImage(path).isNull());
+  }
+}
