@@ -31,7 +31,8 @@ struct ServerException {
   }
 };
 
-// One late-bound call by name. `args` are given in call order.
+// One late-bound call by name. `args` holds the arguments last to first, as
+// Invoke takes them.
 void Invoke(IDispatch* object, const wchar_t* name, WORD kind, VARIANT* args, UINT argCount,
             VARIANT* result, const std::string& step) {
   LPOLESTR names[1] = {const_cast<LPOLESTR>(name)};
@@ -39,7 +40,7 @@ void Invoke(IDispatch* object, const wchar_t* name, WORD kind, VARIANT* args, UI
   HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
   if (FAILED(hr)) Fail(step, hr);
 
-  // Invoke takes the arguments last to first; the link passes at most one.
+  // A property put names its value with DISPID_PROPERTYPUT.
   DISPID putId = DISPID_PROPERTYPUT;
   DISPPARAMS params{args, nullptr, argCount, 0};
   if (kind == DISPATCH_PROPERTYPUT) {
