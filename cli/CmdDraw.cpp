@@ -1,11 +1,12 @@
 // draw: the drawing of one stored drill made by the built-in engine, written
-// as a file (.dxf).
+// as a file by its extension: .dxf, or rendered as .pdf, .svg or .png.
 
 #include "Catalogue.h"
 #include "Command.h"
 #include "DrawDrill.h"
 #include "Dxf.h"
 #include "EngineLink.h"
+#include "RenderFiles.h"
 
 #include <QFileInfo>
 
@@ -17,12 +18,19 @@ namespace {
 int Draw(Context& ctx) {
   const int id = IntOption(ctx, "--id");
   const QString out = Option(ctx, "-o");
-  if (out.isEmpty()) throw std::runtime_error("не задан файл чертежа (-o ФАЙЛ.dxf)");
+  if (out.isEmpty()) throw std::runtime_error("не задан файл чертежа (-o ФАЙЛ.dxf|.pdf|.svg|.png)");
   const QString ext = QFileInfo(out).suffix().toLower();
-  if (ext != "dxf")
-    throw std::runtime_error(
-        ("формат «" + ext + "» не поддерживается: файл чертежа должен иметь расширение .dxf")
-            .toStdString());
+  if (ext != "dxf" && ext != "pdf" && ext != "svg" && ext != "png")
+    throw std::runtime_error(("формат «" + ext +
+                              "» не поддерживается: файл чертежа должен иметь расширение .dxf, .pdf, .svg или .png")
+                                 .toStdString());
+  double dpi = render::kDefaultPngDpi;
+  if (const QString d = Option(ctx, "--dpi"); !d.isEmpty()) {
+    bool ok = false;
+    dpi = QString(d).replace(',', '.').toDouble(&ok);
+    if (!ok || !(dpi >= 10 && dpi <= 1200))
+      throw std::runtime_error(("--dpi «" + d + "»: нужно число от 10 до 1200").toStdString());
+  }
   Catalogue catalogue(ctx.db);
   EngineLink link;
   DrawDrill(catalogue, id, link);
@@ -30,15 +38,18 @@ int Draw(Context& ctx) {
     const std::string m = link.messageText();
     Err(QString::fromStdString(m));
   }
-  cad::WriteDxf(*link.document(), out.toStdString());
+  if (ext == "dxf")
+    cad::WriteDxf(*link.document(), out.toStdString());
+  else
+    render::WriteRendered(*link.document(), out, dpi);
   return 0;
 }
 
 const CommandRegistration registration(
     "draw",
-    "draw --id N -o ФАЙЛ.dxf [--messages]\n"
+    "draw --id N -o ФАЙЛ.dxf|.pdf|.svg|.png [--dpi 150] [--messages]\n"
     "                                     чертёж сверла N встроенным чертёжным модулем; "
-    "--messages: его сообщения в stderr",
+    "--dpi: разрешение PNG; --messages: его сообщения в stderr",
     Draw);
 
 }  // namespace

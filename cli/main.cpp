@@ -3,10 +3,13 @@
 #include "Command.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
+#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace virdal::cli {
@@ -61,9 +64,41 @@ void Err(const QString& text) {
 
 }  // namespace virdal::cli
 
+namespace {
+
+// draw with -o FILE.pdf, .svg or .png renders the drawing.
+bool RendersToFile(int argc, char** argv) {
+  bool draw = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "draw") draw = true;
+    if (draw && a == "-o" && i + 1 < argc) {
+      std::string out = argv[i + 1];
+      for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      return !(out.size() >= 4 && out.compare(out.size() - 4, 4, ".dxf") == 0);
+    }
+  }
+  return false;
+}
+
+void QuietHandler(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace virdal::cli;
-  QCoreApplication app(argc, argv);
+  std::unique_ptr<QCoreApplication> application;
+  if (RendersToFile(argc, argv)) {
+    // Rendering needs a GUI application (fonts, painting), on the platform
+    // that needs no display; its start-up notes are not the command's output.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QtMessageHandler previous = qInstallMessageHandler(QuietHandler);
+    application = std::make_unique<QGuiApplication>(argc, argv);
+    qInstallMessageHandler(previous);
+  } else {
+    application = std::make_unique<QCoreApplication>(argc, argv);
+  }
+  QCoreApplication& app = *application;
   QStringList args = app.arguments().mid(1);
   Context ctx;
   if (args.size() >= 2 && args[0] == "--db") {
