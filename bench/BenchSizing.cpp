@@ -1,17 +1,17 @@
 // RoundDecimals and the size calculation of one drill.
 
-#include "RoundDecimals.h"
-#include "SizeCalculation.h"
-
 #include <benchmark/benchmark.h>
 
 #include <array>
 
+#include "RoundDecimals.h"
+#include "SizeCalculation.h"
+
 namespace {
 
 // Values with few and many decimals, halves and carries.
-constexpr std::array<double, 8> kValues = {52.631578947368425, 1.2345, 30.375, 2.665,
-                                           0.0051, 2.9961, 99.996, 10.25};
+constexpr std::array<double, 8> kValues = {
+    52.631578947368425, 1.2345, 30.375, 2.665, 0.0051, 2.9961, 99.996, 10.25};
 
 void BM_RoundDecimals(benchmark::State& state) {
   size_t i = 0;

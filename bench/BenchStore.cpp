@@ -2,12 +2,11 @@
 // drills, and eight designers on one file. The files go to a temporary
 // folder (TMPDIR), which should be on the disk the catalogue would live on.
 
-#include "BenchStoreCommon.h"
-
 #include <QCoreApplication>
 #include <QTemporaryDir>
-
 #include <cstdio>
+
+#include "BenchStoreCommon.h"
 
 namespace {
 

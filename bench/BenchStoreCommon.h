@@ -2,19 +2,18 @@
 // Pieces shared by the catalogue benchmarks: filling a catalogue with many
 // drills at once, and the benchmarks themselves, run on SQLite and PostgreSQL.
 
-#include "Catalogue.h"
-#include "SizeCalculation.h"
+#include <benchmark/benchmark.h>
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
-
-#include <benchmark/benchmark.h>
-
 #include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "Catalogue.h"
+#include "SizeCalculation.h"
 
 namespace benchstore {
 
@@ -24,17 +23,20 @@ inline void Fill(virdal::Catalogue& catalogue, int n) {
   QSqlDatabase db = catalogue.database();
   const QString series = catalogue.isPostgres()
                              ? QString("SELECT i FROM generate_series(1, %1) AS s(i)").arg(n)
-                             : QString("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
-                                       "FROM s WHERE i < %1) SELECT i FROM s")
+                             : QString(
+                                   "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                   "FROM s WHERE i < %1) SELECT i FROM s")
                                    .arg(n);
   const QStringList statements = {
       "BEGIN",
       "INSERT INTO \"Размеры\" (\"р1\", \"р2\", \"р3\", \"р4\", \"р5\", \"р6\", \"р7\", \"р8\", "
       "\"р9\", \"р10\", \"р11\", \"р12\", \"р13\", \"р14\") SELECT 2.5 + i * 0.001, 28.0, 14.74, "
-      "84.0, 7.5, 1.29, 1.29, 1.29, 4.0, 90.0, 20.0, 60.0, 0.54, 0.54 FROM (" + series + ") AS g",
+      "84.0, 7.5, 1.29, 1.29, 1.29, 4.0, 90.0, 20.0, 60.0, 0.54, 0.54 FROM (" +
+          series + ") AS g",
       "INSERT INTO \"Детали\" (\"код_детали\", \"наименование_детали\", \"обозначение_детали\", "
       "\"масса_детали\", \"код_материала\", \"наименование_и_марка_материала\", \"№_чертежа\", id) "
-      "SELECT 1, 'Сверло', '000.000-0' || CAST(id AS varchar(20)), '0,120', '1050-74', 'Сталь 9ХС', id, id "
+      "SELECT 1, 'Сверло', '000.000-0' || CAST(id AS varchar(20)), '0,120', '1050-74', 'Сталь "
+      "9ХС', id, id "
       "FROM \"Размеры\" ORDER BY id",
       "COMMIT"};
   for (const QString& sql : statements) {
@@ -71,13 +73,13 @@ inline void EightDesigners(benchmark::State& state, const QString& where, int pe
     for (int k = 0; k < 8; ++k)
       designers.emplace_back([&, k] {
         virdal::Catalogue c(where);
-        for (int i = 0; i < perDesigner; ++i) c.appendDrill(virdal::CalculateSizes(k + i * 0.001, 10));
+        for (int i = 0; i < perDesigner; ++i)
+          c.appendDrill(virdal::CalculateSizes(k + i * 0.001, 10));
       });
     for (std::thread& t : designers) t.join();
   }
-  state.counters["drills_per_s"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * 8 * perDesigner),
-                         benchmark::Counter::kIsRate);
+  state.counters["drills_per_s"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * 8 * perDesigner), benchmark::Counter::kIsRate);
 }
 
 }  // namespace benchstore

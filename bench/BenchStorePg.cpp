@@ -4,16 +4,15 @@
 // file) on which the bench may create and drop databases of its own; without
 // it the bench starts a private server on 127.0.0.1 for its run.
 
-#include "BenchStoreCommon.h"
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
-
 #include <cstdio>
 #include <filesystem>
+
+#include "BenchStoreCommon.h"
 
 namespace {
 
@@ -37,7 +36,8 @@ QString Fresh(const QString& name) {
     if (!db.open()) throw std::runtime_error(db.lastError().text().toStdString());
     QSqlQuery(db).exec("DROP DATABASE IF EXISTS " + name);
     QSqlQuery q(db);
-    if (!q.exec("CREATE DATABASE " + name)) throw std::runtime_error(q.lastError().text().toStdString());
+    if (!q.exec("CREATE DATABASE " + name))
+      throw std::runtime_error(q.lastError().text().toStdString());
     db.close();
   }
   QSqlDatabase::removeDatabase("bench-admin");
@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
   server = qEnvironmentVariable("VIRDAL_BENCH_PG");
   QTemporaryDir state;
   const QString script = QString::fromStdString(
-      (std::filesystem::path(__FILE__).parent_path().parent_path() / "tests/store/pg-server.sh").string());
+      (std::filesystem::path(__FILE__).parent_path().parent_path() / "tests/store/pg-server.sh")
+          .string());
   const bool own = server.isEmpty();
   if (own) {
     if (QProcess::execute("bash", {script, "start", state.path()}) != 0) {

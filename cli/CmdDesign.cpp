@@ -1,18 +1,19 @@
 // design: computes a drill for a hole and stores it in the catalogue.
 
+#include <stdexcept>
+
 #include "Catalogue.h"
 #include "Command.h"
 #include "NumberText.h"
 #include "SizeCalculation.h"
-
-#include <stdexcept>
 
 namespace virdal::cli {
 namespace {
 
 double Millimetres(const Context& ctx, const QString& option, const QString& what) {
   const QString text = Option(ctx, option).trimmed();
-  if (text.isEmpty()) throw std::runtime_error(("не задан " + option + " (" + what + ")").toStdString());
+  if (text.isEmpty())
+    throw std::runtime_error(("не задан " + option + " (" + what + ")").toStdString());
   std::string t = text.toStdString();
   for (char& c : t)
     if (c == '.') c = ',';

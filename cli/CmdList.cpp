@@ -14,8 +14,8 @@ int List(Context& ctx) {
   return 0;
 }
 
-const CommandRegistration registration("list",
-                                       "list                               список сверл", List);
+const CommandRegistration registration("list", "list                               список сверл",
+                                       List);
 
 }  // namespace
 }  // namespace virdal::cli

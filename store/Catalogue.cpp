@@ -1,9 +1,5 @@
 #include "Catalogue.h"
 
-#include "CatalogueSchema.h"
-#include "NumberText.h"
-#include "SizeCalculation.h"
-
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -12,11 +8,14 @@
 #include <QThread>
 #include <QUrl>
 #include <QVariant>
-
 #include <atomic>
 #include <cstdio>
 #include <random>
 #include <stdexcept>
+
+#include "CatalogueSchema.h"
+#include "NumberText.h"
+#include "SizeCalculation.h"
 
 namespace virdal {
 
@@ -72,8 +71,8 @@ std::atomic<int> connectionCounter{0};
 void CheckSqliteHeader(const QString& path, const QString& shown) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly))
-    throw CatalogueError(("Нет доступа к файлу каталога " + shown + ": " + f.errorString())
-                             .toStdString());
+    throw CatalogueError(
+        ("Нет доступа к файлу каталога " + shown + ": " + f.errorString()).toStdString());
   const QByteArray h = f.read(100);
   const qint64 size = f.size();
   f.close();
@@ -167,8 +166,8 @@ struct FoundColumn {
 QStringList Compare(const schema::Object& want, const std::vector<FoundColumn>& found,
                     bool postgres) {
   QStringList problems;
-  const QString where = want.isView ? "в представлении " + Quote(want.name)
-                                    : "в таблице " + Quote(want.name);
+  const QString where =
+      want.isView ? "в представлении " + Quote(want.name) : "в таблице " + Quote(want.name);
   for (const schema::Column& c : want.columns) {
     const FoundColumn* f = nullptr;
     for (const FoundColumn& fc : found)
@@ -182,8 +181,8 @@ QStringList Compare(const schema::Object& want, const std::vector<FoundColumn>& 
     // A view's computed column has no declared type in SQLite.
     if (!known && want.isView && !postgres && f->type.isEmpty()) continue;
     if (!known || k != KindOf(c.type))
-      problems << "столбец " + Quote(c.name) + " " + where + " имеет тип " +
-                      Quote(f->type) + " вместо типа «" + KindName(KindOf(c.type)) + "»";
+      problems << "столбец " + Quote(c.name) + " " + where + " имеет тип " + Quote(f->type) +
+                      " вместо типа «" + KindName(KindOf(c.type)) + "»";
     else if (c.type == schema::ColumnType::Id && !want.isView && !f->autoAssigned)
       problems << "столбец " + Quote(c.name) + " " + where +
                       " не получает значения от базы данных (нет автоувеличения)";
@@ -253,8 +252,7 @@ void Catalogue::openSqlite(QSqlDatabase& db) {
   const QString shown = Quote(where_);
   const QFileInfo fi(where_);
   if (fi.exists()) {
-    if (fi.isDir())
-      throw CatalogueError((shown + " — папка, а не файл каталога").toStdString());
+    if (fi.isDir()) throw CatalogueError((shown + " — папка, а не файл каталога").toStdString());
     if (fi.size() > 0) CheckSqliteHeader(where_, shown);
   }
   db.setDatabaseName(where_);
@@ -336,14 +334,15 @@ void Catalogue::openSqlite(QSqlDatabase& db) {
         Run(c);
         std::vector<FoundColumn> found;
         while (c.next())
-          found.push_back({c.value(0).toString(), c.value(1).toString(),
-                           c.value(2).toInt() == 1 && c.value(1).toString().toUpper() == "INTEGER"});
+          found.push_back(
+              {c.value(0).toString(), c.value(1).toString(),
+               c.value(2).toInt() == 1 && c.value(1).toString().toUpper() == "INTEGER"});
         problems << Compare(o, found, false);
       }
       problems = missing + problems;
       if (!problems.isEmpty())
-        throw CatalogueError(("Файл " + shown + " не является каталогом сверл: " +
-                              problems.mid(0, 5).join("; ") +
+        throw CatalogueError(("Файл " + shown +
+                              " не является каталогом сверл: " + problems.mid(0, 5).join("; ") +
                               (problems.size() > 5 ? " и другое" : "") + ". Файл не изменён.")
                                  .toStdString());
       // A catalogue: bring it to write-ahead logging and add the view's
@@ -366,8 +365,7 @@ void Catalogue::openSqlite(QSqlDatabase& db) {
     fail(f.error, created_ ? "создать каталог" : "открыть каталог");
   }
   if (created_)
-    std::fprintf(stderr, "%s\n",
-                 ("Создан новый каталог сверл " + shown).toUtf8().constData());
+    std::fprintf(stderr, "%s\n", ("Создан новый каталог сверл " + shown).toUtf8().constData());
 }
 
 void Catalogue::openPostgres(QSqlDatabase& db) {
@@ -434,15 +432,15 @@ void Catalogue::openPostgres(QSqlDatabase& db) {
         Run(c);
         std::vector<FoundColumn> found;
         while (c.next())
-          found.push_back({c.value(0).toString(), c.value(1).toString(),
-                           c.value(2).toString() == "YES" ||
-                               c.value(3).toString().startsWith("nextval")});
+          found.push_back(
+              {c.value(0).toString(), c.value(1).toString(),
+               c.value(2).toString() == "YES" || c.value(3).toString().startsWith("nextval")});
         problems << Compare(o, found, true);
       }
       problems = missing + problems;
       if (!problems.isEmpty())
-        throw CatalogueError(("База " + Quote(displayName()) + " не является каталогом сверл: " +
-                              problems.mid(0, 5).join("; ") +
+        throw CatalogueError(("База " + Quote(displayName()) +
+                              " не является каталогом сверл: " + problems.mid(0, 5).join("; ") +
                               (problems.size() > 5 ? " и другое" : "") + ". База не изменена.")
                                  .toStdString());
       QSqlQuery tr(db);
@@ -463,66 +461,55 @@ void Catalogue::openPostgres(QSqlDatabase& db) {
     fail(f.error, created_ ? "создать каталог" : "подключиться к каталогу");
   }
   if (created_)
-    std::fprintf(stderr, "%s\n",
-                 ("Создан новый каталог сверл в базе " + Quote(displayName())).toUtf8().constData());
+    std::fprintf(
+        stderr, "%s\n",
+        ("Создан новый каталог сверл в базе " + Quote(displayName())).toUtf8().constData());
 }
 
-void Catalogue::fail(const QSqlError& e, const QString& doing) {
+QString Catalogue::describeError(const QSqlError& e, const QString& doing) const {
   const QString shown = Quote(displayName());
   const QString text = e.databaseText().isEmpty() ? e.driverText() : e.databaseText();
   if (!postgres_) {
     switch (NativeCode(e) & 0xff) {
       case 5:
       case 6:
-        throw CatalogueError(("Каталог " + shown + " занят другим пользователем дольше " +
-                              QString::number(options_.busyTimeoutMs / 1000.0) +
-                              " с; не удалось " + doing + ". Повторите позже.")
-                                 .toStdString());
+        return "Каталог " + shown + " занят другим пользователем дольше " +
+               QString::number(options_.busyTimeoutMs / 1000.0) + " с; не удалось " + doing +
+               ". Повторите позже.";
       case 8:
-        throw CatalogueError(("Каталог " + shown +
-                              " открыт только для чтения: не удалось " + doing +
-                              ". Проверьте права на файл и его папку.")
-                                 .toStdString());
+        return "Каталог " + shown + " открыт только для чтения: не удалось " + doing +
+               ". Проверьте права на файл и его папку.";
       case 11:
       case 26:
-        throw CatalogueError(("Файл каталога " + shown +
-                              " повреждён или не является каталогом: не удалось " + doing +
-                              ". Восстановите его из резервной копии.")
-                                 .toStdString());
+        return "Файл каталога " + shown + " повреждён или не является каталогом: не удалось " +
+               doing + ". Восстановите его из резервной копии.";
       case 13:
-        throw CatalogueError(("Нет места на диске для каталога " + shown + ": не удалось " +
-                              doing + ".")
-                                 .toStdString());
+        return "Нет места на диске для каталога " + shown + ": не удалось " + doing + ".";
       case 14:
-        throw CatalogueError(("Не удаётся открыть или создать файл каталога " + shown +
-                              ": проверьте путь и права на папку.")
-                                 .toStdString());
+        return "Не удаётся открыть или создать файл каталога " + shown +
+               ": проверьте путь и права на папку.";
       default:
         break;
     }
-    if (SqliteBusy(e))
-      throw CatalogueError(("Каталог " + shown +
-                            " занят другим пользователем; повторите позже.")
-                               .toStdString());
-    throw CatalogueError(("Не удалось " + doing + " " + shown + ": " + text).toStdString());
+    if (SqliteBusy(e)) return "Каталог " + shown + " занят другим пользователем; повторите позже.";
+    return "Не удалось " + doing + " " + shown + ": " + text;
   }
   if (!database().isOpen() || e.type() == QSqlError::ConnectionError) {
-    broken_ = true;
     const QString t = text.trimmed();
     if (t.contains("password") || t.contains("парол"))
-      throw CatalogueError(("Сервер каталога " + shown +
-                            " не принял пользователя или пароль. Задайте пароль в "
-                            "настройках программы, в PGPASSWORD или в файле паролей.")
-                               .toStdString());
+      return "Сервер каталога " + shown +
+             " не принял пользователя или пароль. Задайте пароль в "
+             "настройках программы, в PGPASSWORD или в файле паролей.";
     if (t.contains("does not exist") || t.contains("не существует"))
-      throw CatalogueError(("На сервере нет базы данных или пользователя из адреса " + shown +
-                            ". " + t)
-                               .toStdString());
-    throw CatalogueError(("Нет связи с сервером каталога " + shown + ": не удалось " + doing +
-                          ". " + t)
-                             .toStdString());
+      return "На сервере нет базы данных или пользователя из адреса " + shown + ". " + t;
+    return "Нет связи с сервером каталога " + shown + ": не удалось " + doing + ". " + t;
   }
-  throw CatalogueError(("Не удалось " + doing + " " + shown + ": " + text.trimmed()).toStdString());
+  return "Не удалось " + doing + " " + shown + ": " + text.trimmed();
+}
+
+void Catalogue::fail(const QSqlError& e, const QString& doing) {
+  if (postgres_ && (!database().isOpen() || e.type() == QSqlError::ConnectionError)) broken_ = true;
+  throw CatalogueError(describeError(e, doing).toStdString());
 }
 
 namespace {
@@ -717,8 +704,8 @@ DrillForDrawing Catalogue::loadDrillForDrawing(int id) {
         bool ok = false;
         d.sizes.at(n) = v.toDouble(&ok);
         if (!ok)
-          throw CatalogueError((drill + "размер " + Quote(name) + " в таблице «Размеры» — не число")
-                                   .toStdString());
+          throw CatalogueError(
+              (drill + "размер " + Quote(name) + " в таблице «Размеры» — не число").toStdString());
       }
       q.finish();
       QSqlQuery p = Prepare(db, schema::SelectPartTextsById(postgres_));
@@ -728,14 +715,14 @@ DrillForDrawing Catalogue::loadDrillForDrawing(int id) {
       if (!p.next())
         throw CatalogueError((drill + "нет его строки в таблице «Детали»").toStdString());
       std::string* fields[5] = {&d.texts.обозначение_детали, &d.texts.наименование_детали,
-                                &d.texts.наименование_и_марка_материала,
-                                &d.texts.код_материала, &d.texts.масса_детали};
+                                &d.texts.наименование_и_марка_материала, &d.texts.код_материала,
+                                &d.texts.масса_детали};
       for (int i = 0; i < 5; ++i) {
         const QVariant v = p.value(i);
         if (v.isNull())
-          throw CatalogueError((drill + "в таблице «Детали» не задано поле " +
-                                Quote(schema::kPartTextColumns[i]))
-                                   .toStdString());
+          throw CatalogueError(
+              (drill + "в таблице «Детали» не задано поле " + Quote(schema::kPartTextColumns[i]))
+                  .toStdString());
         *fields[i] = v.toString().toStdString();
       }
       return 0;

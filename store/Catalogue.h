@@ -2,16 +2,15 @@
 // The drill catalogue: tables Размеры and Детали and the view Запрос1, in an
 // SQLite file or a PostgreSQL database, through Qt SQL.
 
-#include "DrawingScript.h"
-#include "Sizes.h"
-
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
-
 #include <array>
 #include <stdexcept>
 #include <vector>
+
+#include "DrawingScript.h"
+#include "Sizes.h"
 
 namespace virdal {
 
@@ -23,12 +22,12 @@ class CatalogueError : public std::runtime_error {
 
 struct DrillListEntry {
   QString idText;  // the parts row's id in decimal ("" when NULL)
-  QString text;    // обозначение_детали, two blanks, наименование_детали
+  QString text;  // обозначение_детали, two blanks, наименование_детали
 };
 
 struct DesignedDrill {
-  int id = 0;             // the new sizes row's id
-  long long rowCount = 0; // rows of Размеры after the new one
+  int id = 0;              // the new sizes row's id
+  long long rowCount = 0;  // rows of Размеры after the new one
   QString designation;
 };
 
@@ -72,6 +71,11 @@ class Catalogue {
   // After rows were written with their own id / ключ values (an import):
   // lets the next database-assigned values follow the highest ones stored.
   void syncIdentities();
+  // The message for a failure of the catalogue's database (an edit the
+  // database refused, a lost connection, a file held by another writer), in
+  // the words the catalogue's own operations use; `doing` completes
+  // "не удалось …", e.g. "сохранить изменение".
+  QString describeError(const QSqlError& error, const QString& doing) const;
 
   // The drill list, in ключ order.
   std::vector<DrillListEntry> drillList();
@@ -96,7 +100,7 @@ class Catalogue {
   bool created_ = false;
   bool postgres_ = false;
   bool readOnly_ = false;  // an SQLite file opened as it stands, for reading
-  bool broken_ = false;  // the last failure looked like a lost connection
+  bool broken_ = false;    // the last failure looked like a lost connection
 };
 
 }  // namespace virdal

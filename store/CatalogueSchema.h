@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <array>
 #include <vector>
 
@@ -28,8 +27,8 @@ const std::vector<Object>& Objects();
 
 // The five part texts of the drawing, in the order they are read.
 inline constexpr std::array<const char*, 5> kPartTextColumns = {
-    "обозначение_детали", "наименование_детали", "наименование_и_марка_материала",
-    "код_материала", "масса_детали"};
+    "обозначение_детали", "наименование_детали", "наименование_и_марка_материала", "код_материала",
+    "масса_детали"};
 
 QStringList SqliteStatements();
 QStringList SqliteTriggerStatements(bool ifNotExists);
@@ -37,9 +36,9 @@ QString SqliteCountIndex();
 QStringList PostgresStatements();
 QStringList PostgresTriggerStatements();
 
-QString SelectSizesById();                 // р1 … р14 of the row id = ?
-QString InsertSizes(bool postgres);        // 14 values; returns id
-QString InsertParts();                     // the eight columns of a new drill
+QString SelectSizesById();                   // р1 … р14 of the row id = ?
+QString InsertSizes(bool postgres);          // 14 values; returns id
+QString InsertParts();                       // the eight columns of a new drill
 QString SelectPartTextsById(bool postgres);  // kPartTextColumns of the parts row id = ?
 
 }  // namespace virdal::schema

@@ -1,19 +1,18 @@
 // The catalogue on a real SQLite file.
 
-#include "Catalogue.h"
-#include "SizeCalculation.h"
-#include "StoreTestSupport.h"
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
-
-#include <gtest/gtest.h>
-
 #include <cstring>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include "Catalogue.h"
+#include "SizeCalculation.h"
+#include "StoreTestSupport.h"
 
 using namespace virdal;
 using namespace storetest;
@@ -85,7 +84,10 @@ TEST_F(SqliteCatalogue, NewFileGetsSchemaAndFirstDrillCountsFromOne) {
 }
 
 TEST_F(SqliteCatalogue, ViewHasTheCatalogueColumnsAndOneRowPerPartsRow) {
-  { Catalogue c(path()); c.appendDrill(CalculateSizes(2.5, 14)); }
+  {
+    Catalogue c(path());
+    c.appendDrill(CalculateSizes(2.5, 14));
+  }
   WithSqlite(path(), [](QSqlDatabase& db) {
     QStringList cols;
     QSqlQuery q(db);
@@ -109,7 +111,9 @@ TEST_F(SqliteCatalogue, FailedPartsRowLeavesNothing) {
   Catalogue c(path());
   c.appendDrill(CalculateSizes(3, 20));
   QSqlDatabase db = c.database();
-  Sql(db, "CREATE TRIGGER refuse BEFORE INSERT ON \"Детали\" BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+  Sql(db,
+      "CREATE TRIGGER refuse BEFORE INSERT ON \"Детали\" BEGIN SELECT RAISE(ABORT, 'disk says "
+      "no'); END");
   EXPECT_THROW(c.appendDrill(CalculateSizes(2.5, 14)), CatalogueError);
   EXPECT_EQ(Sql(db, "SELECT count(*) FROM \"Размеры\"").toInt(), 1);
   EXPECT_EQ(Sql(db, "SELECT count(*) FROM \"Детали\"").toInt(), 1);
@@ -118,12 +122,26 @@ TEST_F(SqliteCatalogue, FailedPartsRowLeavesNothing) {
   EXPECT_EQ(d.designation, "000.000-02");
 }
 
+TEST_F(SqliteCatalogue, RowsWrittenWithTheirOwnIdsThenANewDrill) {
+  Catalogue c(path());
+  QSqlDatabase db = c.database();
+  Sql(db, "INSERT INTO \"Размеры\" (id, \"р1\") VALUES (500, 1.5)");
+  Sql(db, "INSERT INTO \"Детали\" (\"ключ\", id) VALUES (700, 500)");
+  EXPECT_FALSE(c.isEmpty());
+  c.syncIdentities();
+  EXPECT_EQ(c.appendDrill(CalculateSizes(2.5, 14)).id, 501);
+}
+
 TEST_F(SqliteCatalogue, ListShowsOrphansEmptyFieldsAndRepeatedDesignations) {
   Catalogue c(path());
   const DesignedDrill a = c.appendDrill(CalculateSizes(2.5, 14));
   QSqlDatabase db = c.database();
-  Sql(db, "INSERT INTO \"Детали\" (\"обозначение_детали\", \"наименование_детали\", id) VALUES (NULL, 'Сверло', 777)");
-  Sql(db, "INSERT INTO \"Детали\" (\"обозначение_детали\", \"наименование_детали\", id) VALUES ('000.000-01', NULL, NULL)");
+  Sql(db,
+      "INSERT INTO \"Детали\" (\"обозначение_детали\", \"наименование_детали\", id) VALUES (NULL, "
+      "'Сверло', 777)");
+  Sql(db,
+      "INSERT INTO \"Детали\" (\"обозначение_детали\", \"наименование_детали\", id) VALUES "
+      "('000.000-01', NULL, NULL)");
   const auto list = c.drillList();
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0].text, "000.000-01  Сверло");
@@ -155,14 +173,16 @@ TEST_F(SqliteCatalogue, DrawingNeedsBothRowsAndEveryValue) {
   struct Case {
     int id;
     const char* fragment;
-  } cases[] = {{noSize, "р12"}, {noText, "масса_детали"}, {noParts, "«Детали»"}, {4242, "«Размеры»"}};
+  } cases[] = {
+      {noSize, "р12"}, {noText, "масса_детали"}, {noParts, "«Детали»"}, {4242, "«Размеры»"}};
   for (const Case& k : cases) {
     const std::string m = Message([&] { c.loadDrillForDrawing(k.id); });
     EXPECT_NE(m.find("id=" + std::to_string(k.id)), std::string::npos) << m;
     EXPECT_NE(m.find(k.fragment), std::string::npos) << m;
   }
   // Control characters are left for the drawing to refuse.
-  Sql(db, "UPDATE \"Детали\" SET \"наименование_детали\" = ? WHERE id = ?", {QString("a\rb"), whole});
+  Sql(db, "UPDATE \"Детали\" SET \"наименование_детали\" = ? WHERE id = ?",
+      {QString("a\rb"), whole});
   EXPECT_EQ(c.loadDrillForDrawing(whole).texts.наименование_детали, "a\rb");
 }
 
@@ -180,7 +200,8 @@ TEST_F(SqliteCatalogue, ViewTriggersEditTheirOwnTableAndDeleteWholeDrills) {
   const char* refused[] = {
       "UPDATE \"Запрос1\" SET \"ключ\" = 99 WHERE id = ?",
       "UPDATE \"Запрос1\" SET id = 99 WHERE id = ?",
-      "UPDATE \"Запрос1\" SET \"масса_детали\" = '123456789012345678901234567890123456789012345678901' WHERE id = ?",
+      "UPDATE \"Запрос1\" SET \"масса_детали\" = "
+      "'123456789012345678901234567890123456789012345678901' WHERE id = ?",
       "UPDATE \"Запрос1\" SET \"р3\" = 'много' WHERE id = ?",
       "UPDATE \"Запрос1\" SET \"№_чертежа\" = 'десять' WHERE id = ?",
   };
@@ -221,23 +242,56 @@ TEST_F(SqliteCatalogue, FilesThatAreNotCataloguesAreRefusedUntouched) {
     const char* fragment;
   };
   const std::vector<Case> cases = {
-      {"text", [](const QString& p) { QFile f(p); f.open(QIODevice::WriteOnly); f.write("обозначение;размеры\n1;2\n"); },
+      {"text",
+       [](const QString& p) {
+         QFile f(p);
+         f.open(QIODevice::WriteOnly);
+         f.write("обозначение;размеры\n1;2\n");
+       },
        "не база данных SQLite"},
-      {"short", [&](const QString& p) { QFile f(p); f.open(QIODevice::WriteOnly); f.write(goodBytes.left(60)); },
+      {"short",
+       [&](const QString& p) {
+         QFile f(p);
+         f.open(QIODevice::WriteOnly);
+         f.write(goodBytes.left(60));
+       },
        "обрезан"},
-      {"truncated", [&](const QString& p) { QFile f(p); f.open(QIODevice::WriteOnly); f.write(goodBytes.left(goodBytes.size() / 2)); },
+      {"truncated",
+       [&](const QString& p) {
+         QFile f(p);
+         f.open(QIODevice::WriteOnly);
+         f.write(goodBytes.left(goodBytes.size() / 2));
+       },
        "обрезан"},
-      {"other tables", [](const QString& p) { WithSqlite(p, [](QSqlDatabase& db) { Sql(db, "CREATE TABLE notes (t TEXT)"); }); },
+      {"other tables",
+       [](const QString& p) {
+         WithSqlite(p, [](QSqlDatabase& db) { Sql(db, "CREATE TABLE notes (t TEXT)"); });
+       },
        "нет таблицы «Размеры»"},
-      {"no view", [&](const QString& p) { QFile::copy(good, p); WithSqlite(p, [](QSqlDatabase& db) { Sql(db, "DROP VIEW \"Запрос1\""); }); },
+      {"no view",
+       [&](const QString& p) {
+         QFile::copy(good, p);
+         WithSqlite(p, [](QSqlDatabase& db) { Sql(db, "DROP VIEW \"Запрос1\""); });
+       },
        "нет представления «Запрос1»"},
-      {"no column", [&](const QString& p) { QFile::copy(good, p); WithSqlite(p, [](QSqlDatabase& db) {
-         Sql(db, "DROP VIEW \"Запрос1\""); Sql(db, "ALTER TABLE \"Размеры\" DROP COLUMN \"р7\"");
-         Sql(db, "CREATE VIEW \"Запрос1\" AS SELECT * FROM \"Детали\""); }); },
+      {"no column",
+       [&](const QString& p) {
+         QFile::copy(good, p);
+         WithSqlite(p, [](QSqlDatabase& db) {
+           Sql(db, "DROP VIEW \"Запрос1\"");
+           Sql(db, "ALTER TABLE \"Размеры\" DROP COLUMN \"р7\"");
+           Sql(db, "CREATE VIEW \"Запрос1\" AS SELECT * FROM \"Детали\"");
+         });
+       },
        "нет столбца «р7» в таблице «Размеры»"},
-      {"text sizes", [](const QString& p) { WithSqlite(p, [](QSqlDatabase& db) {
-         QString cols; for (int i = 1; i <= 14; ++i) cols += QString(", \"р%1\" TEXT").arg(i);
-         Sql(db, "CREATE TABLE \"Размеры\" (id INTEGER PRIMARY KEY" + cols + ")"); }); },
+      {"text sizes",
+       [](const QString& p) {
+         WithSqlite(p, [](QSqlDatabase& db) {
+           QString cols;
+           for (int i = 1; i <= 14; ++i) cols += QString(", \"р%1\" TEXT").arg(i);
+           Sql(db, "CREATE TABLE \"Размеры\" (id INTEGER PRIMARY KEY" + cols + ")");
+         });
+       },
        "столбец «р1» в таблице «Размеры» имеет тип «TEXT»"},
   };
   for (const Case& k : cases) {
@@ -282,7 +336,10 @@ TEST_F(SqliteCatalogue, EmptyFileAndPathsWithCyrillicAndBlanks) {
 }
 
 TEST_F(SqliteCatalogue, AnotherWriterPastTheTimeoutGetsAClearMessage) {
-  { Catalogue c(path()); c.appendDrill(CalculateSizes(2.5, 14)); }
+  {
+    Catalogue c(path());
+    c.appendDrill(CalculateSizes(2.5, 14));
+  }
   CatalogueOptions quick;
   quick.busyTimeoutMs = 300;
   Catalogue c(path(), quick);
@@ -302,11 +359,16 @@ TEST_F(SqliteCatalogue, AnotherWriterPastTheTimeoutGetsAClearMessage) {
 }
 
 TEST_F(SqliteCatalogue, ReadOnlyFileListsButRefusesDesigns) {
-  { Catalogue c(path()); c.appendDrill(CalculateSizes(2.5, 14)); }
+  {
+    Catalogue c(path());
+    c.appendDrill(CalculateSizes(2.5, 14));
+  }
   const QByteArray before = Bytes(path());
-  QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-  QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                        QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
+  QFile::setPermissions(path(),
+                        QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+  QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                        QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                        QFileDevice::ReadOther | QFileDevice::ExeOther);
   // Root ignores file permissions: the check runs as an unprivileged user.
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
@@ -334,7 +396,8 @@ TEST_F(SqliteCatalogue, ReadOnlyFileListsButRefusesDesigns) {
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QFile::setPermissions(dir.path(),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   EXPECT_EQ(Bytes(path()), before);
 }
 
@@ -346,7 +409,8 @@ TEST_F(SqliteCatalogue, CommandLineContract) {
             "id=1\ndesignation=000.000-01\nр1=2,5\nр2=28\nр3=14,74\nр4=84\nр5=7,5\nр6=1,29\n"
             "р7=1,29\nр8=1,29\nр9=4\nр10=90\nр11=20\nр12=60\nр13=0,54\nр14=0,54\n");
   EXPECT_TRUE(first.err.contains("Создан")) << first.err.toStdString();
-  const CliResult second = RunCli({"--db", path(), "design", "--diameter", "5.2", "--depth", "14.5"});
+  const CliResult second =
+      RunCli({"--db", path(), "design", "--diameter", "5.2", "--depth", "14.5"});
   ASSERT_EQ(second.status, 0) << second.err.toStdString();
   EXPECT_TRUE(second.out.startsWith("id=2\ndesignation=000.000-02\nр1=5,2\nр2=29\n"));
   EXPECT_TRUE(second.out.contains("\nр5=15,6\n"));
@@ -361,9 +425,9 @@ TEST_F(SqliteCatalogue, CommandLineContract) {
   EXPECT_EQ(gone.out.count('\n'), 14);
 
   // Wrong input: one line on stderr, non-zero status, nothing stored.
-  for (const QStringList& bad : {QStringList{"design", "--diameter", "2;5", "--depth", "14"},
-                                 QStringList{"design", "--depth", "14"},
-                                 QStringList{"show", "--id", "x"}}) {
+  for (const QStringList& bad :
+       {QStringList{"design", "--diameter", "2;5", "--depth", "14"},
+        QStringList{"design", "--depth", "14"}, QStringList{"show", "--id", "x"}}) {
     const CliResult r = RunCli(QStringList{"--db", path()} + bad);
     EXPECT_NE(r.status, 0) << bad.join(' ').toStdString();
     EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();

@@ -1,17 +1,16 @@
 // Many designers on one SQLite file, and designs killed at random moments.
 
-#include "Catalogue.h"
-#include "SizeCalculation.h"
-#include "StoreTestSupport.h"
+#include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QThread>
-
-#include <gtest/gtest.h>
-
 #include <map>
 #include <memory>
 #include <random>
+
+#include "Catalogue.h"
+#include "SizeCalculation.h"
+#include "StoreTestSupport.h"
 
 using namespace virdal;
 using namespace storetest;
@@ -21,18 +20,25 @@ namespace {
 // Every parts row has its sizes row and every sizes row its one parts row.
 void ExpectWholeDrills(QSqlDatabase& db) {
   EXPECT_EQ(Sql(db, "PRAGMA integrity_check").toString(), "ok");
-  EXPECT_EQ(Sql(db, "SELECT count(*) FROM \"Детали\" d WHERE NOT EXISTS "
-                    "(SELECT 1 FROM \"Размеры\" r WHERE r.id = d.id)").toInt(), 0);
-  EXPECT_EQ(Sql(db, "SELECT count(*) FROM \"Размеры\" r WHERE (SELECT count(*) FROM "
-                    "\"Детали\" d WHERE d.id = r.id) <> 1").toInt(), 0);
+  EXPECT_EQ(Sql(db,
+                "SELECT count(*) FROM \"Детали\" d WHERE NOT EXISTS "
+                "(SELECT 1 FROM \"Размеры\" r WHERE r.id = d.id)")
+                .toInt(),
+            0);
+  EXPECT_EQ(Sql(db,
+                "SELECT count(*) FROM \"Размеры\" r WHERE (SELECT count(*) FROM "
+                "\"Детали\" d WHERE d.id = r.id) <> 1")
+                .toInt(),
+            0);
 }
 
 // "id р1" lines of the designers: each must be a stored, whole drill of its own.
 void ExpectReported(QSqlDatabase& db, const std::map<int, double>& reported) {
   for (const auto& [id, diameter] : reported) {
     QSqlQuery q(db);
-    q.prepare("SELECT r.\"р1\", count(d.\"ключ\") FROM \"Размеры\" r JOIN \"Детали\" d ON d.id = r.id "
-              "WHERE r.id = ? GROUP BY r.\"р1\"");
+    q.prepare(
+        "SELECT r.\"р1\", count(d.\"ключ\") FROM \"Размеры\" r JOIN \"Детали\" d ON d.id = r.id "
+        "WHERE r.id = ? GROUP BY r.\"р1\"");
     q.addBindValue(id);
     ASSERT_TRUE(q.exec());
     ASSERT_TRUE(q.next()) << "drill " << id << " reported but not stored whole";
@@ -94,7 +100,8 @@ TEST(SqliteFaults, KilledDesignsLeaveNoHalfDrill) {
     if (stream)
       p.start(STORE_WORKER, {path, "100000", QString::number(100 + i)});
     else
-      p.start(VIRDAL_CLI, {"--db", path, "design", "--diameter", QString::number(100 + i), "--depth", "10"});
+      p.start(VIRDAL_CLI,
+              {"--db", path, "design", "--diameter", QString::number(100 + i), "--depth", "10"});
     ASSERT_TRUE(p.waitForStarted());
     QThread::usleep(std::uniform_int_distribution<int>(0, stream ? 60000 : 30000)(random));
     p.kill();

@@ -11,7 +11,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
-
 #include <functional>
 
 namespace storetest {
@@ -40,7 +39,8 @@ inline QVariant Sql(QSqlDatabase& db, const QString& sql, const QVariantList& bi
     for (const QVariant& b : binds) q.addBindValue(b);
     ok = q.exec();
   }
-  if (!ok) throw std::runtime_error(q.lastError().text().toStdString() + " in " + sql.toStdString());
+  if (!ok)
+    throw std::runtime_error(q.lastError().text().toStdString() + " in " + sql.toStdString());
   return q.next() ? q.value(0) : QVariant();
 }
 
@@ -55,7 +55,8 @@ inline CliResult RunCli(const QStringList& args, const QString& workDir = {}) {
   p.start(VIRDAL_CLI, args);
   p.waitForFinished(60000);
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-          QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+          QString::fromUtf8(p.readAllStandardOutput()),
+          QString::fromUtf8(p.readAllStandardError())};
 }
 
 }  // namespace storetest

@@ -2,13 +2,12 @@
 // the catalogue WHERE, one line "id р1" per stored drill, flushed at once.
 // Diameters are FIRST, FIRST + 0.001, … so that each drill can be told apart.
 
-#include "Catalogue.h"
-#include "SizeCalculation.h"
-
 #include <QCoreApplication>
-
 #include <cstdio>
 #include <cstdlib>
+
+#include "Catalogue.h"
+#include "SizeCalculation.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

@@ -1,8 +1,8 @@
 // GoogleTest with a Qt application object: Qt SQL loads its drivers through it.
 
-#include <QCoreApplication>
-
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
