@@ -3,6 +3,8 @@
 
 #include "DrawingView.h"
 #include "DrawingWindow.h"
+#include "DrawingWindowLink.h"
+#include "DrillDrawing.h"
 #include "Dxf.h"
 #include "SmallDrawing.h"
 
@@ -144,4 +146,40 @@ TEST(DrawingWindow, ShowsTheEnginesMessages) {
   EXPECT_TRUE(w.messagesAction()->isCheckable());
   w.SetDrawing(Small(), QString());
   EXPECT_TRUE(w.messages().isEmpty());
+}
+
+TEST(DrawingWindowLink, DrawingOpensTheWindowAndClosingClosesIt) {
+  // The engine's template next to a "program", as the program finds it.
+  QTemporaryDir dir;
+  cad::WriteDxf(cad::MakeTemplate(), dir.filePath("Shablon.dxf").toStdString());
+  const std::string templatePath = dir.filePath("Shablon.dwt").toStdString();
+  const std::string script =
+      BuildDrawingScript(CalculateSizes(2.5, 14), fixtures::ReferenceTexts());
+
+  QWidget owner;
+  DrawingWindowLink link(&owner);
+  DeliverScript(link, templatePath, script);
+  DrawingWindow* w = link.window();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->isVisible());
+  ASSERT_NE(w->drawing(), nullptr);
+  EXPECT_GT(w->drawing()->entities.size(), w->drawing()->templateEntities + 100);
+  EXPECT_EQ(w->messages(), QString::fromStdString(link.engine().messageText()));
+  // What the window saves is the engine's drawing.
+  ASSERT_NO_THROW(w->SaveTo(dir.filePath("drill.png"), 40));
+  EXPECT_FALSE(QImage(dir.filePath("drill.png")).isNull());
+
+  // A second drawing reuses the window.
+  DeliverScript(link, templatePath, script);
+  EXPECT_EQ(link.window(), w);
+
+  link.CloseAutoCad();
+  QApplication::processEvents();
+  EXPECT_TRUE(link.window() == nullptr || !link.window()->isVisible());
+  EXPECT_EQ(link.engine().document(), nullptr);
+
+  // A template that is not there: the engine's error, and no window.
+  DrawingWindowLink other;
+  EXPECT_THROW(DeliverScript(other, dir.filePath("нет/Shablon.dwt").toStdString(), script), std::exception);
+  EXPECT_EQ(other.window(), nullptr);
 }
