@@ -38,7 +38,7 @@ struct DrillForDrawing {
 
 struct CatalogueOptions {
   // PostgreSQL password; empty: libpq's usual places (PGPASSWORD, the
-  // password file). Never printed, logged or stored by the catalogue.
+  // password file). Kept in memory only: never printed, logged or written.
   QString password;
   // How long a design waits for another writer of the same SQLite file
   // before it gives up with a message.

@@ -37,6 +37,7 @@ case "$cmd" in
   start)
     mkdir -p "$state"
     tmp=$(mktemp -d /tmp/virdal-pg.XXXXXX)
+    trap 'rm -rf "$tmp"' ERR
     chmod 700 "$tmp"
     [ "$(id -u)" -eq 0 ] && chown postgres: "$tmp"
     password=$(head -c 18 /dev/urandom | od -An -tx1 | tr -d ' \n')
@@ -56,12 +57,14 @@ case "$cmd" in
     if [ -z "$started" ]; then
       echo "the private PostgreSQL server did not start; its log:" >&2
       cat "$tmp/server.log" >&2 || true
+      rm -rf "$tmp"
       exit 1
     fi
     printf '%s\n' "$tmp" >"$state/data"
     printf '%s\n' "$started" >"$state/port"
     printf 'postgresql://postgres@127.0.0.1:%s/postgres\n' "$started" >"$state/url"
     (umask 077; printf '%s\n' "$password" >"$state/password")
+    trap - ERR
     echo "PostgreSQL on 127.0.0.1:$started"
     ;;
   restart)
