@@ -1,0 +1,92 @@
+// Rendering the reference drill's drawing (hole 2,5 × 14 mm): the whole sheet
+// to a PNG at 150 dpi, and the steps and other formats beside it.
+
+#include "DrawingScript.h"
+#include "Frontend.h"
+#include "Interpreter.h"
+#include "PngWriter.h"
+#include "RenderBackend.h"
+#include "RenderFiles.h"
+#include "SizeCalculation.h"
+#include "Template.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+using namespace virdal;
+
+namespace {
+
+const cad::Drawing& Drill() {
+  static const cad::Drawing d = [] {
+    cad::Drawing drawing = cad::MakeTemplate();
+    const PartTexts texts{"000.000-01", "Сверло", "Сталь 9ХС", "1050-74", "0,120"};
+    cad::RunScript(drawing, BuildDrawingScript(CalculateSizes(2.5, 14), texts));
+    return drawing;
+  }();
+  return d;
+}
+
+// The goal: under 150 ms for the whole sheet at 150 dpi, file included.
+void BM_DrawingToPngFile150Dpi(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("drill.png");
+  for (auto _ : state) render::WritePng(Drill(), path, 150);
+}
+BENCHMARK(BM_DrawingToPngFile150Dpi)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DrawingToPngInMemory150Dpi(benchmark::State& state) {
+  for (auto _ : state) {
+    const render::DisplayList list = render::RenderDrawing(Drill(), {});
+    render::PngBackend png(list.sheet, 150, Qt::white);
+    render::Replay(list, png);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    png.Save(out);
+    benchmark::DoNotOptimize(out.size());
+  }
+}
+BENCHMARK(BM_DrawingToPngInMemory150Dpi)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FrontendOnly(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(render::RenderDrawing(Drill(), {}).items.size());
+}
+BENCHMARK(BM_FrontendOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_RasterOnly150Dpi(benchmark::State& state) {
+  const render::DisplayList list = render::RenderDrawing(Drill(), {});
+  for (auto _ : state) {
+    render::PngBackend png(list.sheet, 150, Qt::white);
+    render::Replay(list, png);
+    benchmark::DoNotOptimize(png.Image().constBits());
+  }
+}
+BENCHMARK(BM_RasterOnly150Dpi)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DrawingToPdf(benchmark::State& state) {
+  QTemporaryDir dir;
+  for (auto _ : state) render::WritePdf(Drill(), dir.filePath("drill.pdf"));
+}
+BENCHMARK(BM_DrawingToPdf)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DrawingToSvg(benchmark::State& state) {
+  QTemporaryDir dir;
+  for (auto _ : state) render::WriteSvg(Drill(), dir.filePath("drill.svg"));
+}
+BENCHMARK(BM_DrawingToSvg)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
