@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <stdexcept>
 
@@ -558,46 +559,58 @@ bool Alive(QSqlDatabase& db) {
 
 }  // namespace
 
-std::vector<DrillListEntry> Catalogue::drillList() {
+void Catalogue::read(const QString& doing, const std::function<void(QSqlDatabase&)>& op) {
   if (broken_) reconnect();
-  QSqlDatabase db = database();
-  try {
-    return WithRetry(postgres_, options_.busyTimeoutMs, [&] {
-      std::vector<DrillListEntry> list;
-      QSqlQuery q(db);
-      q.setForwardOnly(true);
-      // The entry text is joined by the database: one value a row to carry.
-      if (!q.exec("SELECT COALESCE(\"обозначение_детали\", '') || '  ' || "
-                  "COALESCE(\"наименование_детали\", ''), CAST(id AS varchar(20)) "
-                  "FROM \"Детали\" ORDER BY \"ключ\""))
-        throw SqlFailure{q.lastError()};
-      while (q.next()) list.push_back({q.value(1).toString(), q.value(0).toString()});
-      return list;
-    });
-  } catch (const SqlFailure& f) {
-    if (postgres_ && !Alive(db)) broken_ = true;
-    fail(f.error, "прочитать список сверл");
+  for (int attempt = 0;; ++attempt) {
+    QSqlDatabase db = database();
+    try {
+      WithRetry(postgres_, options_.busyTimeoutMs, [&] {
+        op(db);
+        return 0;
+      });
+      return;
+    } catch (const SqlFailure& f) {
+      if (postgres_ && !Alive(db)) {
+        // A read can simply be repeated on a new connection (the server
+        // restarted since the last operation).
+        if (attempt == 0) {
+          reconnect();
+          continue;
+        }
+        broken_ = true;
+      }
+      fail(f.error, doing);
+    }
   }
 }
 
+std::vector<DrillListEntry> Catalogue::drillList() {
+  std::vector<DrillListEntry> list;
+  read("прочитать список сверл", [&](QSqlDatabase& db) {
+    list.clear();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    // The entry text is joined by the database: one value a row to carry.
+    if (!q.exec("SELECT COALESCE(\"обозначение_детали\", '') || '  ' || "
+                "COALESCE(\"наименование_детали\", ''), CAST(id AS varchar(20)) "
+                "FROM \"Детали\" ORDER BY \"ключ\""))
+      throw SqlFailure{q.lastError()};
+    while (q.next()) list.push_back({q.value(1).toString(), q.value(0).toString()});
+  });
+  return list;
+}
+
 std::array<QString, 14> Catalogue::sizeTexts(int id) {
-  if (broken_) reconnect();
-  QSqlDatabase db = database();
-  try {
-    return WithRetry(postgres_, options_.busyTimeoutMs, [&] {
-      std::array<QString, 14> texts;
-      QSqlQuery q = Prepare(db, schema::SelectSizesById());
-      q.setForwardOnly(true);
-      q.addBindValue(id);
-      Run(q);
-      if (q.next())
-        for (int i = 0; i < 14; ++i) texts[i] = SizeText(q.value(i));
-      return texts;
-    });
-  } catch (const SqlFailure& f) {
-    if (postgres_ && !Alive(db)) broken_ = true;
-    fail(f.error, "прочитать размеры сверла");
-  }
+  std::array<QString, 14> texts;
+  read("прочитать размеры сверла", [&](QSqlDatabase& db) {
+    QSqlQuery q = Prepare(db, schema::SelectSizesById());
+    q.setForwardOnly(true);
+    q.addBindValue(id);
+    Run(q);
+    if (q.next())
+      for (int i = 0; i < 14; ++i) texts[i] = SizeText(q.value(i));
+  });
+  return texts;
 }
 
 DesignedDrill Catalogue::appendDrill(const Sizes& sizes) {
@@ -683,71 +696,59 @@ DesignedDrill Catalogue::appendDrill(const Sizes& sizes) {
 }
 
 DrillForDrawing Catalogue::loadDrillForDrawing(int id) {
-  if (broken_) reconnect();
-  QSqlDatabase db = database();
   const QString drill = "Сверло id=" + QString::number(id) + ": ";
   DrillForDrawing d;
-  try {
-    WithRetry(postgres_, options_.busyTimeoutMs, [&] {
-      QSqlQuery q = Prepare(db, schema::SelectSizesById());
-      q.setForwardOnly(true);
-      q.addBindValue(id);
-      Run(q);
-      if (!q.next())
-        throw CatalogueError((drill + "нет его строки в таблице «Размеры»").toStdString());
-      for (int n = 1; n <= 14; ++n) {
-        const QVariant v = q.value(n - 1);
-        const QString name = QString::fromUtf8(kSizeNames[n - 1]);
-        if (v.isNull())
-          throw CatalogueError(
-              (drill + "в таблице «Размеры» не задан размер " + Quote(name)).toStdString());
-        bool ok = false;
-        d.sizes.at(n) = v.toDouble(&ok);
-        if (!ok)
-          throw CatalogueError(
-              (drill + "размер " + Quote(name) + " в таблице «Размеры» — не число").toStdString());
-      }
-      q.finish();
-      QSqlQuery p = Prepare(db, schema::SelectPartTextsById(postgres_));
-      p.setForwardOnly(true);
-      p.addBindValue(id);
-      Run(p);
-      if (!p.next())
-        throw CatalogueError((drill + "нет его строки в таблице «Детали»").toStdString());
-      std::string* fields[5] = {&d.texts.обозначение_детали, &d.texts.наименование_детали,
-                                &d.texts.наименование_и_марка_материала, &d.texts.код_материала,
-                                &d.texts.масса_детали};
-      for (int i = 0; i < 5; ++i) {
-        const QVariant v = p.value(i);
-        if (v.isNull())
-          throw CatalogueError(
-              (drill + "в таблице «Детали» не задано поле " + Quote(schema::kPartTextColumns[i]))
-                  .toStdString());
-        *fields[i] = v.toString().toStdString();
-      }
-      return 0;
-    });
-  } catch (const SqlFailure& f) {
-    if (postgres_ && !Alive(db)) broken_ = true;
-    fail(f.error, "прочитать сверло");
-  }
+  read("прочитать сверло", [&](QSqlDatabase& db) {
+    QSqlQuery q = Prepare(db, schema::SelectSizesById());
+    q.setForwardOnly(true);
+    q.addBindValue(id);
+    Run(q);
+    if (!q.next())
+      throw CatalogueError((drill + "нет его строки в таблице «Размеры»").toStdString());
+    for (int n = 1; n <= 14; ++n) {
+      const QVariant v = q.value(n - 1);
+      const QString name = QString::fromUtf8(kSizeNames[n - 1]);
+      if (v.isNull())
+        throw CatalogueError(
+            (drill + "в таблице «Размеры» не задан размер " + Quote(name)).toStdString());
+      bool ok = false;
+      d.sizes.at(n) = v.toDouble(&ok);
+      if (!ok)
+        throw CatalogueError(
+            (drill + "размер " + Quote(name) + " в таблице «Размеры» — не число").toStdString());
+    }
+    q.finish();
+    QSqlQuery p = Prepare(db, schema::SelectPartTextsById(postgres_));
+    p.setForwardOnly(true);
+    p.addBindValue(id);
+    Run(p);
+    if (!p.next())
+      throw CatalogueError((drill + "нет его строки в таблице «Детали»").toStdString());
+    std::string* fields[5] = {&d.texts.обозначение_детали, &d.texts.наименование_детали,
+                              &d.texts.наименование_и_марка_материала, &d.texts.код_материала,
+                              &d.texts.масса_детали};
+    for (int i = 0; i < 5; ++i) {
+      const QVariant v = p.value(i);
+      if (v.isNull())
+        throw CatalogueError(
+            (drill + "в таблице «Детали» не задано поле " + Quote(schema::kPartTextColumns[i]))
+                .toStdString());
+      *fields[i] = v.toString().toStdString();
+    }
+  });
   return d;
 }
 
 bool Catalogue::isEmpty() {
-  if (broken_) reconnect();
-  QSqlDatabase db = database();
-  try {
-    return WithRetry(postgres_, options_.busyTimeoutMs, [&] {
-      QSqlQuery q = Exec(db,
-                         "SELECT (SELECT count(*) FROM (SELECT 1 FROM \"Размеры\" LIMIT 1) a) + "
-                         "(SELECT count(*) FROM (SELECT 1 FROM \"Детали\" LIMIT 1) b)");
-      q.next();
-      return q.value(0).toInt() == 0;
-    });
-  } catch (const SqlFailure& f) {
-    fail(f.error, "прочитать каталог");
-  }
+  bool empty = true;
+  read("прочитать каталог", [&](QSqlDatabase& db) {
+    QSqlQuery q = Exec(db,
+                       "SELECT (SELECT count(*) FROM (SELECT 1 FROM \"Размеры\" LIMIT 1) a) + "
+                       "(SELECT count(*) FROM (SELECT 1 FROM \"Детали\" LIMIT 1) b)");
+    q.next();
+    empty = q.value(0).toInt() == 0;
+  });
+  return empty;
 }
 
 void Catalogue::syncIdentities() {

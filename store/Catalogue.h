@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QString>
 #include <array>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -94,6 +95,9 @@ class Catalogue {
   void openPostgres(QSqlDatabase& db);
   void close();
   [[noreturn]] void fail(const QSqlError& error, const QString& doing);
+  // Runs a read; repeats it while another writer holds the SQLite file, and
+  // once on a new connection when the PostgreSQL one was lost.
+  void read(const QString& doing, const std::function<void(QSqlDatabase&)>& op);
   QString where_;
   CatalogueOptions options_;
   QString connectionName_;

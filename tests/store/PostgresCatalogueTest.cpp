@@ -366,6 +366,7 @@ TEST(PostgresFaults, ServerStoppedMidRunThenRestarted) {
 
   Catalogue c(where, own.password);
   c.appendDrill(CalculateSizes(2.5, 14));
+  Catalogue idle(where, own.password);  // not used while the server is down
 
   QProcess worker;
   worker.setProcessEnvironment(WithPassword(own.password));
@@ -385,6 +386,7 @@ TEST(PostgresFaults, ServerStoppedMidRunThenRestarted) {
   EXPECT_NE(down.find("связ"), std::string::npos) << down;
 
   ASSERT_TRUE(script("restart"));
+  EXPECT_FALSE(idle.drillList().empty());
   const DesignedDrill after = c.appendDrill(CalculateSizes(3, 20));
   EXPECT_GT(after.id, 0);
   ExpectWholeDrills(c.database(), reported);
