@@ -88,23 +88,23 @@ class Reader : public DL_CreationAdapter {
     l.colour = std::abs(a.getColor());
     if (l.colour == 0 || l.colour > 255) l.colour = 7;
     l.lineType = text(a.getLinetype());
-    if (l.lineType.empty() || Upper(l.lineType) == "BYLAYER") l.lineType = kLineTypeContinuous;
+    const std::string lt = Upper(l.lineType);
+    if (lt.empty() || lt == "BYLAYER" || lt == "CONTINUOUS") l.lineType = kLineTypeContinuous;
     l.lineWeight = a.getWidth() >= 0 ? a.getWidth() : 25;
     if (!d.findLayer(l.name)) d.layers.push_back(l);
   }
 
+  // dxflib reports a line type's dashes before the line type itself.
   void addLinetype(const DL_LinetypeData& data) override {
+    std::vector<double> dashes;
+    dashes.swap(dashes_);
     const std::string u = Upper(data.name);
-    if (u == "BYLAYER" || u == "BYBLOCK") {
-      dashes_ = false;
-      return;
-    }
-    d.lineTypes.push_back({text(data.name), text(data.description), {}});
-    dashes_ = true;
+    if (u == "BYLAYER" || u == "BYBLOCK") return;
+    if (u == "CONTINUOUS") dashes.clear();
+    d.lineTypes.push_back({u == "CONTINUOUS" ? std::string(kLineTypeContinuous) : text(data.name),
+                           text(data.description), std::move(dashes)});
   }
-  void addLinetypeDash(double length) override {
-    if (dashes_ && !d.lineTypes.empty()) d.lineTypes.back().pattern.push_back(length);
-  }
+  void addLinetypeDash(double length) override { dashes_.push_back(length); }
 
   void addTextStyle(const DL_StyleData& data) override {
     if (data.name.empty()) return;  // shape files
@@ -262,7 +262,10 @@ class Reader : public DL_CreationAdapter {
     e.lineWeight = a.getWidth();
     if (e.lineWeight < -3) e.lineWeight = kWeightByLayer;
     const std::string lt = Upper(a.getLinetype());
-    e.lineType = lt.empty() || lt == "BYLAYER" ? kLineTypeByLayer : lt == "BYBLOCK" ? kLineTypeByBlock : text(a.getLinetype());
+    e.lineType = lt.empty() || lt == "BYLAYER" ? kLineTypeByLayer
+                 : lt == "BYBLOCK"             ? kLineTypeByBlock
+                 : lt == "CONTINUOUS"          ? kLineTypeContinuous
+                                               : text(a.getLinetype());
     e.shape = std::move(shape);
     if (block_) {
       e.handle = d.nextHandle++;
@@ -278,7 +281,7 @@ class Reader : public DL_CreationAdapter {
   std::map<std::string, std::string> styleNames_;
   bool utf8_ = false;
   std::string codePage_;
-  bool dashes_ = false;
+  std::vector<double> dashes_;
   Block* block_ = nullptr;
   bool skipBlock_ = false;
   std::string mtextChunks_;

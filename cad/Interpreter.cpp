@@ -190,6 +190,15 @@ struct Interpreter::Impl {
     }
     while (pos < in.size() && !Ends(in[pos]) && in[pos] != ' ') a.text += in[pos++];
     if (pos < in.size()) ++pos;
+    // "!name" answers with the value of an AutoLISP variable.
+    if (a.text.size() > 1 && a.text[0] == '!') {
+      Value sym;
+      sym.type = Value::Symbol;
+      sym.text = Lower(a.text.substr(1));
+      bool error = false;
+      a.value = eval(sym, a.position, error);
+      a.lisp = true;
+    }
     return a;
   }
 
