@@ -9,8 +9,11 @@
 #include <dl_dxf.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <system_error>
 
@@ -79,6 +82,64 @@ std::string LineTypeName(const std::string& name) {
 }
 
 double Finite(double v) { return std::isfinite(v) ? v : 0.0; }
+
+// dxflib's ASCII writer flushes the file after every line; this one keeps the
+// groups in memory (dxflib's calls all end in these four) and the file is
+// written in one piece. Reals are written in their shortest exact form.
+class BufferedWriter : public DL_WriterA {
+ public:
+  explicit BufferedWriter(DL_Codes::version version) : DL_WriterA("", version) { out_.reserve(1 << 17); }
+
+  void dxfReal(int gc, double value) const override {
+    char buf[400];
+    if (!std::isfinite(value)) value = 0;
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    std::string_view text(buf, static_cast<size_t>(r.ptr - buf));
+    code(gc);
+    out_ += text;
+    if (text.find('.') == std::string_view::npos) out_ += ".0";
+    out_ += '\n';
+  }
+  void dxfInt(int gc, int value) const override {
+    code(gc);
+    char buf[16];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    const size_t n = static_cast<size_t>(r.ptr - buf);
+    if (n < 6) out_.append(6 - n, ' ');
+    out_.append(buf, n);
+    out_ += '\n';
+  }
+  void dxfHex(int gc, int value) const override {
+    code(gc);
+    char buf[16];
+    auto r = std::to_chars(buf, buf + sizeof buf, static_cast<unsigned>(value), 16);
+    for (char* c = buf; c < r.ptr; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    out_.append(buf, static_cast<size_t>(r.ptr - buf));
+    out_ += '\n';
+  }
+  void dxfString(int gc, const char* value) const override {
+    code(gc);
+    out_ += value ? value : "";
+    out_ += '\n';
+  }
+  void dxfString(int gc, const std::string& value) const override {
+    code(gc);
+    out_ += value;
+    out_ += '\n';
+  }
+  const std::string& text() const { return out_; }
+
+ private:
+  void code(int gc) const {
+    char buf[16];
+    auto r = std::to_chars(buf, buf + sizeof buf, gc);
+    const size_t n = static_cast<size_t>(r.ptr - buf);
+    if (n < 3) out_.append(3 - n, ' ');
+    out_.append(buf, n);
+    out_ += '\n';
+  }
+  mutable std::string out_;
+};
 
 // The two lines of an angular dimension, each ordered so that its second point
 // lies on the ray from the vertex that bounds the dimensioned angle, first
@@ -558,12 +619,17 @@ void WriteDxf(const Drawing& drawing, const std::string& path) {
   temp += ".part";
   {
     DL_Dxf dxf;
-    std::unique_ptr<DL_WriterA> dw(dxf.out(temp.string().c_str(), DL_Codes::AC1015));
-    if (!dw || dw->openFailed()) {
-      throw DxfError("Не удалось создать файл чертежа «" + path + "».");
+    BufferedWriter dw(DL_Codes::AC1015);
+    Writer(drawing, dxf, dw).write();
+    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+    if (!file) throw DxfError("Не удалось создать файл чертежа «" + path + "».");
+    file.write(dw.text().data(), static_cast<std::streamsize>(dw.text().size()));
+    file.close();
+    if (!file) {
+      std::error_code ec;
+      fs::remove(temp, ec);
+      throw DxfError("Не удалось записать файл чертежа «" + path + "».");
     }
-    Writer(drawing, dxf, *dw).write();
-    dw->close();
   }
   std::error_code ec;
   if (fs::file_size(temp, ec) == 0 || ec) {
