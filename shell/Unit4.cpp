@@ -289,8 +289,10 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event) {
       focusedEdit_ = static_cast<QWidget*>(watched);
     } else if (event->type() == QEvent::FocusOut) {
       const auto reason = static_cast<QFocusEvent*>(event)->reason();
+      // An edit disabled by a mode change passes the focus on without being left.
       const bool left = focusedEdit_ == watched && reason != Qt::ActiveWindowFocusReason &&
-                        reason != Qt::PopupFocusReason;
+                        reason != Qt::PopupFocusReason &&
+                        static_cast<QWidget*>(watched)->isEnabled();
       if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
         if (focusedEdit_ == watched) focusedEdit_ = nullptr;
       if (left && !inExit_) {

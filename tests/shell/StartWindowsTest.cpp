@@ -1,0 +1,203 @@
+// The start of the program (splash, then the design window), the About
+// window, the site labels, the settings and the choice of the CAD link.
+
+#include "CadLinkFactory.h"
+#include "Settings.h"
+#include "ShellTestSupport.h"
+#include "SiteLabel.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit4.h"
+#include "Unit5.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+
+using namespace virdal;
+using namespace virdal::test;
+
+namespace {
+
+struct Program {
+  explicit Program(int splashInterval) : form1(splashInterval) { form1.show(); }
+  TForm1 form1;
+  TForm4 form4;
+  TForm5 form5;
+  TForm2 form2;
+};
+
+void Click(QWidget* w) {
+  QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(3, 3));
+}
+
+}  // namespace
+
+class StartWindowsTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void splashShowsTheDesignWindowOnItsFirstTick();
+  void aboutClosesBothWays();
+  void siteLabelsOpenTheSameAddress();
+  void settingsAndTheirDefaults();
+  void cadLinkChoice();
+};
+
+void StartWindowsTest::splashShowsTheDesignWindowOnItsFirstTick() {
+  TempCatalogue cat;
+  cat.design({{2.5, 14}, {3, 20}});
+  MessageRecorder rec;
+  QCOMPARE(kSplashInterval, 2500);
+  Program p(40);
+  QCOMPARE(p.form1.Timer1->interval(), 40);
+  QCOMPARE(p.form1.size(), QSize(667, 446));
+  QVERIFY(p.form1.windowFlags().testFlag(Qt::FramelessWindowHint));
+  QCOMPARE(p.form1.Label6->text(), QString("Вирдал"));
+  QCOMPARE(p.form1.SplashTicks, 0);
+  QVERIFY(!p.form4.isVisible() && !p.form4.IsConnected());
+
+  // The first tick shows the design window and hides the splash for good.
+  struct Seen {
+    int ticks;
+    bool designShown, splashShown;
+  };
+  std::vector<Seen> seen;
+  QObject::connect(p.form1.Timer1, &QTimer::timeout, &p.form1, [&] {
+    seen.push_back({p.form1.SplashTicks, p.form4.isVisible(), p.form1.isVisible()});
+  });
+  QTRY_VERIFY(!seen.empty());
+  QCOMPARE(seen[0].ticks, 1);
+  QVERIFY(seen[0].designShown && !seen[0].splashShown);
+  QTRY_COMPARE(p.form4.ComboBox1->count(), 2);
+  QVERIFY(!p.form4.Button1->isEnabled() && !p.form4.RadioButton1->isChecked());
+
+  // Later ticks only count: the window is not reset again.
+  p.form4.RadioButton1->click();
+  QTRY_VERIFY(p.form1.SplashTicks >= 3);
+  QVERIFY(p.form4.RadioButton1->isChecked() && p.form4.Edit1->isEnabled());
+  QVERIFY(!p.form1.isVisible());
+  QVERIFY(rec.messages.empty());
+  QVERIFY(!QApplication::windowIcon().isNull());
+}
+
+void StartWindowsTest::aboutClosesBothWays() {
+  TempCatalogue cat;
+  MessageRecorder rec;
+  Program p(60000);
+  QCOMPARE(p.form5.windowTitle(), QString("О программе"));
+  QCOMPARE(p.form5.Button2->text(), QString("Закрыть"));
+  QCOMPARE(p.form5.Label6->text(), QString("Вирдал"));
+  for (const bool byButton : {true, false}) {
+    QTimer::singleShot(0, &p.form5, [&] {
+      QVERIFY(p.form5.isVisible());
+      if (byButton)
+        p.form5.Button2->click();
+      else
+        p.form5.close();  // the frame's close button
+    });
+    p.form4.N5->trigger();  // returns when the About window is closed
+    QVERIFY(!p.form5.isVisible());
+  }
+  QVERIFY(rec.messages.empty());
+}
+
+void StartWindowsTest::siteLabelsOpenTheSameAddress() {
+  TempCatalogue cat;
+  QSettings(kOrganization, kApplication).setValue("WebPageAddress", "file:///tmp/virdal-page.html");
+  MessageRecorder rec;
+  std::vector<QUrl> opened;
+  TForm1::SetUrlOpener([&](const QUrl& u) {
+    opened.push_back(u);
+    return true;
+  });
+  {
+    Program p(60000);
+    const QString caption = "Пример программы с сайта file:///tmp/virdal-page.html";
+    for (SiteLabel* l : {p.form1.Label1, p.form4.Label17, p.form5.Label1, p.form2.Label1}) {
+      QCOMPARE(l->text(), caption);
+      QCOMPARE(l->cursor().shape(), Qt::PointingHandCursor);
+      QVERIFY(l->font().bold() && l->font().underline());
+      Click(l);
+    }
+    Click(p.form4.Label17);  // every click opens the page again
+    QCOMPARE(opened.size(), size_t(5));
+    for (const QUrl& u : opened) QCOMPARE(u, QUrl("file:///tmp/virdal-page.html"));
+    QVERIFY(rec.messages.empty());
+
+    // A browser that cannot be started: the error box names the setting.
+    TForm1::SetUrlOpener([](const QUrl&) { return false; });
+    Click(p.form5.Label1);
+    QCOMPARE(rec.messages.size(), size_t(1));
+    QVERIFY(rec.messages[0].text.contains("WebPageAddress"));
+  }
+  TForm1::SetUrlOpener(nullptr);
+  QSettings(kOrganization, kApplication).remove("WebPageAddress");
+}
+
+void StartWindowsTest::settingsAndTheirDefaults() {
+  QSettings s(kOrganization, kApplication);
+  s.clear();
+  QCOMPARE(WebPageAddress(), QString("http://localhost/virdal"));
+  QCOMPARE(DatabaseSetting(), QString("sverla.db"));
+#ifdef _WIN32
+  QCOMPARE(CadLinkSetting(), QString("com"));
+#else
+  QCOMPARE(CadLinkSetting(), QString("engine"));
+#endif
+  s.setValue("Database", "postgresql://designer@localhost:5432/sverla");
+  s.setValue("CadLink", "Script");
+  QCOMPARE(DatabaseSetting(), QString("postgresql://designer@localhost:5432/sverla"));
+  QCOMPARE(CadLinkSetting(), QString("script"));
+  SetDatabaseOverride("other.db");  // --db of the command line wins for the run
+  QCOMPARE(DatabaseSetting(), QString("other.db"));
+  SetDatabaseOverride(QString());
+  s.clear();
+}
+
+void StartWindowsTest::cadLinkChoice() {
+  // An unknown kind names the kinds this build offers.
+  try {
+    MakeCadLink("plotter", nullptr, "Сверло 1");
+    QFAIL("an unknown link was made");
+  } catch (const std::runtime_error& e) {
+    const QString m = QString::fromUtf8(e.what());
+    QVERIFY(m.contains("plotter") && m.contains("CadLink"));
+    for (const QString& kind : AvailableCadLinks()) QVERIFY(m.contains(kind));
+  }
+  if (!AvailableCadLinks().contains("script")) QSKIP("this build has no script link");
+
+  // The script link writes its files into the documents folder and says where.
+  TempCatalogue cat;
+  const std::vector<int> ids = cat.design({{2.5, 14}});
+  QSettings(kOrganization, kApplication).setValue("CadLink", "script");
+  MessageRecorder rec;
+  {
+    TForm4 f;
+    f.show();
+    QCoreApplication::processEvents();
+    f.RadioButton2->click();
+    f.ComboBox1->setCurrentIndex(0);
+    emit f.ComboBox1->activated(0);
+    f.Button2->click();
+    QCOMPARE(rec.messages.size(), size_t(1));
+    QCOMPARE(rec.messages[0].kind, MessageKind::Information);
+    const QString file = QDir(ScriptFolder()).filePath(QString("Сверло %1.scr").arg(ids[0]));
+    QVERIFY2(QFile::exists(file), qPrintable(rec.messages[0].text));
+    QVERIFY(rec.messages[0].text.contains(QDir::toNativeSeparators(file)));
+    QVERIFY(f.Button3->isEnabled());
+  }
+  QSettings(kOrganization, kApplication).remove("CadLink");
+}
+
+int RunStartWindowsTests(int argc, char** argv) {
+  StartWindowsTest t;
+  return QTest::qExec(&t, argc, argv);
+}
+
+#include "StartWindowsTest.moc"
