@@ -5,7 +5,10 @@
 
 #include <stdexcept>
 
-#if defined(VIRDAL_HAVE_ENGINE_LINK)
+#if defined(VIRDAL_HAVE_DRAWING_WINDOW_LINK)
+#include "DrawingWindow.h"  // complete type for the link's window pointer
+#include "DrawingWindowLink.h"
+#elif defined(VIRDAL_HAVE_ENGINE_LINK)
 #include "EngineLink.h"
 #endif
 #if defined(VIRDAL_HAVE_SCRIPT_LINK)
@@ -62,7 +65,10 @@ std::unique_ptr<CadLink> MakeCadLink(const QString& kind, QWidget* parent,
                                      const QString& drawingName) {
   (void)parent;
   (void)drawingName;
-#if defined(VIRDAL_HAVE_ENGINE_LINK)
+#if defined(VIRDAL_HAVE_DRAWING_WINDOW_LINK)
+  // The engine draws; the drawing window shows the drawing as AutoCAD would.
+  if (kind == "engine") return std::make_unique<DrawingWindowLink>(parent);
+#elif defined(VIRDAL_HAVE_ENGINE_LINK)
   if (kind == "engine") return std::make_unique<EngineLink>();
 #endif
 #if defined(VIRDAL_HAVE_SCRIPT_LINK)

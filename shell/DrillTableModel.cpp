@@ -79,6 +79,11 @@ bool ValueOfCell(DrillColumn::Kind kind, const QString& text, QVariant& value) {
 
 DrillTableModel::DrillTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+QString DrillTableModel::Describe(const QSqlError& error, const QString& doing) const {
+  if (describe_) return describe_(error, doing);
+  return QStringLiteral("Не удалось %1: %2").arg(doing, ErrorText(error));
+}
+
 DrillTableModel::Row DrillTableModel::readRow(const QSqlRecord& record) const {
   Row r;
   r.key = record.value(QStringLiteral("ключ")).toLongLong();
@@ -109,7 +114,7 @@ void DrillTableModel::reload() {
     QSqlQuery q(db_);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("select * from  \"Запрос1\" order by \"ключ\";"))) {
-      failure = QStringLiteral("Таблица сверл не открылась: %1").arg(ErrorText(q.lastError()));
+      failure = Describe(q.lastError(), QStringLiteral("открыть таблицу сверл"));
     } else {
       const QSqlRecord shape = q.record();
       QStringList needed = {QStringLiteral("ключ"), QStringLiteral("id")};
@@ -123,7 +128,7 @@ void DrillTableModel::reload() {
         }
       while (failure.isEmpty() && q.next()) rows_.push_back(readRow(q.record()));
       if (failure.isEmpty() && q.lastError().isValid())
-        failure = QStringLiteral("Таблица сверл не прочитана: %1").arg(ErrorText(q.lastError()));
+        failure = Describe(q.lastError(), QStringLiteral("прочитать таблицу сверл"));
       if (!failure.isEmpty()) rows_.clear();
     }
   }
@@ -222,8 +227,9 @@ void DrillTableModel::post() {
   const int row = editRow_;
   const qlonglong key = rows_[size_t(row)].key;
   if (!pending_.empty()) {
-    if (!db_.transaction())
-      throw Failure(QStringLiteral("Изменение не сохранено: %1").arg(ErrorText(db_.lastError())));
+    const QString doing = QStringLiteral("сохранить изменение строки");
+    const QString advice = QStringLiteral(" Исправьте значение или отмените изменение.");
+    if (!db_.transaction()) throw Failure(Describe(db_.lastError(), doing) + advice);
     for (const auto& [column, value] : pending_) {
       QSqlQuery q(db_);
       // The column name comes from the fixed list of the grid's columns.
@@ -232,17 +238,15 @@ void DrillTableModel::post() {
       q.addBindValue(value);
       q.addBindValue(key);
       if (!q.exec()) {
-        const QString error = ErrorText(q.lastError());
+        const QSqlError error = q.lastError();
         db_.rollback();
-        throw Failure(QStringLiteral("Изменение строки не сохранено в каталоге: %1. Исправьте "
-                                     "значение или отмените изменение.")
-                          .arg(error));
+        throw Failure(Describe(error, doing) + advice);
       }
     }
     if (!db_.commit()) {
-      const QString error = ErrorText(db_.lastError());
+      const QSqlError error = db_.lastError();
       db_.rollback();
-      throw Failure(QStringLiteral("Изменение строки не сохранено в каталоге: %1.").arg(error));
+      throw Failure(Describe(error, doing) + advice);
     }
     // The row as the catalogue holds it now.
     QSqlQuery q(db_);
@@ -274,8 +278,7 @@ void DrillTableModel::deleteRow(int row) {
   QSqlQuery q(db_);
   q.prepare(QStringLiteral("DELETE FROM \"Запрос1\" WHERE \"ключ\" = ?"));
   q.addBindValue(rows_[size_t(row)].key);
-  if (!q.exec())
-    throw Failure(QStringLiteral("Сверло не удалено из каталога: %1").arg(ErrorText(q.lastError())));
+  if (!q.exec()) throw Failure(Describe(q.lastError(), QStringLiteral("удалить сверло")));
   beginRemoveRows({}, row, row);
   rows_.erase(rows_.begin() + row);
   if (editRow_ == row) {

@@ -5,8 +5,10 @@
 
 #include <QAbstractTableModel>
 #include <QSqlDatabase>
+#include <QSqlError>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -29,6 +31,10 @@ class DrillTableModel : public QAbstractTableModel {
   explicit DrillTableModel(QObject* parent = nullptr);
 
   void setDatabase(const QSqlDatabase& db) { db_ = db; }
+  // Words a database failure the way the catalogue does; `doing` completes
+  // "не удалось …".
+  using ErrorDescriber = std::function<QString(const QSqlError& error, const QString& doing)>;
+  void setErrorDescriber(ErrorDescriber describe) { describe_ = std::move(describe); }
   // Reads every row of Запрос1 in ключ order; drops pending edits. Throws
   // std::runtime_error (rows cleared) when the view cannot be read.
   void reload();
@@ -71,7 +77,10 @@ class DrillTableModel : public QAbstractTableModel {
   Row readRow(const class QSqlRecord& record) const;
   QVariant shown(int row, int column) const;
 
+  QString Describe(const QSqlError& error, const QString& doing) const;
+
   QSqlDatabase db_;
+  ErrorDescriber describe_;
   std::vector<Row> rows_;
   int editRow_ = -1;
   std::map<int, QVariant> pending_;  // column → new value

@@ -117,7 +117,11 @@ void TForm2::showEvent(QShowEvent* event) {
 void TForm2::FormActivate() {
   try {
     if (!Form4) throw std::runtime_error("Окно проектирования не создано.");
-    ADOQuery1->setDatabase(Form4->Connection().database());
+    Catalogue& catalogue = Form4->Connection();
+    ADOQuery1->setDatabase(catalogue.database());
+    ADOQuery1->setErrorDescriber([&catalogue](const QSqlError& error, const QString& doing) {
+      return catalogue.describeError(error, doing);
+    });
     ADOQuery1->reload();
     GoToRow(0);
   } catch (const std::exception& e) {

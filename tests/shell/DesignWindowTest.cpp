@@ -6,6 +6,8 @@
 #include "Unit4.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QComboBox>
 #include <QLabel>
@@ -71,6 +73,11 @@ QStringList LabelTexts(const TForm4& f) {
 const QStringList kDrill25x14 = {"2,5", "28", "14,74", "84", "7,5", "1,29", "1,29",
                                  "1,29", "4",  "90",    "20", "60",  "0,54", "0,54"};
 
+bool ImportOffered() {
+  TForm4 f;
+  return f.N8->isEnabled();
+}
+
 }  // namespace
 
 class DesignWindowTest : public QObject {
@@ -87,6 +94,7 @@ class DesignWindowTest : public QObject {
   void drawingEnablesCloseOnlyOnSuccess();
   void exitAsksAndEndsOnlyOnYes();
   void unopenableCatalogueLeavesTheWindowUsable();
+  void importOfALegacyCatalogue();
 };
 
 void DesignWindowTest::startsInNoModeWithTheListFilled() {
@@ -421,6 +429,54 @@ void DesignWindowTest::unopenableCatalogueLeavesTheWindowUsable() {
   f->Button1->click();  // the calculation fails the same way, the window stays usable
   QCOMPARE(rec.messages.size(), size_t(2));
   QVERIFY(f->RadioButton1->isChecked() && f->Edit1->isEnabled());
+}
+
+void DesignWindowTest::importOfALegacyCatalogue() {
+  if (!ImportOffered()) QSKIP("this build has no .mdb import");
+  TempCatalogue cat;
+  QTemporaryDir dir;
+  const QString mdb = dir.filePath("sverla.mdb");
+  QVERIFY(QFile::copy(VIRDAL_FIXTURES "/sverla.mdb", mdb));
+  QString chosen = mdb;
+  TForm4::SetImportFileChooser([&](QWidget*) { return chosen; });
+  MessageRecorder rec;
+  auto f = ShownDesignWindow();
+
+  // Into the empty catalogue: every row with its own id, the list refilled.
+  f->N8->trigger();
+  QCOMPARE(rec.messages.size(), size_t(1));
+  QCOMPARE(rec.messages[0].kind, MessageKind::Information);
+  QVERIFY2(rec.messages[0].text.contains("3") && rec.messages[0].text.contains("5"),
+           qPrintable(rec.messages[0].text));
+  QCOMPARE(f->ComboBox1->count(), 5);
+  QCOMPARE(f->ComboBox1->itemText(3), QString("  Сверло"));
+  QCOMPARE(f->ComboBox2->itemText(4), QString("999"));
+
+  // Into a catalogue that has drills: only after the user agrees.
+  rec.clear();
+  rec.answer = QMessageBox::No;
+  f->N8->trigger();
+  QCOMPARE(rec.messages.size(), size_t(1));
+  QCOMPARE(rec.messages[0].kind, MessageKind::Confirmation);
+  QCOMPARE(cat.open()->drillList().size(), size_t(5));
+  rec.clear();
+  rec.answer = QMessageBox::Yes;
+  f->N8->trigger();
+  QCOMPARE(rec.messages.size(), size_t(2));
+  QCOMPARE(f->ComboBox1->count(), 10);
+
+  // A file that is no catalogue: the error, and nothing written.
+  rec.clear();
+  chosen = dir.filePath("broken.mdb");
+  QFile broken(chosen);
+  QVERIFY(broken.open(QIODevice::WriteOnly));
+  broken.write("not an Access file");
+  broken.close();
+  f->N8->trigger();
+  QCOMPARE(rec.messages.back().kind, MessageKind::Error);
+  QCOMPARE(cat.open()->drillList().size(), size_t(10));
+  QVERIFY(QApplication::overrideCursor() == nullptr);
+  TForm4::SetImportFileChooser(nullptr);
 }
 
 int RunDesignWindowTests(int argc, char** argv) {
