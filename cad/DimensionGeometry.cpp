@@ -277,10 +277,12 @@ std::vector<Entity> DimensionGeometry(const Drawing& d, const Dimension& dim) {
         g.arrow(ps, Direction(s - 90));
         g.arrow(pe, Direction(e + 90));
       }
+      // The text outside the arc at its middle, its foot toward the arc.
       const double mid = s + span / 2;
       const double rotation = Readable(mid - 90);
+      const bool flipped = std::abs(NormalAngle(rotation - (mid - 90))) > 1;
       const Point outward = Direction(mid);
-      g.text(v + outward * (r + st.textGap + st.textHeight / 2), rotation, text, Attachment::MiddleCentre);
+      g.text(v + outward * (r + st.textGap), rotation, text, flipped ? Attachment::TopCentre : Attachment::BottomCentre);
       break;
     }
   }

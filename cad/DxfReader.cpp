@@ -194,6 +194,7 @@ class Reader : public DL_CreationAdapter {
     dim.angle = NormalAngle(e.angle);
     const Point u = Direction(dim.angle);
     dim.measurement = std::abs((dim.p2.x - dim.p1.x) * u.x + (dim.p2.y - dim.p1.y) * u.y);
+    dim.location = Along(data, u);
     put(dim);
   }
   void addDimAlign(const DL_DimensionData& data, const DL_DimAlignedData& e) override {
@@ -202,6 +203,7 @@ class Reader : public DL_CreationAdapter {
     dim.p2 = {e.epx2, e.epy2};
     dim.measurement = Distance(dim.p1, dim.p2);
     dim.angle = AngleOf(dim.p2 - dim.p1);
+    dim.location = Along(data, Direction(dim.angle));
     put(dim);
   }
   void addDimRadial(const DL_DimensionData& data, const DL_DimRadialData& e) override {
@@ -241,6 +243,14 @@ class Reader : public DL_CreationAdapter {
     dim.style = text(data.style);
     dim.location = {data.dpx, data.dpy};
     return dim;
+  }
+
+  // A location on the dimension line (through the definition point) at the
+  // text's place along it, so that text placed beside the line stays there.
+  static Point Along(const DL_DimensionData& data, Point u) {
+    const Point def{data.dpx, data.dpy}, mid{data.mpx, data.mpy};
+    const double t = (mid.x - def.x) * u.x + (mid.y - def.y) * u.y;
+    return def + u * t;
   }
 
   Spline* currentSpline() {

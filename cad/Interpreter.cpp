@@ -1102,10 +1102,18 @@ struct Interpreter::Impl {
     }
     std::optional<double> fixed;
     if (!dimensionLocation(dim, false, false, fixed)) return;
-    // The arrow points at the arc where the line to the location crosses it.
-    const Point dir = Distance(dim.p1, dim.location) > 0 ? (dim.location - dim.p1) * (1.0 / Distance(dim.p1, dim.location))
-                                                         : Point{1, 0};
-    dim.p2 = dim.p1 + dir * radius;
+    // The arrow points at the arc where the line from its centre to the
+    // location crosses it; when that is beyond the arc's ends, at the nearer end.
+    double at = Distance(dim.p1, dim.location) > 0 ? AngleOf(dim.location - dim.p1) : 0;
+    if (const Arc* a = std::get_if<Arc>(&e->shape)) {
+      const double span = ArcSpan(*a);
+      if (NormalAngle(at - a->startAngle) > span) {
+        const double toStart = std::min(NormalAngle(at - a->startAngle), NormalAngle(a->startAngle - at));
+        const double toEnd = std::min(NormalAngle(at - a->endAngle), NormalAngle(a->endAngle - at));
+        at = toStart <= toEnd ? a->startAngle : a->endAngle;
+      }
+    }
+    dim.p2 = dim.p1 + Direction(at) * radius;
     dim.measurement = radius;
     addDimension(std::move(dim));
   }
