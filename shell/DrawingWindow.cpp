@@ -54,6 +54,8 @@ DrawingWindow::DrawingWindow(QWidget* parent) : QMainWindow(parent) {
   messagesDock_->setObjectName(QStringLiteral("messages"));
   messagesDock_->setWidget(messagesText_);
   addDockWidget(Qt::BottomDockWidgetArea, messagesDock_);
+  // A few lines of messages; the drawing keeps the room.
+  resizeDocks({messagesDock_}, {120}, Qt::Vertical);
   messagesDock_->hide();
   messagesAction_ = messagesDock_->toggleViewAction();
   messagesAction_->setText(QStringLiteral("Сообщения"));
