@@ -398,7 +398,7 @@ class Writer {
             const Point p4 = s.corners[2];
             dxf_.writeSolid(dw_, DL_SolidData(p1.x, p1.y, 0, p2.x, p2.y, 0, p3.x, p3.y, 0, p4.x, p4.y, 0), a);
           } else if constexpr (std::is_same_v<T, Spline>) {
-            spline(s, e, a);
+            spline(s, a);
           } else if constexpr (std::is_same_v<T, Text>) {
             const bool aligned = s.hAlign != HAlign::Left || s.vAlign != VAlign::Baseline;
             const Point ap = aligned ? s.align : s.insert;
@@ -436,14 +436,13 @@ class Writer {
     return "Standard";
   }
 
-  void spline(const Spline& s, const Entity& e, const DL_Attributes& a) {
+  void spline(const Spline& s, const DL_Attributes& a) {
     if (s.controlPoints.size() < 4 || s.knots.size() != s.controlPoints.size() + 4) {
       // Too few distinct points for a curve: the fit points as lines.
       for (size_t i = 1; i < s.fitPoints.size(); ++i)
         dxf_.writeLine(dw_, DL_LineData(s.fitPoints[i - 1].x, s.fitPoints[i - 1].y, 0, s.fitPoints[i].x,
                                         s.fitPoints[i].y, 0),
                        a);
-      (void)e;
       return;
     }
     DL_SplineData data(s.degree, static_cast<int>(s.knots.size()), static_cast<int>(s.controlPoints.size()),
@@ -463,12 +462,8 @@ class Writer {
   void dimension(const Entity& e, const Dimension& dim, const DimBlock& block) {
     // The text's middle point: where the geometry put the text.
     Point textMid = dim.location;
-    double textRotation = 0;
     for (const Entity& g : block.geometry)
-      if (const auto* m = std::get_if<MText>(&g.shape)) {
-        textMid = m->insert;
-        textRotation = m->rotation;
-      }
+      if (const auto* m = std::get_if<MText>(&g.shape)) textMid = m->insert;
     dw_.entity("DIMENSION");
     dw_.dxfString(100, "AcDbEntity");
     dw_.entityAttributes(attributes(e));
@@ -511,7 +506,6 @@ class Writer {
     dw_.dxfReal(41, 1.0);
     dw_.dxfReal(42, Finite(dim.measurement));
     dw_.dxfString(1, EncodeDxfText(dim.text));
-    dw_.dxfReal(53, Finite(textRotation));
     dw_.dxfString(3, EncodeDxfText(d_.findDimStyle(dim.style) ? d_.findDimStyle(dim.style)->name : "Standard"));
     switch (dim.kind) {
       case DimKind::Linear:
