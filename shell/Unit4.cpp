@@ -35,6 +35,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -103,6 +104,28 @@ std::optional<double> ParseEditNumber(const QString& text) {
 }
 
 }  // namespace
+
+namespace {
+
+TForm4::PasswordPrompt& PasswordPromptHook() {
+  static TForm4::PasswordPrompt prompt;
+  return prompt;
+}
+
+std::optional<QString> AskPassword(QWidget* parent, const QString& where) {
+  if (PasswordPromptHook()) return PasswordPromptHook()(parent, where);
+  bool ok = false;
+  const QString password = QInputDialog::getText(
+      parent, QString::fromUtf8(kApplicationTitle),
+      QStringLiteral("Пароль для подключения к каталогу %1:").arg(where), QLineEdit::Password,
+      QString(), &ok);
+  if (!ok) return std::nullopt;
+  return password;
+}
+
+}  // namespace
+
+void TForm4::SetPasswordPrompt(PasswordPrompt prompt) { PasswordPromptHook() = std::move(prompt); }
 
 void TForm4::SetImportFileChooser(std::function<QString(QWidget*)> chooser) {
   ImportFileChooser() = std::move(chooser);
@@ -470,12 +493,10 @@ void TForm4::OpenCatalogue() {
     const bool server = where.startsWith("postgresql://") || where.startsWith("postgres://");
     if (!server || !(message.contains("password", Qt::CaseInsensitive) || message.contains("парол")))
       throw;
-    bool ok = false;
-    const QString password = QInputDialog::getText(
-        this, QString::fromUtf8(kApplicationTitle),
-        QStringLiteral("Пароль для подключения к каталогу:"), QLineEdit::Password, QString(), &ok);
-    if (!ok || password.isEmpty()) throw;
-    catalogue_ = std::make_unique<Catalogue>(where, password);
+    const std::optional<QString> password =
+        AskPassword(this, QUrl(where).toDisplayString(QUrl::RemovePassword));
+    if (!password || password->isEmpty()) throw;
+    catalogue_ = std::make_unique<Catalogue>(where, *password);
   }
 }
 

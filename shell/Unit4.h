@@ -110,6 +110,10 @@ class TForm4 : public QMainWindow {
 
   // Where the import command reads from (tests answer the file dialog).
   static void SetImportFileChooser(std::function<QString(QWidget*)> chooser);
+  // Asks for the catalogue server's password (nothing: the user cancelled);
+  // tests answer it instead of the password dialog.
+  using PasswordPrompt = std::function<std::optional<QString>(QWidget* parent, const QString& where)>;
+  static void SetPasswordPrompt(PasswordPrompt prompt);
 
  signals:
   // The user confirmed the end of the program.

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 
@@ -168,6 +169,18 @@ void TableWindowTest::editIsPendingUntilPostOrCancel() {
     QCOMPARE(Cell(f, 0, "обозначение_детали"), QString("000.000-01"));
     QCOMPARE(cat.value(QString("SELECT \"обозначение_детали\" FROM \"Детали\" WHERE id=%1").arg(ids[0])).toString(),
              QString("000.000-01"));
+
+    // Text typed into an open cell editor is posted with it.
+    f.DBGrid1->setCurrentIndex(f.ADOQuery1->index(0, Column("масса_детали")));
+    f.NavigatorButton(TForm2::nbEdit)->click();
+    auto* editor = qobject_cast<QLineEdit*>(f.DBGrid1->indexWidget(f.DBGrid1->currentIndex()));
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QString("0,120"));
+    editor->setText("0,125");
+    f.NavigatorButton(TForm2::nbPost)->click();
+    QCOMPARE(cat.value(QString("SELECT \"масса_детали\" FROM \"Детали\" WHERE id=%1").arg(ids[0])).toString(),
+             QString("0,125"));
+    QVERIFY(!f.DBGrid1->indexWidget(f.DBGrid1->currentIndex()));
 
     // Moving to another row posts the edited one.
     QVERIFY(f.ADOQuery1->setData(f.ADOQuery1->index(0, Column("обозначение_детали")), "АБВ.001",
