@@ -234,7 +234,23 @@ class Reader : public DL_CreationAdapter {
     return s;
   }
 
-  std::string text(const std::string& raw) const { return DecodeDxfText(raw, utf8_); }
+  // Strings of files before R2007 are in the code page of their header
+  // (1251 when it names none); later files are UTF-8.
+  std::string text(const std::string& raw) const {
+    if (utf8_) return DecodeDxfText(raw, true);
+    if (codePage_.empty() || Upper(codePage_) == "ANSI_1251") return DecodeDxfText(raw);
+    // Other code pages: their bytes taken as Latin-1.
+    std::string utf8;
+    for (unsigned char c : raw) {
+      if (c < 0x80) {
+        utf8 += static_cast<char>(c);
+      } else {
+        utf8 += static_cast<char>(0xC0 | (c >> 6));
+        utf8 += static_cast<char>(0x80 | (c & 0x3F));
+      }
+    }
+    return DecodeDxfText(utf8, true);
+  }
 
   Dimension base(const DL_DimensionData& data, DimKind kind) const {
     Dimension dim;

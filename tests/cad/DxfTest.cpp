@@ -246,6 +246,42 @@ for t in msp.query("TEXT[layer=='Text']"):
 #endif
 }
 
+// A file written by ezdxf (code page 1252, Cyrillic as \U+ escapes) reads
+// back with its texts, layers and dimension.
+TEST(RealReaders, ReadsAFileEzdxfWrote) {
+#ifndef VIRDAL_PYTHON
+  GTEST_SKIP() << "no Debian python3";
+#else
+  if (Shell(std::string(VIRDAL_PYTHON) + " -c 'import ezdxf' 2>/dev/null") != 0) GTEST_SKIP() << "no python3-ezdxf";
+  TempDir dir;
+  std::ofstream(dir.file("make.py")) << R"PY(
+import sys, ezdxf
+doc = ezdxf.new("R2000")
+doc.layers.add("Osevie", color=1, linetype="CENTER")
+msp = doc.modelspace()
+msp.add_text("Сверло Ø3", dxfattribs={"layer": "Osevie", "height": 5, "insert": (10, 20)})
+msp.add_line((0, 0), (10, 0))
+dim = msp.add_linear_dim(base=(5, 10), p1=(0, 0), p2=(10, 0), text="%%c10h6")
+dim.render()
+doc.saveas(sys.argv[1])
+)PY";
+  ASSERT_EQ(Shell(std::string(VIRDAL_PYTHON) + " " + dir.file("make.py") + " " + dir.file("e.dxf")), 0);
+  const Drawing d = ReadDxf(dir.file("e.dxf"));
+  ASSERT_NE(d.findLayer("Osevie"), nullptr);
+  EXPECT_EQ(d.findLayer("Osevie")->lineType, "CENTER");
+  std::vector<std::string> texts, dims;
+  for (const Entity& e : d.entities) {
+    if (const auto* t = std::get_if<Text>(&e.shape)) texts.push_back(t->text);
+    if (const auto* m = std::get_if<Dimension>(&e.shape)) {
+      dims.push_back(m->text);
+      EXPECT_NEAR(m->measurement, 10, 1e-9);
+    }
+  }
+  EXPECT_EQ(texts, std::vector<std::string>{"Сверло Ø3"});
+  EXPECT_EQ(dims, std::vector<std::string>{"%%c10h6"});
+#endif
+}
+
 // LibreCAD converts the file to PDF without error.
 TEST(RealReaders, LibreCadDxf2Pdf) {
   if (!Have("librecad") || !Have("xvfb-run")) GTEST_SKIP() << "no librecad or xvfb-run";
