@@ -162,6 +162,14 @@ struct Interpreter::Impl {
 
   static bool Ends(char c) { return c == kCR || c == kLF; }
 
+  // Moves past the character that ended an answer; CR LF (a script file's
+  // line end) counts as one.
+  void skipTerminator() {
+    if (pos >= in.size()) return;
+    const char c = in[pos++];
+    if (c == kCR && pos < in.size() && in[pos] == kLF) ++pos;
+  }
+
   Answer read(PromptKind kind) {
     Answer a;
     a.position = pos;
@@ -171,7 +179,7 @@ struct Interpreter::Impl {
     }
     if (kind == PromptKind::Text) {
       while (pos < in.size() && !Ends(in[pos])) a.text += in[pos++];
-      if (pos < in.size()) ++pos;
+      skipTerminator();
       return a;
     }
     if (in[pos] == '(') {
@@ -184,12 +192,12 @@ struct Interpreter::Impl {
       a.lisp = true;
       a.text = std::string(in.substr(start, pos - start));
       // One blank or ⏎ after the expression submits it.
-      if (pos < in.size() && (in[pos] == ' ' || Ends(in[pos]))) ++pos;
+      if (pos < in.size() && (in[pos] == ' ' || Ends(in[pos]))) skipTerminator();
       a.value = evaluateSource(a.text, start);
       return a;
     }
     while (pos < in.size() && !Ends(in[pos]) && in[pos] != ' ') a.text += in[pos++];
-    if (pos < in.size()) ++pos;
+    skipTerminator();
     // "!name" answers with the value of an AutoLISP variable.
     if (a.text.size() > 1 && a.text[0] == '!') {
       Value sym;

@@ -185,6 +185,15 @@ TEST(Input, AutolispRunsUntilItsParenthesesBalance) {
   EXPECT_EQ(lines[1]->b, (Point{4, 5}));  // relative to the last point
 }
 
+TEST(Input, ScriptFileLineEndsCountOnce) {
+  Drawing d = MakeTemplate();
+  const auto m = RunScript(d, "_.line\r\n0,0\r\n10,0\r\n\r\n_.-text\r\n0,0\r\n5\r\n0\r\nа б\r\n");
+  EXPECT_TRUE(m.empty()) << m[0].text;
+  EXPECT_EQ(ShapesOf<Line>(d, d.templateEntities).size(), 1u);
+  ASSERT_EQ(ShapesOf<Text>(d, d.templateEntities).size(), 1u);
+  EXPECT_EQ(ShapesOf<Text>(d, d.templateEntities)[0]->text, "а б");
+}
+
 TEST(Input, PrefixesAndBareNamesAreTheSameCommand) {
   RunResult r = RunTyped("_.line⏎0,0⏎1,0⏎⏎_line⏎0,0⏎2,0⏎⏎line⏎0,0⏎3,0⏎⏎LINE⏎0,0⏎4,0⏎⏎");
   EXPECT_TRUE(r.messages.empty());
