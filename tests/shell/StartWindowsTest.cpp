@@ -9,6 +9,7 @@
 #include "Unit2.h"
 #include "Unit4.h"
 #include "Unit5.h"
+#include "Program.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -25,12 +26,8 @@ using namespace virdal::test;
 
 namespace {
 
-struct Program {
-  explicit Program(int splashInterval) : form1(splashInterval) { form1.show(); }
-  TForm1 form1;
-  TForm4 form4;
-  TForm5 form5;
-  TForm2 form2;
+struct Windows : virdal::Program {
+  explicit Windows(int splashInterval) : Program(splashInterval) { Start(); }
 };
 
 void Click(QWidget* w) {
@@ -45,6 +42,8 @@ class StartWindowsTest : public QObject {
   void splashShowsTheDesignWindowOnItsFirstTick();
   void aboutClosesBothWays();
   void siteLabelsOpenTheSameAddress();
+  void programEndsOnlyWhenTheUserConfirms();
+  void commandLine();
   void settingsAndTheirDefaults();
   void cadLinkChoice();
 };
@@ -54,7 +53,7 @@ void StartWindowsTest::splashShowsTheDesignWindowOnItsFirstTick() {
   cat.design({{2.5, 14}, {3, 20}});
   MessageRecorder rec;
   QCOMPARE(kSplashInterval, 2500);
-  Program p(40);
+  Windows p(40);
   QCOMPARE(p.form1.Timer1->interval(), 40);
   QCOMPARE(p.form1.size(), QSize(667, 446));
   QVERIFY(p.form1.windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -89,7 +88,7 @@ void StartWindowsTest::splashShowsTheDesignWindowOnItsFirstTick() {
 void StartWindowsTest::aboutClosesBothWays() {
   TempCatalogue cat;
   MessageRecorder rec;
-  Program p(60000);
+  Windows p(60000);
   QCOMPARE(p.form5.windowTitle(), QString("О программе"));
   QCOMPARE(p.form5.Button2->text(), QString("Закрыть"));
   QCOMPARE(p.form5.Label6->text(), QString("Вирдал"));
@@ -117,7 +116,7 @@ void StartWindowsTest::siteLabelsOpenTheSameAddress() {
     return true;
   });
   {
-    Program p(60000);
+    Windows p(60000);
     const QString caption = "Пример программы с сайта file:///tmp/virdal-page.html";
     for (SiteLabel* l : {p.form1.Label1, p.form4.Label17, p.form5.Label1, p.form2.Label1}) {
       QCOMPARE(l->text(), caption);
@@ -138,6 +137,36 @@ void StartWindowsTest::siteLabelsOpenTheSameAddress() {
   }
   TForm1::SetUrlOpener(nullptr);
   QSettings(kOrganization, kApplication).remove("WebPageAddress");
+}
+
+void StartWindowsTest::programEndsOnlyWhenTheUserConfirms() {
+  TempCatalogue cat;
+  MessageRecorder rec;
+  Windows p(20);
+  int asked = 0;
+  // Once the design window is up: close its frame, answer No, then Yes.
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!p.form4.isVisible()) return;
+    rec.answer = asked == 0 ? QMessageBox::No : QMessageBox::Yes;
+    ++asked;
+    p.form4.close();
+  });
+  poll.start(50);
+  QTimer::singleShot(20000, [] { QCoreApplication::exit(3); });  // a program that does not end
+  QCOMPARE(QCoreApplication::exec(), 0);
+  QCOMPARE(asked, 2);
+  QCOMPARE(rec.messages.size(), size_t(2));
+  QVERIFY(!p.form4.isVisible() && !p.form1.isVisible());
+}
+
+void StartWindowsTest::commandLine() {
+  QCOMPARE(ReadProgramArguments({}), std::nullopt);
+  QCOMPARE(ReadProgramArguments({"--db", "other.db"}), std::nullopt);
+  QCOMPARE(DatabaseSetting(), QString("other.db"));
+  QVERIFY(ReadProgramArguments({"--db"}).has_value());
+  QVERIFY(ReadProgramArguments({"--verbose"}).value().contains("--verbose"));
+  SetDatabaseOverride(QString());
 }
 
 void StartWindowsTest::settingsAndTheirDefaults() {

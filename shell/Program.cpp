@@ -1,0 +1,30 @@
+#include "Program.h"
+
+#include "Settings.h"
+
+#include <QApplication>
+
+namespace virdal {
+
+std::optional<QString> ReadProgramArguments(const QStringList& arguments) {
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] == "--db") {
+      if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty())
+        return QStringLiteral("после --db нужен путь к каталогу или postgresql://…");
+      SetDatabaseOverride(arguments[++i]);
+    } else {
+      return QStringLiteral("неизвестный параметр «%1»; допустим только --db ПУТЬ").arg(arguments[i]);
+    }
+  }
+  return std::nullopt;
+}
+
+Program::Program(int splashInterval) : form1(splashInterval) {
+  QApplication::setQuitOnLastWindowClosed(false);
+  QObject::connect(&form4, &TForm4::terminateRequested, qApp, &QApplication::quit,
+                   Qt::QueuedConnection);
+}
+
+void Program::Start() { form1.show(); }
+
+}  // namespace virdal
