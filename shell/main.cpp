@@ -7,11 +7,14 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  if (const auto wrong = virdal::ReadProgramArguments(app.arguments().mid(1))) {
+  // The command line is read first, so that a wrong one is told even without a display.
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  if (const auto wrong = virdal::ReadProgramArguments(arguments)) {
     std::fprintf(stderr, "virdal: %s\n", wrong->toUtf8().constData());
     return 2;
   }
+  QApplication app(argc, argv);
   virdal::Program program;
   program.Start();
   return app.exec();
