@@ -12,6 +12,10 @@ std::optional<QString> ReadProgramArguments(const QStringList& arguments) {
       if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty())
         return QStringLiteral("после --db нужен путь к каталогу или postgresql://…");
       SetDatabaseOverride(arguments[++i]);
+    } else if ((arguments[i] == "-platform" || arguments[i] == "-style" ||
+                arguments[i] == "-display") &&
+               i + 1 < arguments.size()) {
+      ++i;  // the toolkit's own options, read by the application object
     } else {
       return QStringLiteral("неизвестный параметр «%1»; допустим только --db ПУТЬ").arg(arguments[i]);
     }

@@ -15,8 +15,9 @@
 
 namespace virdal {
 
-// Reads the arguments after the program's name: only "--db PATH" (the
-// catalogue for this run). Returns the message for a wrong command line.
+// Reads the arguments after the program's name: "--db PATH" (the catalogue
+// for this run), besides the toolkit's -platform, -style and -display.
+// Returns the message for a wrong command line.
 std::optional<QString> ReadProgramArguments(const QStringList& arguments);
 
 class Program {
