@@ -504,7 +504,8 @@ class Writer {
     dw_.dxfInt(71, 5);
     dw_.dxfInt(72, 1);
     dw_.dxfReal(41, 1.0);
-    dw_.dxfReal(42, Finite(dim.measurement));
+    // The actual measurement: angles in radians, as the CAD program writes them.
+    dw_.dxfReal(42, Finite(dim.kind == DimKind::Angular ? dim.measurement * kRad : dim.measurement));
     dw_.dxfString(1, EncodeDxfText(dim.text));
     dw_.dxfString(3, EncodeDxfText(d_.findDimStyle(dim.style) ? d_.findDimStyle(dim.style)->name : "Standard"));
     switch (dim.kind) {
