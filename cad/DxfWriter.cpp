@@ -357,7 +357,18 @@ class Writer {
       dxf_.writeEndBlock(dw_, name);
     }
     for (const DimBlock& b : dimBlocks_) {
-      dxf_.writeBlock(dw_, DL_BlockData(b.name, 1, 0.0, 0.0, 0.0));
+      // dxflib writes every block with flags 0; a dimension's block is
+      // anonymous (flag 1), so its header is written here in dxflib's form.
+      dw_.dxfString(0, "BLOCK");
+      dw_.handle();
+      dw_.dxfString(100, "AcDbEntity");
+      dw_.dxfString(8, "0");
+      dw_.dxfString(100, "AcDbBlockBegin");
+      dw_.dxfString(2, b.name);
+      dw_.dxfInt(70, 1);
+      dw_.coord(10, 0.0, 0.0);
+      dw_.dxfString(3, b.name);
+      dw_.dxfString(1, "");
       for (const Entity& e : b.geometry) entity(e);
       dxf_.writeEndBlock(dw_, b.name);
     }
