@@ -113,6 +113,15 @@ void DesignWindowTest::startsInNoModeWithTheListFilled() {
   QCOMPARE(f->ComboBox1->currentText(), QString());
   for (int n = 1; n <= 14; ++n) QCOMPARE(f->SizeLabel(n)->text(), QString("xxx"));
 
+  // Tab order: the mode buttons, the list, the edits; then draw, close, compute.
+  const QList<QWidget*> order = {f->RadioButton1, f->RadioButton2, f->ComboBox1, f->Edit1,
+                                 f->Edit2,        f->Button2,      f->Button3,   f->Button1};
+  QList<QWidget*> chain;
+  QWidget* w = f->RadioButton1;
+  for (int i = 0; i < 100 && chain.size() < order.size(); ++i, w = w->nextInFocusChain())
+    if (order.contains(w) && !chain.contains(w)) chain << w;
+  QCOMPARE(chain, order);
+
   // Showing the window again (after a modal window, say) does not reset it.
   f->RadioButton1->click();
   f->hide();
