@@ -284,6 +284,11 @@ void DesignWindowTest::drillListChoiceAndTyping() {
   QCOMPARE(f->SelectedDrillId, ids[2]);
   QCOMPARE(f->ComboBox1->currentText(), QString("  Сверло"));
   QCOMPARE(f->SizeLabel(1)->text(), QString("10"));
+
+  // Choosing by keys is a choice like a click.
+  QTest::keyClick(f->ComboBox1, Qt::Key_Up);
+  QCOMPARE(f->SelectedDrillId, ids[1]);
+  QCOMPARE(f->SizeLabel(1)->text(), QString("3"));
   QVERIFY(rec.messages.empty());
 }
 
