@@ -305,7 +305,7 @@ std::string ExpandControlCodes(const std::string& t) {
     if (t[i] == '%' && i + 2 < t.size() && t[i + 1] == '%') {
       const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(t[i + 2])));
       const char* rep = nullptr;
-      if (c == 'c') rep = "\u2300";
+      if (c == 'c') rep = "\u00D8";
       else if (c == 'd') rep = "\u00B0";
       else if (c == 'p') rep = "\u00B1";
       else if (c == '%') rep = "%";

@@ -318,7 +318,8 @@ std::string DimensionText(const Drawing& d, const Dimension& dimension);
 
 // --- texts ---------------------------------------------------------------
 
-// Replaces "%%c" (⌀ U+2300), "%%d" (° U+00B0), "%%p" (± U+00B1) and "%%%" (%),
+// Replaces "%%c" (Ø U+00D8, the diameter sign as drawings print it),
+// "%%d" (° U+00B0), "%%p" (± U+00B1) and "%%%" (%),
 // upper or lower case; other "%%" codes stay as they are.
 std::string ExpandControlCodes(const std::string& text);
 

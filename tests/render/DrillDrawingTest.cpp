@@ -112,7 +112,7 @@ TEST_F(DrillDrawingTest, SvgTextsShowSignsAndStackedDeviations) {
   EXPECT_FALSE(all.contains("%%")) << all.toStdString();
   EXPECT_FALSE(all.contains("\\S")) << all.toStdString();
   EXPECT_FALSE(all.contains("{")) << all.toStdString();
-  const QString diameter = QString::fromUtf8("⌀");
+  const QString diameter = QString::fromUtf8("Ø");
   for (const QString& expected :
        {diameter + "7,5h6", QString::fromUtf8("1,29x45°"), QString::fromUtf8("2°±20"),
         QString::fromUtf8("45°±20"), QString::fromUtf8("20°±1°"), QString::fromUtf8("60°±1°"), diameter + "2,5",

@@ -185,7 +185,7 @@ TEST(Frontend, ResolvesLayersLineTypesWeightsAndPlotting) {
   EXPECT_EQ(yellowish, 1);
   EXPECT_EQ(fills, 2);       // two arrowheads
   EXPECT_EQ(hidden, 0);      // not plotted on paper
-  EXPECT_TRUE(texts.contains(QString::fromUtf8("⌀2,5 45° ±20 Сверло"))) << texts.join('|').toStdString();
+  EXPECT_TRUE(texts.contains(QString::fromUtf8("Ø2,5 45° ±20 Сверло"))) << texts.join('|').toStdString();
   EXPECT_TRUE(texts.contains(" +0.5"));
   EXPECT_TRUE(texts.contains("-0.1"));
 
@@ -289,7 +289,10 @@ TEST_F(RenderFilesTest, SvgParsesAndKeepsTextsAsTexts) {
   }
   ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
   EXPECT_EQ(svgWidth, "841mm");
-  EXPECT_TRUE(texts.contains(QString::fromUtf8("⌀2,5 45° ±20 Сверло"))) << texts.join('|').toStdString();
+  // Qt writes a run as several <text> pieces where the script changes
+  // between Latin and Cyrillic; they follow each other.
+  EXPECT_TRUE(texts.join(' ').contains(QString::fromUtf8("Ø2,5 45° ±20 Сверло")))
+      << texts.join('|').toStdString();
   EXPECT_TRUE(texts.contains("+0.5"));
   EXPECT_TRUE(texts.contains("-0.1"));
 }

@@ -93,7 +93,7 @@ QPointF DimensionTextOf(const render::DisplayList& list, int n) {
   };
   const QRectF all(0, 0, 841, 594);
   const QRectF left(0, 0, 300, 200), middle(400, 0, 150, 200);
-  const QString d = QString::fromUtf8("⌀");
+  const QString d = QString::fromUtf8("Ø");
   std::optional<QPointF> p;
   switch (n) {
     case 1: p = find(d + "2,5", "-0.003", all); break;
