@@ -68,8 +68,8 @@ int ImportMdbCommand(Context& ctx) {
       catalogue, rows, append, [&](qint64 done, qint64 total) { bar.show(total + done, 2 * total); });
   bar.end();
 
-  Err("Импортировано: " + QString::number(counts.sizesRows) + " строк размеров, " +
-      QString::number(counts.partsRows) + " строк деталей\n");
+  Err("Импортировано строк размеров: " + QString::number(counts.sizesRows) +
+      ", строк деталей: " + QString::number(counts.partsRows) + "\n");
   if (!counts.ignoredColumns.isEmpty())
     Err("Не перенесены столбцы, которых нет в каталоге: " + counts.ignoredColumns.join(", ") + "\n");
   if (counts.orphanPartsRows > 0)

@@ -43,4 +43,6 @@ void DrawingWindowLink::CloseAutoCad() {
   if (window_) window_->close();
 }
 
+DrawingWindow* DrawingWindowLink::window() const { return window_; }
+
 }  // namespace virdal

@@ -32,7 +32,7 @@ class DrawingWindowLink : public CadLink {
   void CloseAutoCad() override;
 
   // The window; nullptr before the first drawing and after it was closed.
-  DrawingWindow* window() const { return window_; }
+  DrawingWindow* window() const;
   const EngineLink& engine() const { return engine_; }
 
  private:

@@ -365,8 +365,11 @@ void Catalogue::openSqlite(QSqlDatabase& db) {
   } catch (const SqlFailure& f) {
     fail(f.error, created_ ? "создать каталог" : "открыть каталог");
   }
-  if (created_)
+  // Told once: the list refill reconnects, and the catalogue is no newer then.
+  if (created_ && !announced_) {
+    announced_ = true;
     std::fprintf(stderr, "%s\n", ("Создан новый каталог сверл " + shown).toUtf8().constData());
+  }
 }
 
 void Catalogue::openPostgres(QSqlDatabase& db) {
@@ -461,10 +464,12 @@ void Catalogue::openPostgres(QSqlDatabase& db) {
   } catch (const SqlFailure& f) {
     fail(f.error, created_ ? "создать каталог" : "подключиться к каталогу");
   }
-  if (created_)
+  if (created_ && !announced_) {
+    announced_ = true;
     std::fprintf(
         stderr, "%s\n",
         ("Создан новый каталог сверл в базе " + Quote(displayName())).toUtf8().constData());
+  }
 }
 
 QString Catalogue::describeError(const QSqlError& e, const QString& doing) const {
@@ -499,8 +504,9 @@ QString Catalogue::describeError(const QSqlError& e, const QString& doing) const
     const QString t = text.trimmed();
     if (t.contains("password") || t.contains("парол"))
       return "Сервер каталога " + shown +
-             " не принял пользователя или пароль. Задайте пароль в "
-             "настройках программы, в PGPASSWORD или в файле паролей.";
+             " не принял пользователя или пароль. Проверьте имя пользователя в адресе "
+             "и пароль (его спрашивает программа; он же берётся из PGPASSWORD или "
+             "из файла паролей PostgreSQL).";
     if (t.contains("does not exist") || t.contains("не существует"))
       return "На сервере нет базы данных или пользователя из адреса " + shown + ". " + t;
     return "Нет связи с сервером каталога " + shown + ": не удалось " + doing + ". " + t;

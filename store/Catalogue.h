@@ -102,6 +102,7 @@ class Catalogue {
   CatalogueOptions options_;
   QString connectionName_;
   bool created_ = false;
+  bool announced_ = false;  // the creation was told on stderr
   bool postgres_ = false;
   bool readOnly_ = false;  // an SQLite file opened as it stands, for reading
   bool broken_ = false;    // the last failure looked like a lost connection

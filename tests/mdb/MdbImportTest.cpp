@@ -189,7 +189,7 @@ CliRun Cli(const QStringList& args) {
 TEST_F(MdbImport, CommandLine) {
   const CliRun first = Cli({"--db", db, "import-mdb", FixturePath()});
   EXPECT_EQ(first.status, 0) << first.err.toStdString();
-  EXPECT_TRUE(first.err.contains("Импортировано: 3 строк размеров, 5 строк деталей\n")) << first.err.toStdString();
+  EXPECT_TRUE(first.err.contains("Импортировано строк размеров: 3, строк деталей: 5\n")) << first.err.toStdString();
 
   const CliRun again = Cli({"--db", db, "import-mdb", FixturePath()});
   EXPECT_EQ(again.status, 1);
