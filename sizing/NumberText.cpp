@@ -80,6 +80,25 @@ DecimalDigits Round15(double v) {
     r.exponent = 0;
     return r;
   }
+  // Whole numbers below 10^15 (many coordinates are) have at most fifteen
+  // digits: written as they are.
+  if (a < 1e15) {
+    auto n = static_cast<unsigned long long>(a);
+    if (static_cast<double>(n) == a) {
+      char rev[16];
+      int len = 0;
+      do {
+        rev[len++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+      } while (n != 0);
+      int first = 0;
+      while (rev[first] == '0') ++first;  // trailing zeros of the digit string
+      r.count = len - first;
+      for (int i = 0; i < r.count; ++i) r.digits[i] = rev[len - 1 - i];
+      r.exponent = len - 1;
+      return r;
+    }
+  }
   // Fast path from 1e-8 to below 1e15: scaled by an exact power of ten, the
   // value's fifteen digits are the integer nearest to the exact product,
   // which a product and its exact error give without reading any digits.
