@@ -1,5 +1,7 @@
 #include "ScriptFileLink.h"
 
+#include "Utf8.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -30,28 +32,9 @@ std::string CodePointName(std::uint32_t cp) {
 
 // Next code point of well-formed UTF-8 text; throws on anything else.
 std::uint32_t NextCodePoint(std::string_view t, std::size_t& i) {
-  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(t[k]); };
-  const unsigned char c = b(i);
-  std::size_t n;
-  std::uint32_t cp, min;
-  if (c < 0x80) {
-    ++i;
-    return c;
-  } else if ((c & 0xE0) == 0xC0) {
-    n = 2, cp = c & 0x1F, min = 0x80;
-  } else if ((c & 0xF0) == 0xE0) {
-    n = 3, cp = c & 0x0F, min = 0x800;
-  } else if ((c & 0xF8) == 0xF0) {
-    n = 4, cp = c & 0x07, min = 0x10000;
-  } else {
-    n = 0, cp = 0, min = 0;
-  }
-  bool ok = n != 0 && t.size() - i >= n;
-  for (std::size_t k = 1; ok && k < n; ++k) {
-    ok = (b(i + k) & 0xC0) == 0x80;
-    cp = (cp << 6) | (b(i + k) & 0x3F);
-  }
-  if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+  std::uint32_t cp = 0;
+  const std::size_t n = DecodeUtf8(t, i, cp);
+  if (n == 0)
     throw std::invalid_argument("Сценарий содержит байты, не являющиеся текстом UTF-8 (байт " +
                                 std::to_string(i + 1) + ")");
   i += n;
