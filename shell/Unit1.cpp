@@ -53,22 +53,11 @@ TForm1::TForm1(int splashInterval, QWidget* parent)
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
 
-  Panel1 = new QFrame(this);
-  Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  Panel1->setLineWidth(2);
-  auto* l1 = new QVBoxLayout(Panel1);
-  l1->setContentsMargins(2, 2, 2, 2);
-  Panel2 = new QFrame(Panel1);
-  Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  Panel2->setLineWidth(2);
-  l1->addWidget(Panel2);
-  auto* l2 = new QVBoxLayout(Panel2);
-  l2->setContentsMargins(2, 2, 2, 2);
-  ProgramIcon = MakePictureLabel(":/splash.png", Panel2);
-  l2->addWidget(ProgramIcon);
-  Label6 = new QLabel(QStringLiteral("Вирдал"), Panel2);
-  Label6->setStyleSheet("QLabel { color: white; background: black; font-weight: bold; }");
-  Label6->adjustSize();
+  const PicturePanel picture = MakePicturePanel(this);
+  Panel1 = picture.Panel1;
+  Panel2 = picture.Panel2;
+  ProgramIcon = picture.ProgramIcon;
+  Label6 = picture.Label6;
   outer->addWidget(Panel1, 1);
 
   Panel3 = new QFrame(this);
