@@ -124,7 +124,9 @@ void Sheet(Drawing& d) {
   const double x0 = 651, y0 = 5, x1 = 836, y1 = 60;
   Rectangle(d, {x0, y0}, {x1, y1}, kThick);
   // Left part: 11 rows of 5 mm; columns 7, 10, 23, 15, 10.
-  const double cols[] = {x0 + 7, x0 + 17, x0 + 40, x0 + 55, x0 + 65};
+  // Below the header row the first two columns are one (the signers' roles).
+  d.add(LineOn("0", {x0 + 7, 30}, {x0 + 7, y1}, kThick));
+  const double cols[] = {x0 + 17, x0 + 40, x0 + 55, x0 + 65};
   for (double x : cols) d.add(LineOn("0", {x, y0}, {x, y1}, kThick));
   for (int row = 1; row < 11; ++row) {
     const double y = y0 + 5 * row;
@@ -133,7 +135,9 @@ void Sheet(Drawing& d) {
   }
   const char* heads[] = {"Изм.", "Лист", "№ докум.", "Подп.", "Дата"};
   const double headX[] = {x0, x0 + 7, x0 + 17, x0 + 40, x0 + 55};
-  for (int i = 0; i < 5; ++i) d.add(TextOn("0", {headX[i] + 0.8, 31}, 2.5, heads[i]));
+  // "Изм." has a 7 mm column: a smaller height keeps it inside.
+  for (int i = 0; i < 5; ++i)
+    d.add(TextOn("0", {headX[i] + 0.6, 31}, i == 0 ? 2 : 2.5, heads[i]));
   const char* roles[] = {"Разраб.", "Пров.", "Т.контр.", "Н.контр.", "Утв."};
   for (int i = 0; i < 5; ++i) d.add(TextOn("0", {x0 + 0.8, 26.0 - 5 * i}, 2.5, roles[i]));
 
