@@ -7,6 +7,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 "$here/scripts/install-deps.sh"
 "$here/scripts/build.sh"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$here/build/virdal" ]; then
+  [ $# -eq 0 ] && set -- --db sverla.db
   exec "$here/build/virdal" "$@"
 fi
 echo "Нет дисплея: окна не открываются, выполняется работа без окон." >&2
