@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Puts Windows programs built on the cross-built prefix into one folder with
+# everything they load: the DLLs they and Qt's plugins import (from the
+# prefix and the MinGW runtime), the plugins (platforms, sqldrivers, styles,
+# imageformats, ...), qt.conf, and the fonts the offscreen platform draws with.
+#   deploy-qt.sh PREFIX DEST PROGRAM.exe...
+set -euo pipefail
+prefix=$1
+dest=$2
+shift 2
+mingw=x86_64-w64-mingw32
+objdump=$mingw-objdump
+runtime_dir=$(dirname "$($mingw-g++-posix -print-libgcc-file-name)")
+search=("$prefix/bin" "$runtime_dir" "/usr/$mingw/lib")
+
+mkdir -p "$dest"
+for program in "$@"; do cp -f "$program" "$dest/"; done
+if [ -d "$prefix/plugins" ]; then
+  cp -rf "$prefix/plugins/." "$dest/"
+fi
+
+# Qt looks for its plugins and fonts beside the program.
+cat >"$dest/qt.conf" <<'EOF'
+[Paths]
+Prefix = .
+Libraries = .
+Plugins = .
+EOF
+mkdir -p "$dest/fonts"
+for f in /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf; do
+  [ -f "$f" ] && cp -f "$f" "$dest/fonts/"
+done
+
+# The DLL closure: every import found in the search folders, recursively;
+# the system's own DLLs are not found there and stay out.
+declare -A seen
+queue=()
+while IFS= read -r -d '' f; do queue+=("$f"); done < <(find "$dest" -iname '*.exe' -print0 -o -iname '*.dll' -print0)
+while [ ${#queue[@]} -gt 0 ]; do
+  pe=${queue[0]}
+  queue=("${queue[@]:1}")
+  while read -r dll; do
+    key=${dll,,}
+    [ -n "${seen[$key]:-}" ] && continue
+    seen[$key]=1
+    for dir in "${search[@]}"; do
+      found=$(find "$dir" -maxdepth 1 -iname "$dll" -print -quit 2>/dev/null)
+      if [ -n "$found" ]; then
+        cp -f "$found" "$dest/"
+        queue+=("$dest/$(basename "$found")")
+        break
+      fi
+    done
+  done < <("$objdump" -p "$pe" | sed -n 's/^\s*DLL Name: //p')
+done

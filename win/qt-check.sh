@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The Windows toolchain check (tests/win/qt) on the cross-built Qt prefix.
+# Exit status 77 (a skipped test) while the prefix is not built.
+#   qt-check.sh build SOURCE_DIR BUILD_DIR
+#   qt-check.sh run STATE_FILE BUILD_DIR offscreen|windows
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+command=$1
+skip() {
+  echo "Qt для Windows ещё не собран ($1): scripts/build-qt-mingw.sh собирает его (около получаса)" >&2
+  exit 77
+}
+
+case "$command" in
+  build)
+    src=$2
+    out=$3
+    prefix=$("$src/scripts/build-qt-mingw.sh" --prefix) || skip "$prefix"
+    cmake -S "$src/tests/win/qt" -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-w64.cmake" \
+      -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$out"
+    ;;
+  run)
+    state=$2
+    out=$3
+    platform=$4
+    exe=$out/deploy/qt-toolchain-check.exe
+    [ -f "$exe" ] || skip "нет $exe"
+    # Wine hands no QT_* variables to Windows programs, and QtTest writes to
+    # the debugger rather than to a console Wine does not show: the platform
+    # goes on the command line, the results to a file.
+    results=$out/results-$platform.txt
+    rm -f "$results"
+    args=(-platform "$platform" -o "Z:$(echo "$results" | tr / '\\'),txt")
+    status=0
+    case "$platform" in
+      offscreen) "$here/wine-run.sh" "$state" 240 "$exe" "${args[@]}" || status=$? ;;
+      windows)
+        # A real desktop: Wine's X11 driver on a virtual display.
+        command -v xvfb-run >/dev/null || { echo "нет xvfb-run (пакет xvfb)" >&2; exit 1; }
+        VIRDAL_WINE_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
+          "$here/wine-run.sh" "$state" 240 "$exe" "${args[@]}" || status=$?
+        ;;
+      *) echo "платформа: offscreen или windows" >&2; exit 2 ;;
+    esac
+    cat "$results" 2>/dev/null || echo "нет результатов: $results" >&2
+    [ -s "$results" ] || status=1
+    exit "$status"
+    ;;
+  *)
+    echo "вызов: qt-check.sh build SOURCE_DIR BUILD_DIR | run STATE_FILE BUILD_DIR offscreen|windows" >&2
+    exit 2
+    ;;
+esac
