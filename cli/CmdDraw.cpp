@@ -50,7 +50,7 @@ const CommandRegistration registration(
     "draw --id N -o ФАЙЛ.dxf|.pdf|.svg|.png [--dpi 150] [--messages]\n"
     "                                     чертёж сверла N встроенным чертёжным модулем; "
     "--dpi: разрешение PNG; --messages: его сообщения в stderr",
-    Draw);
+    {"--id=", "-o=", "--dpi=", "--messages"}, Draw);
 
 }  // namespace
 }  // namespace virdal::cli

@@ -52,7 +52,7 @@ const CommandRegistration registration(
     "script --id N [--scr ФАЙЛ [--encoding utf8|utf16|cp1251]] [--separator ,|.]\n"
     "                                     сценарий чертежа сверла N: как есть в stdout "
     "или файлом .scr",
-    Script);
+    {"--id=", "--scr=", "--encoding=", "--separator="}, Script);
 
 }  // namespace
 }  // namespace virdal::cli
