@@ -132,8 +132,8 @@ QVariant Written(const RowColumn& c, const QVariant& v) {
       break;
   }
   if (!ok)
-    throw CatalogueError(("«" + v.toString() + "» — не значение столбца «" + c.name + "»")
-                             .toStdString());
+    throw CatalogueError(
+        ("«" + v.toString() + "» — не значение столбца «" + c.name + "»").toStdString());
   return out;
 }
 
@@ -157,8 +157,7 @@ QString ValueText(Kind kind, const QVariant& v) {
 QString DrillName(const DrillTableRow& r) {
   const QString designation = r.values.value("обозначение_детали").toString();
   const QVariant id = r.values.value("id");
-  const QString number =
-      id.isNull() ? "ключ=" + QString::number(r.key) : "id=" + id.toString();
+  const QString number = id.isNull() ? "ключ=" + QString::number(r.key) : "id=" + id.toString();
   return designation.isEmpty() ? number : "«" + designation + "» (" + number + ")";
 }
 
@@ -180,17 +179,28 @@ QStringList ChangedColumns(const DrillTableRow& asRead, const DrillTableRow& now
   return changed;
 }
 
+// A number so that two different ones never read alike.
+QString PreciseText(const QVariant& v) {
+  return QString::number(v.toDouble(), 'g', 17).replace('.', ',');
+}
+
 [[noreturn]] void Changed(const DrillTableRow& asRead, const DrillTableRow& now,
                           const QStringList& columns, const QString& outcome) {
   QStringList what;
+  const bool sizesGone = columns.contains("id") && now.values.value("id").isNull();
+  if (sizesGone) what << "строка его размеров удалена";
   for (const QString& name : columns) {
-    const Kind k = ColumnNamed(name)->kind;
-    what << "«" + name + "» — было " + ValueText(k, asRead.values[name]) + ", теперь " +
-                ValueText(k, now.values[name]);
+    const RowColumn* c = ColumnNamed(name);
+    if (sizesGone && c->inSizes) continue;
+    const QVariant was = asRead.values.value(name), is = now.values.value(name);
+    QString wasText = ValueText(c->kind, was), isText = ValueText(c->kind, is);
+    if (wasText == isText && c->kind == Kind::Real)
+      wasText = PreciseText(was), isText = PreciseText(is);
+    what << "«" + name + "» — было " + wasText + ", теперь " + isText;
   }
   throw DrillChangedError(("Сверло " + DrillName(asRead) +
-                           " изменено другим пользователем, пока строка была открыта: " +
-                           outcome + ". Изменено: " + what.join("; ") + ".")
+                           " изменено другим пользователем, пока строка была открыта: " + outcome +
+                           ". Изменено: " + what.join("; ") + ".")
                               .toStdString(),
                           now);
 }
@@ -224,12 +234,22 @@ void Catalogue::writeTransaction(const QString& doing,
       }
     }
     try {
+      // PostgreSQL: a row another connection holds is waited for as long as a
+      // busy SQLite file is, not for ever.
+      if (postgres_)
+        Run(db, "SELECT set_config('lock_timeout', ?, true)",
+            {QString::number(options_.busyTimeoutMs)});
       op(db);
       QSqlQuery commit(db);
       if (!commit.exec("COMMIT")) throw Failed{commit.lastError()};
       return;
     } catch (const Failed& f) {
       QSqlQuery(db).exec("ROLLBACK");
+      if (postgres_ && f.error.nativeErrorCode() == "55P03")  // lock_not_available
+        throw CatalogueError(("Сверло сейчас изменяет другой пользователь (дольше " +
+                              QString::number(options_.busyTimeoutMs / 1000.0) +
+                              " с): не удалось " + doing + ". Повторите позже.")
+                                 .toStdString());
       fail(f.error, doing);
     } catch (...) {
       QSqlQuery(db).exec("ROLLBACK");
@@ -272,8 +292,7 @@ DrillTableRow Catalogue::updateDrill(const DrillTableRow& asRead, const QVariant
       carried = Same(ColumnNamed(it.key())->kind, it.value(), after->values[it.key()]);
     if (!carried)
       throw CatalogueError(("Изменение сверла " + DrillName(asRead) +
-                            " не записано: представление «Запрос1» каталога «" +
-                            displayName() +
+                            " не записано: представление «Запрос1» каталога «" + displayName() +
                             "» не передало его в таблицы «Детали» и «Размеры». Проверьте каталог.")
                                .toStdString());
     stored = *after;

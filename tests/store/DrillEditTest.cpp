@@ -31,7 +31,9 @@ QString ReadLine(const QString& path) {
 }
 
 enum class Backend { Sqlite, Postgres };
-void PrintTo(Backend b, std::ostream* os) { *os << (b == Backend::Sqlite ? "SQLite" : "PostgreSQL"); }
+void PrintTo(Backend b, std::ostream* os) {
+  *os << (b == Backend::Sqlite ? "SQLite" : "PostgreSQL");
+}
 
 class DrillEdits : public ::testing::TestWithParam<Backend> {
  protected:
@@ -132,8 +134,8 @@ TEST_P(DrillEdits, EditOfADeletedDrillIsAnErrorAndBringsNothingBack) {
 TEST_P(DrillEdits, EditOfAChangedRowIsRefusedWithTheCurrentValues) {
   struct Case {
     const char* name;
-    const char* before;  // set-up before A reads the row
-    const char* other;   // the other designer's write
+    const char* before;         // set-up before A reads the row
+    const char* other;          // the other designer's write
     const char* changedColumn;  // nullptr: A's edit goes through
     const char* shown;          // part of the message
   };
@@ -142,13 +144,15 @@ TEST_P(DrillEdits, EditOfAChangedRowIsRefusedWithTheCurrentValues) {
        "«р5» — было 7,5, теперь 7,3"},
       {"another cell", nullptr, "UPDATE \"Запрос1\" SET \"обозначение_детали\" = 'АБВ.002'",
        "обозначение_детали", "было «000.000-01», теперь «АБВ.002»"},
-      {"one unit in the last place",
-       nullptr, "UPDATE \"Размеры\" SET \"р14\" = \"р14\" * (1 + 2.3e-16)", "р14", "«р14»"},
+      {"one unit in the last place", nullptr,
+       "UPDATE \"Размеры\" SET \"р14\" = \"р14\" * (1 + 2.3e-16)", "р14",
+       "«р14» — было 0,54000000000000004, теперь 0,54000000000000015"},
       {"NULL made an empty text", "UPDATE \"Детали\" SET \"масса_детали\" = NULL",
        "UPDATE \"Детали\" SET \"масса_детали\" = ''", "масса_детали", "было пусто, теперь «»"},
       {"a value made NULL", nullptr, "UPDATE \"Детали\" SET \"код_детали\" = NULL", "код_детали",
        "теперь пусто"},
-      {"sizes row gone", nullptr, "DELETE FROM \"Размеры\"", "id", "«id»"},
+      {"sizes row gone", nullptr, "DELETE FROM \"Размеры\"", "id",
+       "Изменено: строка его размеров удалена."},
       {"written, nothing changed", nullptr, "UPDATE \"Запрос1\" SET \"р5\" = \"р5\"", nullptr, ""},
       {"the same value written", nullptr, "UPDATE \"Запрос1\" SET \"р5\" = 7.25", nullptr, ""},
   };
@@ -177,12 +181,14 @@ TEST_P(DrillEdits, EditOfAChangedRowIsRefusedWithTheCurrentValues) {
       EXPECT_TRUE(m.contains(k.shown)) << e.what();
       EXPECT_EQ(e.current.key, key);
       for (auto it = afterOther.values.begin(); it != afterOther.values.end(); ++it)
-        EXPECT_EQ(e.current.values.value(it.key()).toString(), it.value().toString()) << it.key().toStdString();
+        EXPECT_EQ(e.current.values.value(it.key()).toString(), it.value().toString())
+            << it.key().toStdString();
     }
     // Nothing of A's edit was written, the other's write stands.
     const DrillTableRow now = Read();
     for (auto it = afterOther.values.begin(); it != afterOther.values.end(); ++it)
-      EXPECT_EQ(now.values.value(it.key()).toString(), it.value().toString()) << it.key().toStdString();
+      EXPECT_EQ(now.values.value(it.key()).toString(), it.value().toString())
+          << it.key().toStdString();
   }
 }
 
@@ -265,6 +271,30 @@ TEST_P(DrillEdits, EditWaitingForAnotherWriterSeesItsChange) {
   EXPECT_EQ(P5(), 7.3);
 }
 
+// Another writer holds the row longer than the catalogue waits: the edit
+// gives up with a message and writes nothing.
+TEST_P(DrillEdits, EditGivesUpOnARowHeldTooLong) {
+  const DrillTableRow seenByA = Read();
+  CatalogueOptions quick;
+  quick.password = password;
+  quick.busyTimeoutMs = 300;
+  Catalogue a(where, quick);
+  std::string message;
+  OnCatalogue([&](QSqlDatabase& other) {
+    Sql(other, postgres() ? "BEGIN" : "BEGIN IMMEDIATE");
+    Sql(other, "UPDATE \"Детали\" SET \"масса_детали\" = '0,130'");
+    try {
+      a.updateDrill(seenByA, {{"р5", 7.25}});
+      message = "(written)";
+    } catch (const CatalogueError& e) {
+      message = e.what();
+    }
+    Sql(other, "ROLLBACK");
+  });
+  EXPECT_NE(message.find("Повторите позже"), std::string::npos) << message;
+  EXPECT_EQ(P5(), 7.5);
+}
+
 // A catalogue whose view takes writes and does nothing with them: the edit
 // and the deletion are errors, not silent successes.
 TEST_P(DrillEdits, ViewThatCarriesNothingIsAnError) {
@@ -276,7 +306,8 @@ TEST_P(DrillEdits, ViewThatCarriesNothingIsAnError) {
   } else {
     Raw("DROP TRIGGER \"Запрос1_изменение\"");
     Raw("DROP TRIGGER \"Запрос1_удаление\"");
-    Raw("CREATE TRIGGER \"Запрос1_изменение\" INSTEAD OF UPDATE ON \"Запрос1\" BEGIN SELECT 1; END");
+    Raw("CREATE TRIGGER \"Запрос1_изменение\" INSTEAD OF UPDATE ON \"Запрос1\" BEGIN SELECT 1; "
+        "END");
     Raw("CREATE TRIGGER \"Запрос1_удаление\" INSTEAD OF DELETE ON \"Запрос1\" BEGIN SELECT 1; END");
   }
   auto a = Open();
