@@ -5,9 +5,11 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QVariantMap>
 #include <array>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "DrawingScript.h"
@@ -19,6 +21,29 @@ namespace virdal {
 class CatalogueError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// One row of the drill table (the view Запрос1) as it was read: its key
+// ключ, and every other column of the view by name (id, код_детали …
+// №_чертежа, р1 … р14), NULL as a null QVariant.
+struct DrillTableRow {
+  qlonglong key = 0;
+  QVariantMap values;
+};
+
+// An edit of the drill table whose drill was deleted since its row was read.
+class DrillDeletedError : public CatalogueError {
+ public:
+  using CatalogueError::CatalogueError;
+};
+
+// An edit or a deletion of the drill table whose row was changed since it
+// was read; `current` is the row as the catalogue holds it now.
+class DrillChangedError : public CatalogueError {
+ public:
+  DrillChangedError(const std::string& message, DrillTableRow current)
+      : CatalogueError(message), current(std::move(current)) {}
+  DrillTableRow current;
 };
 
 struct DrillListEntry {
@@ -89,6 +114,20 @@ class Catalogue {
   // empty value is an error naming it.
   DrillForDrawing loadDrillForDrawing(int id);
 
+  // The drill table's writes. Each runs in one transaction of its own and
+  // goes ahead only while the drill's row in the tables is still as it was
+  // read (`asRead`): every column compared, NULLs included, numbers exactly;
+  // a cell that already holds the value being written counts as unchanged.
+  // A row changed meanwhile is a DrillChangedError, and nothing is written.
+  //
+  // Writes `changes` (column name → new value; NULL empties the cell) through
+  // Запрос1 and returns the row as stored. A drill deleted meanwhile is a
+  // DrillDeletedError.
+  DrillTableRow updateDrill(const DrillTableRow& asRead, const QVariantMap& changes);
+  // Deletes the drill (its parts row and its sizes row) through Запрос1. A
+  // drill that is already gone is no error: what was asked for is done.
+  void deleteDrill(const DrillTableRow& asRead);
+
  private:
   void open();
   void openSqlite(QSqlDatabase& db);
@@ -98,6 +137,9 @@ class Catalogue {
   // Runs a read; repeats it while another writer holds the SQLite file, and
   // once on a new connection when the PostgreSQL one was lost.
   void read(const QString& doing, const std::function<void(QSqlDatabase&)>& op);
+  // Runs `op` in a write transaction; commits when it returns, rolls back
+  // when it throws.
+  void writeTransaction(const QString& doing, const std::function<void(QSqlDatabase&)>& op);
   QString where_;
   CatalogueOptions options_;
   QString connectionName_;
