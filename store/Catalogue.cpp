@@ -194,11 +194,11 @@ QString LogFileName(const QString& path, const char* suffix) {
   return QFileInfo(path).fileName() + QString::fromLatin1(suffix);
 }
 
-// "файла «a»" or "файлов «a» и «b»".
-QString FilesPhrase(const QStringList& names) {
+// "файла журнала «a»" or "файлов журнала «a» и «b»".
+QString LogFilesPhrase(const QStringList& names) {
   QStringList quoted;
   for (const QString& n : names) quoted << Quote(n);
-  return (names.size() == 1 ? "файла " : "файлов ") + quoted.join(" и ");
+  return (names.size() == 1 ? "файла журнала " : "файлов журнала ") + quoted.join(" и ");
 }
 
 // A reader that SQLite would make create the log files of a catalogue in
@@ -208,7 +208,7 @@ QString MissingLogFilesMessage(const QString& path, bool fileWritable, bool fold
   QStringList missing;
   for (const char* suffix : {"-wal", "-shm"})
     if (!QFileInfo::exists(path + suffix)) missing << LogFileName(path, suffix);
-  const QString files = FilesPhrase(missing);
+  const QString files = LogFilesPhrase(missing);
   const QString folder = Quote(QDir::toNativeSeparators(FolderOf(path)));
   const QString opener =
       " — или пусть каталог откроет тот, у кого эти права есть: программа оставляет файлы "
@@ -216,16 +216,16 @@ QString MissingLogFilesMessage(const QString& path, bool fileWritable, bool fold
   QString m = "Каталог " + Quote(path) + " нельзя открыть: ";
   if (fileWritable)
     m += "нет права записи в его папку " + folder + ", а рядом с каталогом нет " + files +
-         " журнала, без которых SQLite его не откроет. Нужно право записи в папку каталога" +
+         ", без которых SQLite его не откроет. Нужно право записи в папку каталога" +
          opener;
   else if (folderWritable)
     m += "у вас нет права записи на файл каталога, а рядом с ним нет " + files +
-         " журнала: SQLite создал бы их от вашего имени, и другие пользователи больше не "
+         ": SQLite создал бы их от вашего имени, и другие пользователи больше не "
          "смогли бы сохранять в каталог сверла. Нужно право записи на файл каталога" +
          opener;
   else
     m += "у вас нет права записи ни на файл каталога, ни на его папку " + folder +
-         ", а без " + files + " журнала рядом с ним SQLite не может его прочитать. Нужно "
+         ", а без " + files + " рядом с ним SQLite не может его прочитать. Нужно "
          "право записи на файл каталога и его папку" + opener;
   return m;
 }
