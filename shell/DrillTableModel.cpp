@@ -80,6 +80,14 @@ bool ValueOfCell(DrillColumn::Kind kind, const QString& text, QVariant& value) {
 
 DrillTableModel::DrillTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+DrillTableModel::Opened::Opened(DrillTableModel& model) : model_(model) {
+  if (!model_.catalogue_) throw Failure(QStringLiteral("Каталог не открыт."));
+  session_.emplace(*model_.catalogue_);
+  model_.db_ = session_->database();
+}
+
+DrillTableModel::Opened::~Opened() { model_.db_ = QSqlDatabase(); }
+
 QString DrillTableModel::Describe(const QSqlError& error, const QString& doing) const {
   if (describe_) return describe_(error, doing);
   return QStringLiteral("Не удалось %1: %2").arg(doing, ErrorText(error));
@@ -109,9 +117,13 @@ void DrillTableModel::reload() {
   pending_.clear();
   editRow_ = -1;
   QString failure;
-  if (!db_.isOpen()) {
-    failure = QStringLiteral("Каталог не открыт: таблица сверл пуста.");
-  } else {
+  std::optional<Opened> opened;
+  try {
+    opened.emplace(*this);
+  } catch (const std::exception& e) {
+    failure = QString::fromUtf8(e.what()) + QStringLiteral(" Таблица сверл пуста.");
+  }
+  if (opened) {
     QSqlQuery q(db_);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("select * from  \"Запрос1\" order by \"ключ\";"))) {

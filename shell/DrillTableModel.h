@@ -9,9 +9,12 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 
+#include "Catalogue.h"
+
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace virdal {
@@ -35,8 +38,8 @@ class DrillTableModel : public QAbstractTableModel {
  public:
   explicit DrillTableModel(QObject* parent = nullptr);
 
-  void setDatabase(const QSqlDatabase& db) { db_ = db; }
-  // The catalogue that writes the edits and deletions.
+  // The catalogue of the rows. It is opened for each read, post and
+  // deletion only: the rows are kept here while the window waits.
   void setCatalogue(Catalogue* catalogue) { catalogue_ = catalogue; }
   // Words a database failure the way the catalogue does; `doing` completes
   // "не удалось …".
@@ -92,8 +95,19 @@ class DrillTableModel : public QAbstractTableModel {
 
   QString Describe(const QSqlError& error, const QString& doing) const;
 
-  QSqlDatabase db_;
+  // The catalogue opened for one operation, with db_ its connection meanwhile.
+  class Opened {
+   public:
+    explicit Opened(DrillTableModel& model);
+    ~Opened();
+
+   private:
+    DrillTableModel& model_;
+    std::optional<Catalogue::Session> session_;
+  };
+
   Catalogue* catalogue_ = nullptr;
+  QSqlDatabase db_;
   ErrorDescriber describe_;
   std::vector<Row> rows_;
   int editRow_ = -1;

@@ -118,7 +118,6 @@ void TForm2::FormActivate() {
   try {
     if (!Form4) throw std::runtime_error("Окно проектирования не создано.");
     Catalogue& catalogue = Form4->Connection();
-    ADOQuery1->setDatabase(catalogue.database());
     ADOQuery1->setCatalogue(&catalogue);
     ADOQuery1->setErrorDescriber([&catalogue](const QSqlError& error, const QString& doing) {
       return catalogue.describeError(error, doing);

@@ -83,9 +83,33 @@ class Catalogue {
   Catalogue(const Catalogue&) = delete;
   Catalogue& operator=(const Catalogue&) = delete;
 
-  // The open connection (the drill table's model works on it).
-  QSqlDatabase database() const;
-  // Drop the connection and open it again.
+  // One job's hold on the catalogue: opens the connection unless it is open
+  // already, and when the last hold ends closes an SQLite one again, so that
+  // nothing in the process keeps the file open between jobs. (On POSIX
+  // systems closing any descriptor of a file drops every lock the process
+  // holds on it: a file dialog or a type probe on the catalogue's folder
+  // would break SQLite's locking under an open connection.) A PostgreSQL
+  // connection stays open between jobs. Throws CatalogueError when the
+  // catalogue cannot be opened.
+  class Session {
+   public:
+    explicit Session(Catalogue& catalogue);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    // The connection, open while the session lasts.
+    QSqlDatabase database() const;
+
+   private:
+    Catalogue& catalogue_;
+  };
+
+  // The connection, opened and kept open until the catalogue ends: for
+  // statements of a short-lived tool or test. The program's jobs use a
+  // Session instead.
+  QSqlDatabase database();
+  // Drop the connection; the next job opens it again and checks the
+  // catalogue anew (a PostgreSQL connection is opened again at once).
   void reconnect();
   // Whether the catalogue was created by this open.
   bool created() const { return created_; }
@@ -131,9 +155,18 @@ class Catalogue {
  private:
   void open();
   void openSqlite(QSqlDatabase& db);
+  // Opens the SQLite file read-write, read-only or refuses it, by the
+  // rights the process has on it, its folder and its log files.
+  void connectSqlite(QSqlDatabase& db);
   void openPostgres(QSqlDatabase& db);
   void close();
+  QSqlDatabase connection() const;
+  void acquire();
+  void release();
   [[noreturn]] void fail(const QSqlError& error, const QString& doing);
+  // Why an SQLite catalogue cannot be written: the log files, the file or
+  // its folder, named with the rights missing.
+  QString readOnlyCause() const;
   // Runs a read; repeats it while another writer holds the SQLite file, and
   // once on a new connection when the PostgreSQL one was lost.
   void read(const QString& doing, const std::function<void(QSqlDatabase&)>& op);
@@ -146,8 +179,11 @@ class Catalogue {
   bool created_ = false;
   bool announced_ = false;  // the creation was told on stderr
   bool postgres_ = false;
-  bool readOnly_ = false;  // an SQLite file opened as it stands, for reading
+  bool readOnly_ = false;  // an SQLite file opened for reading only
   bool broken_ = false;    // the last failure looked like a lost connection
+  bool checked_ = false;   // the catalogue was checked by the last open()
+  bool pinned_ = false;    // database() keeps the connection open
+  int sessions_ = 0;       // the jobs holding the connection now
 };
 
 }  // namespace virdal

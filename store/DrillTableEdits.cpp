@@ -215,9 +215,9 @@ bool Alive(QSqlDatabase& db) {
 
 void Catalogue::writeTransaction(const QString& doing,
                                  const std::function<void(QSqlDatabase&)>& op) {
-  if (broken_) reconnect();
+  const Session session(*this);
   for (int attempt = 0;; ++attempt) {
-    QSqlDatabase db = database();
+    QSqlDatabase db = connection();
     {
       // SQLite: the write lock is taken at once (waiting the busy timeout for
       // another writer), so nobody can write between the check and the write.

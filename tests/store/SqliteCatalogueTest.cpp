@@ -233,7 +233,8 @@ TEST_F(SqliteCatalogue, FilesThatAreNotCataloguesAreRefusedUntouched) {
     Catalogue c(good);
     for (int i = 0; i < 50; ++i) c.appendDrill(CalculateSizes(2.5, 14));
   }
-  ASSERT_FALSE(QFile::exists(good + "-wal"));
+  // Everything is in the file itself: the log kept beside it is empty.
+  ASSERT_EQ(QFileInfo(good + "-wal").size(), 0);
   const QByteArray goodBytes = Bytes(good);
 
   struct Case {
