@@ -4,6 +4,7 @@
 #include "CadTestSupport.h"
 #include "Dxf.h"
 #include "Extents.h"
+#include "TextMetrics.h"
 
 #include <cstdio>
 #include <fstream>
@@ -77,10 +78,19 @@ TEST(TemplateFile, HoldsTheItemsTheScriptRelies) {
   EXPECT_GE(den->extBeyond, 1);
   EXPECT_LE(den->extBeyond, 2);
   EXPECT_TRUE(den->textAbove);
-  EXPECT_EQ(den->textStyle, "GOST");
+  EXPECT_EQ(den->textStyle, kDraftingStyle);
   const TextStyle* current = d.findTextStyle(d.currentTextStyle);
   ASSERT_NE(current, nullptr);
   EXPECT_EQ(current->height, 0);
+  // Every style is set in the drafting font, slanted, as the texts are drawn.
+  ASSERT_FALSE(d.textStyles.empty());
+  for (const TextStyle& s : d.textStyles) {
+    SCOPED_TRACE(s.name);
+    EXPECT_EQ(s.font, kDraftingFontFile);
+    EXPECT_EQ(s.obliqueAngle, kDraftingSlant);
+    EXPECT_EQ(s.widthFactor, kDraftingWidthFactor);
+  }
+  for (const DimStyle& s : d.dimStyles) EXPECT_EQ(s.textStyle, kDraftingStyle) << s.name;
   for (const char* b : {"sh0_4", "sh0_8", "b", "a1", "a2", "b1", "b2"}) {
     ASSERT_NE(d.findBlock(b), nullptr) << b;
     EXPECT_FALSE(d.findBlock(b)->entities.empty()) << b;
