@@ -1,5 +1,6 @@
-// list writes one line an entry whatever a designation or a name holds:
-// control characters come out escaped, never raw.
+// virdal-cli as a user runs it: list writes one line an entry whatever a
+// designation or a name holds (control characters come out escaped, never
+// raw), and standard error carries the program's messages only.
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -11,11 +12,14 @@
 
 namespace {
 
-QByteArray Cli(const QStringList& args, int* status = nullptr) {
+QByteArray Cli(const QStringList& args, int* status = nullptr, QByteArray* err = nullptr,
+               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
   QProcess p;
+  p.setProcessEnvironment(env);
   p.start(VIRDAL_CLI, args);
   p.waitForFinished(30000);
   if (status) *status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  if (err) *err = p.readAllStandardError();
   return p.readAllStandardOutput();
 }
 
@@ -41,6 +45,25 @@ TEST(CliList, ControlCharactersOfATextAreShownEscaped) {
   EXPECT_EQ(QString::fromUtf8(Cli({"--db", db, "list"}, &status)),
             QString::fromUtf8("1\t1\\r2  \\x1B[31mСверло\n2\t000.000-02  Сверло\n"));
   EXPECT_EQ(status, 0);
+}
+
+// Qt's own lines (here its plug-in loader's, which QT_DEBUG_PLUGINS turns on;
+// its SQL drivers' warnings while a server restarts go the same way) stay
+// off standard error unless VIRDAL_DEBUG asks for them.
+TEST(CliMessages, QtsOwnLinesOnlyWhenDebugging) {
+  QTemporaryDir dir;
+  const QStringList list = {"--db", dir.filePath("sverla.db"), "list"};
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_DEBUG_PLUGINS", "1");
+  env.remove("VIRDAL_DEBUG");
+  int status = -1;
+  QByteArray err;
+  Cli(list, &status, &err, env);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(QString::fromUtf8(err), "Создан новый каталог сверл «" + list[1] + "»\n");
+  env.insert("VIRDAL_DEBUG", "1");
+  Cli(list, &status, &err, env);
+  EXPECT_TRUE(err.contains("qt.core.plugin")) << err.toStdString();
 }
 
 }  // namespace
