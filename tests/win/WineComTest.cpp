@@ -406,4 +406,35 @@ TEST(WineUnregistered, NoAutoCadGivesTheInvalidClassStringErrorAndSendsNothing) 
   EXPECT_TRUE(d.log.empty());
 }
 
+// The file writer's Windows side (write-file-check.exe, the cross build of
+// common/WriteFile.cpp) under Wine, in a folder where links were planted: at
+// the target, at the temporary names it tries, pointing at another folder's
+// file and at a name there that does not exist yet.
+TEST(WineWriteFile, WritesThroughAnExclusiveTemporaryAndFollowsNoLink) {
+  TempDir dir, victim;
+  const fs::path precious = victim.path / "precious.txt";
+  WriteAll(precious, "the victim's data");
+  fs::create_symlink(precious, dir.path / "link.svg");
+  fs::create_symlink(precious, dir.path / "t0");
+  fs::create_symlink(victim.path / "would-appear.txt", dir.path / "t1");
+  fs::create_directory(dir.path / "t2");
+  TempDir scratch;
+  const Outcome o = ::Run(Quote(kWineRun.string()) + " " + Quote(kWineState.string()) + " 120 " +
+                            Quote((kWinBuild / "write-file-check.exe").string()) + " " +
+                            Quote(WinPath(dir.path)),
+                        scratch.path);
+  EXPECT_EQ(o.status, 0) << o.out << o.err;
+  EXPECT_EQ(Lines(o.out), (std::vector<std::string>{"ok new", "ok replace", "ok read-only", "ok missing folder",
+                                                    "ok link at the target", "ok taken temporary names"}));
+  EXPECT_EQ(ReadAll(precious), "the victim's data");
+  EXPECT_FALSE(fs::exists(victim.path / "would-appear.txt"));
+  EXPECT_FALSE(fs::is_symlink(dir.path / "link.svg"));
+  EXPECT_EQ(ReadAll(dir.path / "link.svg"), "drawing");
+  EXPECT_TRUE(fs::is_symlink(dir.path / "t0") && fs::is_symlink(dir.path / "t1"));
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"link.svg", "locked.pdf", "out.scr", "t0", "t1", "t2", "чертёж.dxf"}));
+}
+
 }  // namespace
