@@ -3,15 +3,12 @@
 // the target is replaced, a write-protected target and a full disk are told
 // with the same Russian message whatever the format.
 
+#include "FileTestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,48 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "virdal-out.XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-    path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-// Runs a shell command line; its stdout and stderr are kept apart.
-Result Shell(const std::string& command, const fs::path& dir) {
-  const fs::path out = dir / "stdout", err = dir / "stderr";
-  const int raw = std::system((command + " >" + Quote(out) + " 2>" + Quote(err)).c_str());
-  Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(out), Read(err)};
-  fs::remove(out);
-  fs::remove(err);
-  return r;
-}
+using namespace virdal::test;
 
 // The command line that writes `target`, by its extension.
 std::string Command(const std::string& db, const std::string& target) {
@@ -75,7 +31,7 @@ const std::vector<std::string> kOutputs = {"чертёж.dxf", "чертёж.pdf
 class OutputFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    const Result r = Shell(Quote(VIRDAL_CLI) + " --db " + Quote(db) + " design --diameter 2,5 --depth 14",
+    const Outcome r = RunShell(Quote(VIRDAL_CLI) + " --db " + Quote(db) + " design --diameter 2,5 --depth 14",
                            work.path);
     ASSERT_EQ(r.status, 0) << r.err;
   }
@@ -87,17 +43,17 @@ class OutputFiles : public ::testing::Test {
 TEST_F(OutputFiles, LinkPlantedAtTheTargetIsReplaced) {
   TempDir victim;
   const fs::path precious = victim.path / "precious.txt";
-  Write(precious, "the victim's data");
+  WriteAll(precious, "the victim's data");
   for (const std::string& name : kOutputs) {
     SCOPED_TRACE(name);
     const fs::path target = shared.path / name;
     fs::create_symlink(precious, target);
-    const Result r = Shell(Command(db, target.string()), work.path);
+    const Outcome r = RunShell(Command(db, target.string()), work.path);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(fs::is_symlink(target));
     EXPECT_GT(fs::file_size(target), 1000u);
   }
-  EXPECT_EQ(Read(precious), "the victim's data");
+  EXPECT_EQ(ReadAll(precious), "the victim's data");
   EXPECT_EQ(std::distance(fs::directory_iterator(shared.path), fs::directory_iterator()),
             static_cast<long>(kOutputs.size()));
 }
@@ -106,27 +62,27 @@ TEST_F(OutputFiles, WriteProtectedTargetSameMessageForEveryFormat) {
   for (const std::string& name : kOutputs) {
     SCOPED_TRACE(name);
     const fs::path target = shared.path / name;
-    Write(target, "earlier");
+    WriteAll(target, "earlier");
     fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    const Result r = Shell(Command(db, target.string()), work.path);
+    const Outcome r = RunShell(Command(db, target.string()), work.path);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "virdal-cli: Не удалось записать файл «" + target.string() +
                          "»: файл защищён от записи\n");
-    EXPECT_EQ(Read(target), "earlier");
+    EXPECT_EQ(ReadAll(target), "earlier");
   }
 }
 
 // A disk with no room: a small file system of its own (a mount namespace, so
 // no privilege is needed where the system allows user namespaces).
 TEST_F(OutputFiles, FullDiskIsToldInRussian) {
-  if (Shell("unshare -rm true", work.path).status != 0) GTEST_SKIP() << "no user namespaces here";
+  if (RunShell("unshare -rm true", work.path).status != 0) GTEST_SKIP() << "no user namespaces here";
   const fs::path disk = shared.path / "disk";
   fs::create_directory(disk);
   for (const std::string& name : kOutputs) {
     SCOPED_TRACE(name);
     const std::string target = (disk / name).string();
     // The command runs on a 4 KiB file system, then the folder is listed.
-    const Result r = Shell("unshare -rm sh -c " +
+    const Outcome r = RunShell("unshare -rm sh -c " +
                                Quote("mount -t tmpfs -o size=4k tmpfs " + Quote(disk.string()) + " && " +
                                      Command(db, target) + "; echo \"status $?\"; ls -A " +
                                      Quote(disk.string())),

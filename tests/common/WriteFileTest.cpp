@@ -2,6 +2,7 @@
 // target and at the temporary names are never followed, a write-protected
 // target is refused, and a failure leaves the folder as it was.
 
+#include "FileTestSupport.h"
 #include "WriteFile.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +11,7 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -20,29 +19,7 @@ namespace fs = std::filesystem;
 namespace virdal {
 namespace {
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "virdal-write.XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-    path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path, ec);
-  }
-  std::string file(const std::string& name) const { return (path / name).string(); }
-};
-
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+using namespace test;
 
 std::set<std::string> Names(const fs::path& dir) {
   std::set<std::string> names;
@@ -64,7 +41,7 @@ TEST(WriteFile, WritesAndReplacesLeavingNothingElse) {
   const std::string target = shared.file("чертёж.dxf");
   WriteFileReplacing(target, "first");
   WriteFileReplacing(target, std::string("second\0with a zero", 18));
-  EXPECT_EQ(Read(target), std::string("second\0with a zero", 18));
+  EXPECT_EQ(ReadAll(target), std::string("second\0with a zero", 18));
   EXPECT_EQ(Names(shared.path), std::set<std::string>{"чертёж.dxf"});
   WriteFileReplacing(target, "");
   EXPECT_EQ(fs::file_size(target), 0u);
@@ -76,17 +53,17 @@ TEST(WriteFile, WritesAndReplacesLeavingNothingElse) {
 TEST(WriteFile, LinkAtTheTargetIsReplacedNotFollowed) {
   TempDir shared, victim;
   const fs::path precious = victim.path / "precious.txt";
-  Write(precious, "the victim's data");
+  WriteAll(precious, "the victim's data");
   for (const fs::path& pointsTo : {precious, victim.path / "would-appear.txt"}) {
     SCOPED_TRACE(pointsTo.string());
     const std::string target = shared.file("out.svg");
     fs::create_symlink(pointsTo, target);
     WriteFileReplacing(target, "drawing");
     EXPECT_FALSE(fs::is_symlink(target));
-    EXPECT_EQ(Read(target), "drawing");
+    EXPECT_EQ(ReadAll(target), "drawing");
     fs::remove(target);
   }
-  EXPECT_EQ(Read(precious), "the victim's data");
+  EXPECT_EQ(ReadAll(precious), "the victim's data");
   EXPECT_EQ(Names(victim.path), std::set<std::string>{"precious.txt"});
 }
 
@@ -95,7 +72,7 @@ TEST(WriteFile, LinkAtTheTargetIsReplacedNotFollowed) {
 TEST(WriteFile, TakenTemporaryNamesArePassedOver) {
   TempDir shared, victim;
   const fs::path precious = victim.path / "precious.txt";
-  Write(precious, "the victim's data");
+  WriteAll(precious, "the victim's data");
   fs::create_symlink(precious, shared.path / "t0");
   fs::create_symlink(victim.path / "would-appear.txt", shared.path / "t1");
   fs::create_directory(shared.path / "t2");
@@ -107,11 +84,11 @@ TEST(WriteFile, TakenTemporaryNamesArePassedOver) {
     return "t" + std::to_string(attempt);
   });
   EXPECT_EQ(tried, (std::vector<int>{0, 1, 2, 3, 4}));
-  EXPECT_EQ(Read(target), "script");
+  EXPECT_EQ(ReadAll(target), "script");
   EXPECT_EQ(Names(shared.path), (std::set<std::string>{"out.scr", "t0", "t1", "t2", "t3"}));
   EXPECT_TRUE(fs::is_symlink(shared.path / "t0") && fs::is_symlink(shared.path / "t1"));
   EXPECT_TRUE(fs::is_empty(shared.path / "t2"));
-  EXPECT_EQ(Read(precious), "the victim's data");
+  EXPECT_EQ(ReadAll(precious), "the victim's data");
   EXPECT_EQ(Names(victim.path), std::set<std::string>{"precious.txt"});
 
   // Every name taken: a refusal, and still nothing touched.
@@ -119,13 +96,13 @@ TEST(WriteFile, TakenTemporaryNamesArePassedOver) {
     detail::WriteFileReplacing(shared.file("other.png"), "x", [](int) { return "t0"; });
   });
   EXPECT_NE(message.find("временный файл"), std::string::npos) << message;
-  EXPECT_EQ(Read(precious), "the victim's data");
+  EXPECT_EQ(ReadAll(precious), "the victim's data");
 }
 
 TEST(WriteFile, RefusalsNameTheFileAndChangeNothing) {
   TempDir shared;
   const std::string locked = shared.file("locked.pdf");
-  Write(locked, "earlier");
+  WriteAll(locked, "earlier");
   fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   fs::create_directory(shared.path / "folder.png");
 
@@ -142,7 +119,7 @@ TEST(WriteFile, RefusalsNameTheFileAndChangeNothing) {
     EXPECT_EQ(Refusal([&] { WriteFileReplacing(c.path, "new"); }),
               "Не удалось записать файл «" + c.path + "»: " + c.reason);
   }
-  EXPECT_EQ(Read(locked), "earlier");
+  EXPECT_EQ(ReadAll(locked), "earlier");
   EXPECT_EQ(Names(shared.path), (std::set<std::string>{"locked.pdf", "folder.png"}));
 }
 
