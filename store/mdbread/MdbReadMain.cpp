@@ -271,7 +271,9 @@ class TableReader {
     for (std::size_t i = sizeof(T); i-- > 0;) v = static_cast<T>((v << 8) | p[i]);
     return v;
   }
+  // Case-folded for comparing names; a name that is not UTF-8 stays as it is.
   static std::string Lower(const char* s) {
+    if (!g_utf8_validate(s, -1, nullptr)) return s;
     gchar* folded = g_utf8_casefold(s, -1);
     std::string out = folded ? folded : "";
     g_free(folded);
