@@ -1,6 +1,7 @@
 // virdal-cli: the program's jobs without windows.
 
 #include "Command.h"
+#include "QtMessages.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -131,6 +132,7 @@ void QuietHandler(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 int main(int argc, char** argv) {
   using namespace virdal::cli;
+  virdal::KeepQtMessagesForDebugging();
   std::unique_ptr<QCoreApplication> application;
   if (RendersToFile(argc, argv)) {
     // Rendering needs a GUI application (fonts, painting), on the platform
