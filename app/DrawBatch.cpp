@@ -256,20 +256,27 @@ std::vector<Job> ReadSelection(Catalogue& catalogue, const DrillSelection& selec
 
   std::vector<Job> jobs;
   jobs.reserve(wanted.size());
-  for (std::size_t i = 0; i < wanted.size(); ++i) {
+  constexpr std::size_t kChunk = 512;
+  for (std::size_t from = 0; from < wanted.size(); from += kChunk) {
     // A long read stays cancellable; nothing is drawn yet.
-    if (progress && i % 256 == 255 && !progress(0, wanted.size())) {
+    if (from > 0 && progress && !progress(0, wanted.size())) {
       cancelled = true;
       return {};
     }
-    try {
+    std::vector<int> chunk;
+    for (std::size_t i = from; i < std::min(wanted.size(), from + kChunk); ++i) chunk.push_back(wanted[i].id);
+    std::vector<DrillRead> read = catalogue.loadDrillsForDrawing(chunk);
+    for (std::size_t k = 0; k < read.size(); ++k) {
+      const std::size_t i = from + k;
+      if (!read[k].error.empty()) {
+        failures.push_back({positions[i], {wanted[i], std::move(read[k].error)}});
+        continue;
+      }
       Job job;
-      job.data = catalogue.loadDrillForDrawing(wanted[i].id);
+      job.data = std::move(read[k].drill);
       job.drill = {wanted[i].id, QString::fromStdString(job.data.texts.обозначение_детали)};
       job.position = positions[i];
       jobs.push_back(std::move(job));
-    } catch (const std::exception& e) {
-      failures.push_back({positions[i], {wanted[i], e.what()}});
     }
   }
   return jobs;
