@@ -75,7 +75,8 @@ int Design(Context& ctx) {
 const CommandRegistration registration(
     "design",
     "design --diameter D --depth H      сохранить новое сверло для отверстия\n"
-    "  design --from ФАЙЛ.csv [--dry-run]  сверла для всех отверстий таблицы (диаметр;глубина); "
+    "  design --from ФАЙЛ.csv [--dry-run]\n"
+    "                                     сверла для всех отверстий таблицы (диаметр;глубина); "
     "--dry-run: только проверить",
     {"--diameter=", "--depth=", "--from=", "--dry-run"}, Design);
 

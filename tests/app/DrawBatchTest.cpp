@@ -243,6 +243,7 @@ TEST_F(DrawBatchTest, FailingDrillsAreNamedAndTheRestAreDrawn) {
   EXPECT_EQ(info.status, 0);
   EXPECT_TRUE(info.err.isEmpty()) << info.err.toStdString();  // poppler repairs nothing
   EXPECT_TRUE(info.out.contains(QRegularExpression("Pages:\\s+3\\n"))) << info.out.toStdString();
+  EXPECT_TRUE(info.out.contains("(A1)")) << info.out.toStdString();
   EXPECT_TRUE(info.out.contains(QRegularExpression("Title:\\s+альбом\\n"))) << info.out.toStdString();
   const ToolRun check = Tool("qpdf", {"--check", album});
   EXPECT_EQ(check.status, 0) << check.out.toStdString() << check.err.toStdString();

@@ -180,6 +180,18 @@ TEST_F(SqliteCatalogue, DrawingNeedsBothRowsAndEveryValue) {
     EXPECT_NE(m.find("id=" + std::to_string(k.id)), std::string::npos) << m;
     EXPECT_NE(m.find(k.fragment), std::string::npos) << m;
   }
+  // Many at once: the same drills and the same messages, in the order asked.
+  const std::vector<DrillRead> many = c.loadDrillsForDrawing({noSize, whole, noText, noParts, 4242, whole});
+  ASSERT_EQ(many.size(), 6u);
+  EXPECT_EQ(many[0].error, Message([&] { c.loadDrillForDrawing(noSize); }));
+  EXPECT_EQ(many[2].error, Message([&] { c.loadDrillForDrawing(noText); }));
+  EXPECT_EQ(many[3].error, Message([&] { c.loadDrillForDrawing(noParts); }));
+  EXPECT_EQ(many[4].error, Message([&] { c.loadDrillForDrawing(4242); }));
+  for (const int i : {1, 5}) {
+    EXPECT_TRUE(many[i].error.empty()) << many[i].error;
+    EXPECT_EQ(many[i].drill.sizes, CalculateSizes(2.5, 14));
+    EXPECT_EQ(many[i].drill.texts.обозначение_детали, "000.000-01");
+  }
   // Control characters are left for the drawing to refuse.
   Sql(db, "UPDATE \"Детали\" SET \"наименование_детали\" = ? WHERE id = ?",
       {QString("a\rb"), whole});
