@@ -142,22 +142,20 @@ std::vector<QString> DrawingFileNames(const std::vector<BatchDrill>& drills) {
       withId(i);
       suffixed[i] = true;
     }
-  // Names shared after the first pass get the id too; ids are unique, so a
-  // few passes make every name unique.
-  for (int pass = 0; pass < 4; ++pass) {
-    std::map<QString, std::vector<std::size_t>> byName;
-    for (std::size_t i = 0; i < names.size(); ++i) byName[names[i].toCaseFolded()].push_back(i);
-    bool shared = false;
-    for (const auto& [name, users] : byName) {
-      if (users.size() < 2) continue;
-      shared = true;
-      for (const std::size_t i : users) {
-        if (pass == 0 && suffixed[i]) continue;  // already «idN»: the others move
-        withId(i);
-        suffixed[i] = true;
-      }
-    }
-    if (!shared) break;
+  // Names shared by two drills get their ids, all of them.
+  std::map<QString, std::vector<std::size_t>> byName;
+  for (std::size_t i = 0; i < names.size(); ++i) byName[names[i].toCaseFolded()].push_back(i);
+  for (const auto& [name, users] : byName)
+    if (users.size() > 1)
+      for (const std::size_t i : users)
+        if (!suffixed[i]) withId(i);
+  // A name made so may still meet another drill's own («X» with id 4 and a
+  // designation «X-id4»): the later one gets its id too, then a number.
+  std::set<QString> used;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (used.count(names[i].toCaseFolded())) withId(i);
+    const QString base = names[i];
+    for (int k = 2; !used.insert(names[i].toCaseFolded()).second; ++k) names[i] = base + '-' + QString::number(k);
   }
   return names;
 }

@@ -55,7 +55,8 @@ QString SafeFileName(const QString& designation);
 // The file names (without extension) of drills drawn into one folder, one
 // for each drill in order: the designation made safe, with «-idN» added
 // when it is empty or when two drills of the batch would get the same name
-// (letter case ignored, as Windows does); an empty name becomes «idN».
+// (letter case ignored, as Windows does); an empty name becomes «idN». The
+// names are always distinct.
 std::vector<QString> DrawingFileNames(const std::vector<BatchDrill>& drills);
 
 enum class DrawingFormat { Dxf, Pdf, Svg, Png };

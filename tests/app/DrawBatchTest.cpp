@@ -92,6 +92,8 @@ TEST(DrawBatchNames, SharedOrEmptyDesignationsGetTheirIds) {
   EXPECT_EQ(names[4], "a_b-id5");
   EXPECT_EQ(names[5], "a_b-id6");
   EXPECT_EQ(names[6], "CON_");
+  EXPECT_EQ(names[7], "B-id8");
+  EXPECT_EQ(names[8], "B-id4-id9");  // its own designation, met by drill 4's name
   EXPECT_EQ(names[9], "_");
   QStringList folded;
   for (const QString& n : names) folded << n.toCaseFolded();
