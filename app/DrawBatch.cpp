@@ -193,8 +193,15 @@ struct Job {
 struct Outcome {
   bool ok = false;
   std::string error;
-  QByteArray page;  // an album's page
+  // A part of an album: the pages of some drills, and the drills of the
+  // part that failed (job index, reason).
+  QByteArray pages;
+  std::vector<std::size_t> paged;
+  std::vector<std::pair<std::size_t, std::string>> failed;
 };
+
+// The most drills a worker draws into one part of an album.
+constexpr std::size_t kPagesPerPart = 8;
 
 struct Failure {
   std::size_t position;
@@ -300,40 +307,45 @@ unsigned ThreadsFor(const DrawBatchOptions& options, std::size_t jobs) {
   return static_cast<unsigned>(std::min<std::size_t>(n, std::max<std::size_t>(jobs, 1)));
 }
 
-// Runs `work` on every job on `threads` worker threads; `done` and the
-// progress are called on this thread as the jobs finish. With `window`, no
-// worker runs further ahead than that many jobs past `*inOrder` (the jobs
-// `done` has taken in order), so that finished pages waiting for an earlier
-// one stay few.
+// Runs `work` on items 0 … count-1 on `threads` worker threads; `done` and
+// the progress are called on this thread as the items finish. The progress
+// counts drills: `drills[i]` of them in item i (one each when empty). With
+// `window`, no worker runs further ahead than that many items past
+// `*inOrder` (the items `done` has taken in order), so that finished items
+// waiting for an earlier one stay few.
 class WorkerPool {
  public:
-  using Work = std::function<void(const Job&, Outcome&)>;
+  using Work = std::function<void(std::size_t index, Outcome&)>;
   using Done = std::function<void(std::size_t index, Outcome&)>;
 
-  WorkerPool(std::vector<Job>& jobs, unsigned threads, Work work)
-      : jobs_(jobs), work_(std::move(work)), limit_(jobs.size()) {
+  WorkerPool(std::size_t count, unsigned threads, Work work)
+      : count_(count), work_(std::move(work)), limit_(count) {
     threads_.reserve(threads);
     for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
   }
   ~WorkerPool() { stopAndJoin(); }
 
   // Returns false when the progress asked to stop.
-  bool drive(const Done& done, const BatchProgress& progress, std::size_t window,
-             const std::size_t* inOrder) {
-    const std::size_t n = jobs_.size();
-    std::size_t handled = 0;
-    while (handled < n) {
+  bool drive(const Done& done, const BatchProgress& progress, const std::vector<std::size_t>& drills,
+             std::size_t window = 0, const std::size_t* inOrder = nullptr) {
+    std::size_t total = drills.empty() ? count_ : 0;
+    for (const std::size_t d : drills) total += d;
+    std::size_t handled = 0, drawn = 0;
+    while (handled < count_) {
       std::deque<std::pair<std::size_t, Outcome>> ready;
       {
         std::unique_lock lock(mutex_);
-        if (window) limit_ = std::min(n, *inOrder + window);
+        if (window) limit_ = std::min(count_, *inOrder + window);
         workers_.notify_all();
         finishedCv_.wait(lock, [&] { return !finished_.empty(); });
         ready.swap(finished_);
       }
-      for (auto& [index, outcome] : ready) done(index, outcome);
+      for (auto& [index, outcome] : ready) {
+        done(index, outcome);
+        drawn += drills.empty() ? 1 : drills[index];
+      }
       handled += ready.size();
-      if (progress && !progress(handled, n) && handled < n) {
+      if (progress && !progress(drawn, total) && handled < count_) {
         stopAndJoin();
         // What the workers finished meanwhile is done all the same.
         for (auto& [index, outcome] : finished_) done(index, outcome);
@@ -360,13 +372,13 @@ class WorkerPool {
       std::size_t i;
       {
         std::unique_lock lock(mutex_);
-        workers_.wait(lock, [&] { return stop_ || next_ >= jobs_.size() || next_ < limit_; });
-        if (stop_ || next_ >= jobs_.size()) return;
+        workers_.wait(lock, [&] { return stop_ || next_ >= count_ || next_ < limit_; });
+        if (stop_ || next_ >= count_) return;
         i = next_++;
       }
       Outcome outcome;
       try {
-        work_(jobs_[i], outcome);
+        work_(i, outcome);
         outcome.ok = true;
       } catch (const std::exception& e) {
         outcome.error = e.what();
@@ -381,7 +393,7 @@ class WorkerPool {
     }
   }
 
-  std::vector<Job>& jobs_;
+  std::size_t count_;
   Work work_;
   std::mutex mutex_;
   std::condition_variable workers_, finishedCv_;
@@ -435,7 +447,8 @@ DrawBatchResult DrawToFolder(Catalogue& catalogue, const DrillSelection& selecti
 
   result.threads = ThreadsFor(options, jobs.size());
   std::vector<std::optional<Outcome>> outcomes(jobs.size());
-  WorkerPool pool(jobs, result.threads, [&](const Job& job, Outcome&) {
+  WorkerPool pool(jobs.size(), result.threads, [&](std::size_t i, Outcome&) {
+    const Job& job = jobs[i];
     // The name holds no separator; the file lands in the folder itself.
     if (QFileInfo(job.file).absolutePath() != dir.absolutePath())
       throw std::runtime_error("имя файла выходит из папки");
@@ -446,8 +459,7 @@ DrawBatchResult DrawToFolder(Catalogue& catalogue, const DrillSelection& selecti
     else
       render::WriteRendered(drawing, job.file, options.dpi);
   });
-  result.cancelled = !pool.drive([&](std::size_t i, Outcome& o) { outcomes[i] = std::move(o); }, progress,
-                                 0, nullptr);
+  result.cancelled = !pool.drive([&](std::size_t i, Outcome& o) { outcomes[i] = std::move(o); }, progress, {});
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     if (!outcomes[i]) continue;  // not started: cancelled
     if (outcomes[i]->ok)
@@ -477,42 +489,63 @@ DrawBatchResult DrawAlbum(Catalogue& catalogue, const DrillSelection& selection,
   }
   render::PdfAlbum& album = *opened;
 
-  result.threads = ThreadsFor(options, jobs.size());
-  std::vector<std::optional<Outcome>> outcomes(jobs.size());
-  std::size_t inOrder = 0;  // pages up to here are in the album (or failed)
+  // Each worker draws a few drills into one PDF, so that a font is
+  // embedded once for them; enough parts remain to keep every core busy.
+  const unsigned cores = ThreadsFor(options, jobs.size());
+  const std::size_t per = std::clamp<std::size_t>(jobs.size() / (4 * std::size_t{cores}), 1, kPagesPerPart);
+  std::vector<std::size_t> partSize;
+  for (std::size_t from = 0; from < jobs.size(); from += per) partSize.push_back(std::min(per, jobs.size() - from));
+  result.threads = ThreadsFor(options, partSize.size());
+
+  std::vector<std::optional<Outcome>> outcomes(partSize.size());
+  std::size_t inOrder = 0;  // parts up to here are in the album
   std::vector<std::size_t> paged;
-  WorkerPool pool(jobs, result.threads, [&](const Job& job, Outcome& out) {
-    cad::Drawing drawing = base;
-    cad::RunScript(drawing, ScriptOf(options, job.data));
-    out.page = render::RenderPdfPage(drawing);
+  WorkerPool pool(partSize.size(), result.threads, [&](std::size_t part, Outcome& out) {
+    std::vector<cad::Drawing> drawings;
+    drawings.reserve(partSize[part]);
+    for (std::size_t j = part * per; j < part * per + partSize[part]; ++j) {
+      try {
+        cad::Drawing drawing = base;
+        cad::RunScript(drawing, ScriptOf(options, jobs[j].data));
+        drawings.push_back(std::move(drawing));
+        out.paged.push_back(j);
+      } catch (const std::exception& e) {
+        out.failed.emplace_back(j, e.what());
+      }
+    }
+    if (drawings.empty()) return;
+    std::vector<const cad::Drawing*> pages;
+    for (const cad::Drawing& d : drawings) pages.push_back(&d);
+    out.pages = render::RenderPdfPages(pages);
   });
-  // The album is written here, page after page in the order of the selection.
-  const auto done = [&](std::size_t i, Outcome& o) {
-    outcomes[i] = std::move(o);
-    while (inOrder < jobs.size() && outcomes[inOrder]) {
+  // The album is written here, part after part in the order of the selection.
+  const auto done = [&](std::size_t part, Outcome& o) {
+    if (!o.ok)  // the part's pages could not be made
+      for (const std::size_t j : o.paged) o.failed.emplace_back(j, o.error);
+    if (!o.ok) o.paged.clear();
+    outcomes[part] = std::move(o);
+    while (inOrder < partSize.size() && outcomes[inOrder]) {
       Outcome& next = *outcomes[inOrder];
-      if (next.ok) {
+      if (!next.paged.empty()) {
         try {
-          album.addPages(next.page);
-          paged.push_back(inOrder);
+          album.addPages(next.pages);
+          paged.insert(paged.end(), next.paged.begin(), next.paged.end());
         } catch (const render::PdfAlbumError& e) {
-          next.ok = false;
-          next.error = e.what();
+          for (const std::size_t j : next.paged) next.failed.emplace_back(j, e.what());
         }
       }
-      next.page.clear();
+      next.pages.clear();
       ++inOrder;
     }
   };
-  const std::size_t window = 4 * std::size_t{result.threads};
-  result.cancelled = !pool.drive(done, progress, window, &inOrder);
+  result.cancelled = !pool.drive(done, progress, partSize, 4 * std::size_t{result.threads}, &inOrder);
   pool.stopAndJoin();
-  for (std::size_t i = 0; i < jobs.size(); ++i)
-    if (outcomes[i] && !outcomes[i]->ok)
-      failures.push_back({jobs[i].position, {jobs[i].drill, outcomes[i]->error}});
+  for (const std::optional<Outcome>& o : outcomes)
+    if (o)
+      for (const auto& [j, reason] : o->failed) failures.push_back({jobs[j].position, {jobs[j].drill, reason}});
   if (!result.cancelled && album.pageCount() > 0) {
     album.finish(QFileInfo(path).completeBaseName());
-    for (const std::size_t i : paged) result.drawn.push_back({jobs[i].drill, path});
+    for (const std::size_t j : paged) result.drawn.push_back({jobs[j].drill, path});
   }
   Finish(result, failures);
   return result;

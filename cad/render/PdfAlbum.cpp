@@ -21,15 +21,19 @@
 
 namespace virdal::render {
 
-QByteArray RenderPdfPage(const cad::Drawing& drawing) {
-  const DisplayList list = RenderDrawing(drawing, {});
+QByteArray RenderPdfPages(const std::vector<const cad::Drawing*>& drawings) {
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
-  {
-    PdfBackend pdf(list.sheet, buffer, QString());
-    Replay(list, pdf);
-    pdf.Finish();
+  std::unique_ptr<PdfBackend> pdf;
+  for (const cad::Drawing* drawing : drawings) {
+    const DisplayList list = RenderDrawing(*drawing, {});
+    if (!pdf)
+      pdf = std::make_unique<PdfBackend>(list.sheet, buffer, QString());
+    else
+      pdf->NewPage(list.sheet);
+    Replay(list, *pdf);
   }
+  if (pdf) pdf->Finish();
   return buffer.data();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// Many drawings in one PDF, one page each. The pages are made apart, each as
-// a PDF of its own (so that any number of threads can make them), and the
-// album joins them in order: it copies each page's objects under new numbers
-// and writes one page tree, catalogue and cross-reference table for them all.
+// Many drawings in one PDF, one page each. The pages are made apart, a few
+// at a time as a PDF of their own (so that any number of threads can make
+// them), and the album joins them in order: it copies each part's objects
+// under new numbers and writes one page tree, catalogue and cross-reference
+// table for them all.
 
 #include "Model.h"
 
@@ -10,6 +11,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 #include <stdexcept>
 
 namespace virdal::render {
@@ -20,9 +22,10 @@ class PdfAlbumError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The drawing as a one-page PDF in memory, the same page WritePdf writes.
-// Safe to call from several threads at once (a QGuiApplication must exist).
-QByteArray RenderPdfPage(const cad::Drawing& drawing);
+// The drawings as a PDF in memory, a page each, the pages WritePdf writes
+// (their font embedded once). Safe to call from several threads at once (a
+// QGuiApplication must exist).
+QByteArray RenderPdfPages(const std::vector<const cad::Drawing*>& drawings);
 
 class PdfAlbum {
  public:

@@ -250,9 +250,22 @@ TEST_F(DrawBatchTest, FailingDrillsAreNamedAndTheRestAreDrawn) {
   const ToolRun check = Tool("qpdf", {"--check", album});
   EXPECT_EQ(check.status, 0) << check.out.toStdString() << check.err.toStdString();
   const char* order[] = {"000.000-03", "000.000-01", "000.000-06"};
+  const int drillOf[] = {ids[2], ids[0], ids[5]};
   for (int page = 1; page <= 3; ++page) {
     const ToolRun text = Tool("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), album, "-"});
     EXPECT_TRUE(text.out.contains(order[page - 1])) << page << ": " << text.out.toStdString();
+    // Each page looks exactly as the drill's own PDF.
+    const QString alone = Out(QString("alone%1.pdf").arg(page));
+    render::WritePdf(*Single(drillOf[page - 1]), alone);
+    const auto pixels = [&](const QString& pdf, int first) {
+      const QString stem = pdf + "-px";
+      Tool("pdftoppm", {"-r", "20", "-f", QString::number(first), "-l", QString::number(first), "-singlefile",
+                        pdf, stem});
+      return Bytes(stem + ".ppm");
+    };
+    const QByteArray albumPixels = pixels(album, page);
+    EXPECT_FALSE(albumPixels.isEmpty());
+    EXPECT_EQ(albumPixels, pixels(alone, 1)) << page;
     for (int other = 0; other < 3; ++other)
       if (other != page - 1) {
         EXPECT_FALSE(text.out.contains(order[other])) << page;
