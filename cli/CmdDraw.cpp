@@ -3,6 +3,7 @@
 
 #include "Catalogue.h"
 #include "Command.h"
+#include "DrawBatchCommand.h"
 #include "DrawDrill.h"
 #include "Dxf.h"
 #include "EngineLink.h"
@@ -16,6 +17,7 @@ namespace virdal::cli {
 namespace {
 
 int Draw(Context& ctx) {
+  if (DrawsMany(ctx)) return DrawMany(ctx);
   const int id = IntOption(ctx, "--id");
   const QString out = Option(ctx, "-o");
   if (out.isEmpty()) throw std::runtime_error("не задан файл чертежа (-o ФАЙЛ.dxf|.pdf|.svg|.png)");
@@ -31,6 +33,12 @@ int Draw(Context& ctx) {
     if (!ok || !(dpi >= 10 && dpi <= 1200))
       throw std::runtime_error(("--dpi «" + d + "»: нужно число от 10 до 1200").toStdString());
   }
+  render::SvgText svgText = render::SvgText::Outlines;
+  if (const QString t = Option(ctx, "--svg-text"); !t.isEmpty()) {
+    const auto parsed = render::SvgTextFromName(t);
+    if (!parsed) throw std::runtime_error(("--svg-text «" + t + "»: нужно outlines или live").toStdString());
+    svgText = *parsed;
+  }
   Catalogue catalogue(ctx.db);
   EngineLink link;
   DrawDrill(catalogue, id, link);
@@ -41,15 +49,19 @@ int Draw(Context& ctx) {
   if (ext == "dxf")
     cad::WriteDxf(*link.document(), out.toStdString());
   else
-    render::WriteRendered(*link.document(), out, dpi);
+    render::WriteRendered(*link.document(), out, dpi, svgText);
   return 0;
 }
 
 const CommandRegistration registration(
     "draw",
-    "draw --id N -o ФАЙЛ.dxf|.pdf|.svg|.png [--dpi 150] [--messages]\n"
+    "draw --id N -o ФАЙЛ.dxf|.pdf|.svg|.png [--dpi 150] [--svg-text outlines|live] [--messages]\n"
     "                                     чертёж сверла N встроенным чертёжным модулем; "
-    "--dpi: разрешение PNG; --messages: его сообщения в stderr",
+    "--dpi: разрешение PNG; --svg-text: тексты SVG кривыми (с невидимым текстом для поиска) "
+    "или живым текстом; --messages: его сообщения в stderr\n"
+    "  " DRAW_MANY_USAGE,
+    {"--id=", "-o=", "--dpi=", "--svg-text=", "--messages",
+     DRAW_MANY_OPTIONS},
     Draw);
 
 }  // namespace

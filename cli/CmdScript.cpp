@@ -6,6 +6,7 @@
 #include "DrawingScript.h"
 #include "NumberText.h"
 #include "ScriptFileLink.h"
+#include "WriteFile.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -52,7 +53,7 @@ const CommandRegistration registration(
     "script --id N [--scr ФАЙЛ [--encoding utf8|utf16|cp1251]] [--separator ,|.]\n"
     "                                     сценарий чертежа сверла N: как есть в stdout "
     "или файлом .scr",
-    Script);
+    {"--id=", "--scr=", "--encoding=", "--separator="}, Script);
 
 }  // namespace
 }  // namespace virdal::cli
