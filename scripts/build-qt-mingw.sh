@@ -171,6 +171,7 @@ cross_cmake qtbase "$work/src/qtbase" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_D
   "${qt_options[@]}"
 report qtbase
 
+times >"$work/cpu"   # this shell's and its children's CPU time
 {
   echo "# Qt and libraries for x86_64-w64-mingw32, built by scripts/build-qt-mingw.sh"
   echo "qt6-base $qt_version (host tools $qt_version)"
@@ -178,7 +179,7 @@ report qtbase
   echo "iconv: the program's own (win/deps/iconv)"
   echo "mingw-w64 $mingw_version"
   echo "qt options: ${qt_options[*]}"
-  echo "jobs $jobs of $cores cores; $(( $(date +%s) - started )) s in all, $(times | tail -1 | awk '{
+  echo "jobs $jobs of $cores cores; $(( $(date +%s) - started )) s in all, $(tail -1 "$work/cpu" | awk '{
     split($1, u, /[ms]/); split($2, s, /[ms]/); printf "%d", u[1] * 60 + u[2] + s[1] * 60 + s[2] }') s of CPU"
   cat "$work/times"
 } >"$prefix/virdal-prefix.txt.new"

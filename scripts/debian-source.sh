@@ -128,19 +128,18 @@ unpack_without_dsc() {
     component=$(sed -n 's/.*\.orig-\([^.]*\)\.tar\..*/\1/p' <<<"$base")
     if [ -n "$component" ]; then
       mkdir -p "$out/$component"
-      tar -xf "$orig" -C "$out/$component" --strip-components=1
+      tar -xf "$orig" -C "$out/$component" --strip-components=1 || return 1
     else
-      tar -xf "$orig" -C "$out" --strip-components=1
+      tar -xf "$orig" -C "$out" --strip-components=1 || return 1
     fi
   done
   rm -rf "$out/debian"
-  tar -xf "$dir"/*.debian.tar.* -C "$out"
-  if [ -f "$out/debian/patches/series" ]; then
-    local p
-    grep -v '^\s*#' "$out/debian/patches/series" | awk 'NF { print $1 }' | while read -r p; do
-      patch -d "$out" -p1 -s -f <"$out/debian/patches/$p" >/dev/null || { echo "заплатка не легла: $p" >&2; exit 1; }
-    done
-  fi
+  tar -xf "$dir"/*.debian.tar.* -C "$out" || return 1
+  [ -f "$out/debian/patches/series" ] || return 0
+  local p
+  for p in $(grep -v '^\s*#' "$out/debian/patches/series" | awk 'NF { print $1 }'); do
+    patch -d "$out" -p1 -s -f <"$out/debian/patches/$p" >/dev/null || { echo "заплатка не легла: $p" >&2; return 1; }
+  done
 }
 
 case "$command" in

@@ -3,6 +3,7 @@
 # Exit status 77 (a skipped test) while the prefix is not built.
 #   qt-check.sh build SOURCE_DIR BUILD_DIR
 #   qt-check.sh run STATE_FILE BUILD_DIR offscreen|windows
+# (offscreen in the Wine prefix of STATE_FILE; windows in a prefix of its own)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 command=$1
@@ -36,10 +37,17 @@ case "$command" in
     case "$platform" in
       offscreen) "$here/wine-run.sh" "$state" 240 "$exe" "${args[@]}" || status=$? ;;
       windows)
-        # A real desktop: Wine's X11 driver on a virtual display.
+        # A real desktop: Wine's X11 driver on a virtual display, in a Wine
+        # prefix of its own, since the shared one has its desktop without a
+        # display already and other tests run in it meanwhile.
         command -v xvfb-run >/dev/null || { echo "нет xvfb-run (пакет xvfb)" >&2; exit 1; }
-        VIRDAL_WINE_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
-          "$here/wine-run.sh" "$state" 240 "$exe" "${args[@]}" || status=$?
+        desktop_state=$out/wine-prefix-windows.path
+        VIRDAL_WINE_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+          "$1/wine-prefix.sh" setup "$2" >/dev/null || exit 1
+          status=0
+          "$1/wine-run.sh" "$2" 240 "${@:3}" || status=$?
+          "$1/wine-prefix.sh" cleanup "$2" || true
+          exit $status' _ "$here" "$desktop_state" "$exe" "${args[@]}" || status=$?
         ;;
       *) echo "платформа: offscreen или windows" >&2; exit 2 ;;
     esac

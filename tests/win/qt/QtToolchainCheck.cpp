@@ -123,6 +123,8 @@ void QtToolchainCheck::messageBoxRunsAndCloses()
         seen = box.isVisible() && box.text() == "Не удалось соединиться с AutoCAD.";
         box.button(QMessageBox::Ok)->click();
     });
+    // A box that never came up must fail here, not hang the run.
+    QTimer::singleShot(20000, &box, [&] { box.done(-1); });
     QCOMPARE(box.exec(), int(QMessageBox::Ok));
     QVERIFY(seen);
 }
