@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <numbers>
 
@@ -313,9 +314,13 @@ Drawing ReadDxf(const std::string& path) {
   if (!std::filesystem::is_regular_file(p, ec)) throw DxfError("Файл чертежа «" + path + "» не найден.");
   Reader reader;
   DL_Dxf dxf;
+  // Opened here by its path (on Windows a wide one, so that any letters in
+  // the folder names do), read by dxflib from the stream.
+  std::ifstream in(p);
+  if (!in) throw DxfError("Файл «" + path + "» не открывается.");
   bool ok = false;
   try {
-    ok = dxf.in(p.string(), &reader);
+    ok = dxf.in(in, &reader);
   } catch (const std::exception& e) {
     throw DxfError("Файл «" + path + "» не читается как DXF: " + e.what());
   }

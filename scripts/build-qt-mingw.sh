@@ -54,9 +54,9 @@ qt_options=(
   -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF
 )
 # Bumped whenever a library's recipe below changes; the toolchain and the
-# recipes in win/deps/ count by their contents.
-recipe=1
-inputs=$(cat "$toolchain" "$repo"/win/deps/*/CMakeLists.txt "$repo"/win/deps/iconv/iconv.[ch] | sha256sum | cut -c1-16)
+# recipes in win/deps/ (every file there) count by their contents.
+recipe=2
+inputs=$(find "$repo/win/deps" -type f | LC_ALL=C sort | xargs cat "$toolchain" | sha256sum | cut -c1-16)
 key=$(printf '%s\n' "$qt_version" "$sqlite_version" "$mingw_version" "${qt_options[*]}" "$recipe" "$inputs" \
   | sha256sum | cut -c1-12)
 prefix=$cache/mingw-qt-${qt_version%%+*}-sqlite-${sqlite_version%%-*}-gcc${gcc_major}-$key
@@ -170,6 +170,13 @@ report "sqlite amalgamation"
 cross_cmake qtbase "$work/src/qtbase" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir" \
   "${qt_options[@]}"
 report qtbase
+
+# The licences of what goes into the program, for its installer.
+for n in qtbase sqlite3 zlib libpng freetype dxflib mdbtools; do
+  mkdir -p "$prefix/share/licenses/$n"
+  cp "$work/src/$n/debian/copyright" "$prefix/share/licenses/$n/copyright"
+done
+cp "$work/src/qtbase/LICENSES/"*.txt "$prefix/share/licenses/qtbase/"
 
 times >"$work/cpu"   # this shell's and its children's CPU time
 {

@@ -2,9 +2,21 @@
 # Puts Windows programs built on the cross-built prefix into one folder with
 # everything they load: the DLLs they and Qt's plugins import (from the
 # prefix and the MinGW runtime), the plugins (platforms, sqldrivers, styles,
-# imageformats, ...), qt.conf, and the fonts the offscreen platform draws with.
-#   deploy-qt.sh PREFIX DEST PROGRAM.exe...
+# ...), qt.conf, and the fonts the offscreen platform draws with.
+#   deploy-qt.sh [--plugins "platforms/qwindows.dll ..."] [--fonts "DejaVuSans.ttf ..."]
+#                PREFIX DEST PROGRAM.exe...
+# Without --plugins every plugin of the prefix goes; without --fonts every
+# DejaVu Sans face.
 set -euo pipefail
+plugins=
+fonts=
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --plugins) plugins=$2; shift 2 ;;
+    --fonts) fonts=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
 prefix=$1
 dest=$2
 shift 2
@@ -15,21 +27,31 @@ search=("$prefix/bin" "$runtime_dir" "/usr/$mingw/lib")
 
 mkdir -p "$dest"
 for program in "$@"; do cp -f "$program" "$dest/"; done
-if [ -d "$prefix/plugins" ]; then
-  cp -rf "$prefix/plugins/." "$dest/"
+if [ -z "$plugins" ]; then
+  [ -d "$prefix/plugins" ] && cp -rf "$prefix/plugins/." "$dest/"
+else
+  for p in $plugins; do
+    [ -f "$prefix/plugins/$p" ] || { echo "deploy-qt.sh: нет модуля Qt $p" >&2; exit 1; }
+    mkdir -p "$dest/$(dirname "$p")"
+    cp -f "$prefix/plugins/$p" "$dest/$p"
+  done
 fi
 
-# Qt looks for its plugins and fonts beside the program.
+# Qt looks for its plugins, translations and fonts beside the program.
 cat >"$dest/qt.conf" <<'EOF'
 [Paths]
 Prefix = .
 Libraries = .
 Plugins = .
+Translations = translations
 EOF
 mkdir -p "$dest/fonts"
-for f in /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf; do
-  [ -f "$f" ] && cp -f "$f" "$dest/fonts/"
-done
+dejavu=/usr/share/fonts/truetype/dejavu
+if [ -z "$fonts" ]; then
+  for f in "$dejavu"/DejaVuSans*.ttf; do [ -f "$f" ] && cp -f "$f" "$dest/fonts/"; done
+else
+  for f in $fonts; do cp -f "$dejavu/$f" "$dest/fonts/"; done
+fi
 
 # The DLL closure: every import found in the search folders, recursively;
 # the system's own DLLs are not found there and stay out.

@@ -17,6 +17,10 @@ case "$command" in
     src=$2
     out=$3
     prefix=$("$src/scripts/build-qt-mingw.sh" --prefix) || skip "$prefix"
+    # A build made on another prefix (an older one) starts afresh.
+    if [ -f "$out/CMakeCache.txt" ] && ! grep -qxF "CMAKE_PREFIX_PATH:UNINITIALIZED=$prefix" "$out/CMakeCache.txt"; then
+      rm -rf "$out"
+    fi
     cmake -S "$src/tests/win/qt" -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-w64.cmake" \
       -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$out"

@@ -2,6 +2,7 @@
 # The one Wine prefix of a test run, in a temporary folder of its own.
 #   wine-prefix.sh setup STATE_FILE         new prefix; its path goes to STATE_FILE
 #   wine-prefix.sh register STATE_FILE DLL  registers the automation test double
+#   wine-prefix.sh stop STATE_FILE          ends every program running in it
 #   wine-prefix.sh cleanup STATE_FILE       stops its wineserver, removes it
 set -euo pipefail
 here=$(dirname "$0")
@@ -36,6 +37,11 @@ case "$command" in
     grep -q '{D35AA58A-B5B2-49AC-92E3-43F299BB4679}' "$out" || { cat "$out" >&2; exit 1; }
     echo "Зарегистрирован: $winpath"
     ;;
+  stop)
+    virdal_wine_env "$state"
+    timeout -k 5 60 wineserver -k || true
+    timeout -k 5 60 wineserver -w || true
+    ;;
   cleanup)
     [ -s "$state" ] || exit 0
     prefix=$(cat "$state")
@@ -52,7 +58,7 @@ case "$command" in
     rm -f "$state"
     ;;
   *)
-    echo "вызов: wine-prefix.sh setup|register|cleanup STATE_FILE [DLL]" >&2
+    echo "вызов: wine-prefix.sh setup|register|stop|cleanup STATE_FILE [DLL]" >&2
     exit 2
     ;;
 esac

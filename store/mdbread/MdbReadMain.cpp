@@ -11,8 +11,17 @@
 // out: each table's definition, the row counts against the file's size, and
 // every row byte by byte (JetRow.h).
 
-// mdbtools.h includes glib.h inside extern "C"; glib must come first.
+// mdbtools.h includes glib.h inside extern "C"; glib must come first. A
+// libmdb built with its own small GLib stand-in (as for Windows) includes that
+// one outside extern "C", though its functions have C linkage.
+#if __has_include(<glib.h>)
 #include <glib.h>
+#define VIRDAL_HAVE_GLIB 1
+#else
+extern "C" {
+#include <mdbfakeglib.h>
+}
+#endif
 #include <mdbtools.h>
 
 #include "JetRow.h"
@@ -38,6 +47,20 @@
 #else
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
+
+#if !defined(VIRDAL_HAVE_GLIB)
+#include "Utf8.h"
+
+// The stand-in has no g_utf8_validate: the same check of a NUL-terminated
+// text, with the program's own decoder.
+static bool g_utf8_validate(const char* text, long, const char**) {
+  const std::string_view s(text);
+  std::uint32_t cp = 0;
+  for (std::size_t i = 0, n = 0; i < s.size(); i += n)
+    if ((n = virdal::DecodeUtf8(s, i, cp)) == 0) return false;
+  return true;
+}
 #endif
 
 namespace virdal {

@@ -4,6 +4,7 @@
 // virdal-cli builds for the same drill.
 
 #include "FileTestSupport.h"
+#include "WineTestSupport.h"
 #include "NumberText.h"
 #include "SizeCalculation.h"
 #include "Sizes.h"
@@ -32,44 +33,6 @@ const fs::path kWinBuild = VIRDAL_WIN_BUILD;    // the cross build's folder
 const fs::path kWineState = VIRDAL_WINE_STATE;  // holds the test prefix's path
 const fs::path kWineRun = VIRDAL_WINE_RUN;      // runs a program in that prefix
 const fs::path kCli = VIRDAL_CLI;               // the host's virdal-cli
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// The Windows form of a path under Wine's drive Z: (the Unix root).
-std::string WinPath(const fs::path& p) {
-  std::string s = "Z:" + fs::absolute(p).lexically_normal().string();
-  std::replace(s.begin(), s.end(), '/', '\\');
-  return s;
-}
-
-// A text as the double's log writes it: in double quotes, with \\, \", \r,
-// \n, \t and \xNN escapes.
-std::string Logged(const std::string& utf8) {
-  std::string out = "\"";
-  char buf[8];
-  for (unsigned char c : utf8) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          std::snprintf(buf, sizeof buf, "\\x%02X", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
 
 // The drill of diameter 2,5 and depth 14, designed by virdal-cli in a fresh
 // catalogue, with the script virdal-cli builds for it and virdal-draw's input.
@@ -144,83 +107,6 @@ fs::path CopyOfProgram(const fs::path& dir) {
   return exeDir;
 }
 
-// The calls of one draw on the application `app` (its startup drawing being
-// document `doc` - 1), the new drawing `doc` and the collection `docs`.
-std::vector<std::string> DrawCalls(int app, int docs, int doc, const std::string& templatePath) {
-  const std::string a = "Application#" + std::to_string(app);
-  const std::string c = "Documents#" + std::to_string(docs);
-  const std::string d = "Document#" + std::to_string(doc);
-  return {
-      "GetIDsOfNames " + a + " Visible -> S_OK 1",
-      "Invoke " + a + ".Visible PROPERTYPUT named=[DISPID_PROPERTYPUT] args=[VT_BOOL -1] -> S_OK",
-      "GetIDsOfNames " + a + " Documents -> S_OK 2",
-      "Create " + c,
-      "Invoke " + a + ".Documents PROPERTYGET named=[] args=[] -> S_OK " + c,
-      "GetIDsOfNames " + c + " Add -> S_OK 1",
-      "Create " + d,
-      "Invoke " + c + ".Add METHOD named=[] args=[VT_BSTR " + Logged(templatePath) + "] -> S_OK " + d,
-      "Destroy " + c,
-      "GetIDsOfNames " + a + " ActiveDocument -> S_OK 3",
-      "Invoke " + a + ".ActiveDocument PROPERTYGET named=[] args=[] -> S_OK " + d,
-      "GetIDsOfNames " + d + " SendCommand -> S_OK 1",
-      "Invoke " + d + ".SendCommand METHOD named=[] args=[VT_BSTR <script>] -> S_OK",
-  };
-}
-
-std::vector<std::string> Created(int app, int startupDoc) {
-  const std::string a = "Application#" + std::to_string(app);
-  return {"Create " + a, "Create Document#" + std::to_string(startupDoc),
-          "CreateInstance -> S_OK " + a};
-}
-
-std::vector<std::string> Destroyed(int app, std::vector<int> docs) {
-  std::vector<std::string> lines;
-  for (int d : docs) lines.push_back("Destroy Document#" + std::to_string(d));
-  lines.push_back("Destroy Application#" + std::to_string(app));
-  return lines;
-}
-
-std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
-  std::vector<std::string> all;
-  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
-
-// Replaces every logged SendCommand argument by <script> after checking it
-// equals the expected script exactly; reports the first differing byte.
-std::vector<std::string> CheckSentScripts(std::vector<std::string> log, const std::string& script,
-                                          int expectedSends) {
-  const std::string head = ".SendCommand METHOD named=[] args=[VT_BSTR ";
-  const std::string tail = "] -> S_OK";
-  const std::string expected = Logged(script);
-  int sends = 0;
-  for (std::string& line : log) {
-    const size_t h = line.find(head);
-    if (h == std::string::npos) continue;
-    ++sends;
-    const size_t from = h + head.size();
-    const size_t to = line.size() >= tail.size() && line.ends_with(tail) ? line.size() - tail.size()
-                                                                         : line.size();
-    const std::string sent = line.substr(from, to - from);
-    if (sent != expected) {
-      size_t i = 0;
-      while (i < sent.size() && i < expected.size() && sent[i] == expected[i]) ++i;
-      ADD_FAILURE() << "SendCommand argument differs from virdal-cli script at logged byte " << i
-                    << " of " << expected.size() << ":\n sent:     …"
-                    << sent.substr(i > 40 ? i - 40 : 0, 80) << "\n expected: …"
-                    << expected.substr(i > 40 ? i - 40 : 0, 80);
-    }
-    line = line.substr(0, from) + "<script>" + line.substr(to);
-  }
-  EXPECT_EQ(sends, expectedSends);
-  return log;
-}
-
-bool Contains(const std::vector<std::string>& log, const std::string& part) {
-  return std::any_of(log.begin(), log.end(),
-                     [&](const std::string& l) { return l.find(part) != std::string::npos; });
-}
-
 class WineDraw : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -268,13 +154,7 @@ TEST_F(WineDraw, QuitAsksTheApplicationToQuitAfterTheDrawing) {
   ASSERT_EQ(d.outcome.status, 0) << d.outcome.err;
   const std::string templatePath = WinPath(kWinBuild) + "\\Shablon.dwt";
   EXPECT_EQ(CheckSentScripts(d.log, drill_->script, 1),
-            Join({Created(1, 1), DrawCalls(1, 1, 2, templatePath),
-                  {"GetIDsOfNames Application#1 Application -> S_OK 4",
-                   "Invoke Application#1.Application PROPERTYGET named=[] args=[] -> S_OK "
-                   "Application#1",
-                   "GetIDsOfNames Application#1 Quit -> S_OK 5",
-                   "Invoke Application#1.Quit METHOD named=[] args=[] -> S_OK"},
-                  Destroyed(1, {1, 2})}));
+            Join({Created(1, 1), DrawCalls(1, 1, 2, templatePath), QuitCalls(1), Destroyed(1, {1, 2})}));
 }
 
 TEST_F(WineDraw, QuittingAQuitAutoCadAgainFailsClearly) {

@@ -1,0 +1,499 @@
+// The Windows program as its users get it, under Wine: the installer run
+// silently in a fresh Wine prefix, the installed virdal-cli.exe against the
+// Linux build, the installed program's windows drawing through the recording
+// stand-in for "AutoCAD.Application", and the uninstaller. The ctest tests
+// win.install, win.installed_*, win.uninstall run these suites in that order
+// (tests/win/CMakeLists.txt).
+
+#include "FileTestSupport.h"
+#include "WineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace virdal::test;
+
+const fs::path kProgramBuild = VIRDAL_WIN_PROGRAM_BUILD;  // the program's cross build
+const fs::path kState = VIRDAL_WINE_STATE;                // holds the prefix's path
+const fs::path kWinDir = VIRDAL_WIN_DIR;                  // win/: the Wine scripts
+const fs::path kCli = VIRDAL_CLI;                         // the Linux build's virdal-cli
+const fs::path kMdbFixture = VIRDAL_MDB_FIXTURE;
+const std::string kSqlite3 = VIRDAL_SQLITE3;
+
+const std::string kProgramFolder = "Вирдал";
+const std::string kWinInstallDir = "C:\\Program Files\\" + kProgramFolder;
+
+fs::path Prefix() {
+  const std::string text = ReadAll(kState);
+  return fs::path(text.substr(0, text.find('\n')));
+}
+fs::path InstallDir() { return Prefix() / "drive_c" / "Program Files" / kProgramFolder; }
+fs::path StartMenuShortcut() {
+  return Prefix() / "drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs" / (kProgramFolder + ".lnk");
+}
+// The Documents folder of the prefix's user.
+fs::path Documents() {
+  for (const auto& e : fs::directory_iterator(Prefix() / "drive_c/users"))
+    if (e.path().filename() != "Public" && fs::is_directory(e.path() / "Documents")) return e.path() / "Documents";
+  return {};
+}
+
+fs::path Installer() {
+  for (const auto& e : fs::directory_iterator(kProgramBuild))
+    if (e.path().filename().string().starts_with("Virdal-") && e.path().string().ends_with("-setup.exe"))
+      return e.path();
+  return {};
+}
+
+// The tests need the program's cross build, which needs Qt for Windows.
+#define REQUIRE_PROGRAM_BUILD()                                                                  \
+  do {                                                                                           \
+    if (!fs::exists(kProgramBuild) || Installer().empty())                                       \
+      GTEST_SKIP() << "the Windows program is not built (Qt for Windows: scripts/build-qt-mingw.sh)"; \
+    ASSERT_TRUE(fs::exists(kState)) << "no Wine prefix: " << kState;                             \
+  } while (0)
+
+// A Windows program run in the prefix from `cwd`; `env` goes before it.
+Outcome RunWine(const std::string& program, const std::vector<std::string>& args, const fs::path& cwd,
+                const std::string& env = {}, int seconds = 120) {
+  std::string command = "cd " + Quote(cwd.string()) + " && env " + env + " " +
+                        Quote((kWinDir / "wine-run.sh").string()) + " " + Quote(kState.string()) + " " +
+                        std::to_string(seconds) + " " + Quote(program);
+  for (const auto& a : args) command += " " + Quote(a);
+  return RunShell(command, cwd);
+}
+
+Outcome RunLinuxCli(const std::vector<std::string>& args, const fs::path& cwd) {
+  std::string command = "cd " + Quote(cwd.string()) + " && " + Quote(kCli.string());
+  for (const auto& a : args) command += " " + Quote(a);
+  return RunShell(command, cwd);
+}
+
+Outcome InstalledCli(const std::vector<std::string>& args, const fs::path& cwd) {
+  return RunWine((InstallDir() / "virdal-cli.exe").string(), args, cwd);
+}
+
+// Every file under `root`, as relative paths.
+std::set<std::string> Files(const fs::path& root) {
+  std::set<std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file()) files.insert(fs::relative(e.path(), root).generic_string());
+  return files;
+}
+
+// UTF-16LE (a .reg file of Windows, a shell link's texts) to UTF-8.
+std::string FromUtf16(const std::string& bytes, size_t from = 0, size_t units = std::string::npos) {
+  std::string out;
+  const size_t end = units == std::string::npos ? bytes.size() : std::min(bytes.size(), from + 2 * units);
+  for (size_t i = from; i + 1 < end; i += 2) {
+    char32_t c = static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+    if (c >= 0xD800 && c < 0xDC00 && i + 3 < end) {
+      const char32_t low = static_cast<unsigned char>(bytes[i + 2]) | (static_cast<unsigned char>(bytes[i + 3]) << 8);
+      c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+      i += 2;
+    }
+    if (c == 0xFEFF) continue;
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// A registry key of the prefix as `reg export` writes it (UTF-8, "\n" lines);
+// empty when there is no such key.
+std::string RegistryKey(const std::string& key, const fs::path& scratch) {
+  const fs::path file = scratch / "key.reg";
+  fs::remove(file);
+  RunWine("reg", {"export", key, WinPath(file), "/y"}, scratch);
+  std::string text = FromUtf16(ReadAll(file));
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  return text;
+}
+
+// What a shell link (.lnk) starts and how. The target is the path of the
+// link's location record, in the system's ANSI code page.
+struct ShellLink {
+  std::string target, description, workingDir, arguments, iconLocation;
+  int iconIndex = -1;
+};
+
+ShellLink ReadShellLink(const fs::path& path) {
+  const std::string b = ReadAll(path);
+  auto u16 = [&](size_t at) -> uint32_t {
+    return at + 1 < b.size() ? static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8) : 0;
+  };
+  auto u32 = [&](size_t at) -> uint32_t { return u16(at) | (u16(at + 2) << 16); };
+  ShellLink link;
+  if (b.size() < 0x4C || u32(0) != 0x4C) return link;
+  const uint32_t flags = u32(0x14);
+  link.iconIndex = static_cast<int>(u32(0x38));
+  size_t at = 0x4C;
+  if (flags & 0x01) at += 2 + u16(at);  // the target's item list
+  if (flags & 0x02) {                   // the target's location
+    const size_t path = at + u32(at + 16);
+    link.target = b.substr(path, b.find('\0', path) - path);
+    at += u32(at);
+  }
+  const bool unicode = flags & 0x80;
+  // The optional texts, in this order, each present when its flag is set.
+  std::string* texts[] = {&link.description, nullptr, &link.workingDir, &link.arguments, &link.iconLocation};
+  const uint32_t bits[] = {0x04, 0x08, 0x10, 0x20, 0x40};
+  for (int i = 0; i < 5; ++i) {
+    if (!(flags & bits[i])) continue;
+    const size_t n = u16(at);
+    at += 2;
+    std::string text = unicode ? FromUtf16(b, at, n) : b.substr(at, n);
+    while (!text.empty() && text.back() == '\0') text.pop_back();
+    if (texts[i]) *texts[i] = text;
+    at += unicode ? 2 * n : n;
+  }
+  return link;
+}
+
+// Stops every program of the prefix (the program started by its shortcut).
+void StopPrefix(const fs::path& scratch) {
+  RunShell(Quote((kWinDir / "wine-prefix.sh").string()) + " stop " + Quote(kState.string()), scratch);
+}
+
+// A text with the line ends of Windows' text output.
+std::string WindowsLines(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// -- install -------------------------------------------------------------------
+
+TEST(Install, SilentlyIntoProgramFilesWithShortcutUninstallEntryAndFont) {
+  REQUIRE_PROGRAM_BUILD();
+  TempDir dir;
+  ASSERT_FALSE(fs::exists(InstallDir()));
+  const Outcome o = RunWine(Installer().string(), {"/S"}, dir.path, {}, 300);
+  ASSERT_EQ(o.status, 0) << o.out << o.err;
+
+  // The program's folder as built, byte for byte, and the uninstaller.
+  const fs::path built = kProgramBuild / "program";
+  std::set<std::string> expected = Files(built);
+  ASSERT_TRUE(expected.count("virdal.exe") && expected.count("virdal-cli.exe") && expected.count("virdal-draw.exe") &&
+              expected.count("Shablon.dxf") && expected.count("platforms/qwindows.dll") &&
+              expected.count("platforms/qoffscreen.dll") && expected.count("sqldrivers/qsqlite.dll") &&
+              expected.count("translations/qtbase_ru.qm") && expected.count("osifont.ttf"));
+  expected.insert("Uninstall.exe");
+  EXPECT_EQ(Files(InstallDir()), expected);
+  for (const std::string& f : Files(built))
+    EXPECT_TRUE(ReadAll(built / f) == ReadAll(InstallDir() / f)) << f << " differs from the build";
+
+  const ShellLink link = ReadShellLink(StartMenuShortcut());
+  EXPECT_TRUE(link.target.starts_with("C:\\Program Files\\") && link.target.ends_with("\\virdal.exe"))
+      << link.target;
+  EXPECT_EQ(link.arguments, "--documents");
+  EXPECT_EQ(link.iconLocation, kWinInstallDir + "\\virdal.exe");
+  EXPECT_EQ(link.iconIndex, 0);
+  EXPECT_FALSE(link.description.empty());
+
+  const std::string entry =
+      RegistryKey("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Virdal", dir.path);
+  auto value = [&](const std::string& name, const std::string& text) {
+    EXPECT_NE(entry.find("\"" + name + "\"=\"" + text + "\"\n"), std::string::npos) << name << " in\n" << entry;
+  };
+  std::string escapedDir = kWinInstallDir;  // .reg files double each backslash
+  for (size_t i = 0; (i = escapedDir.find('\\', i)) != std::string::npos; i += 2) escapedDir.insert(i, "\\");
+  value("DisplayName", "Вирдал");
+  value("DisplayVersion", VIRDAL_VERSION);
+  value("InstallLocation", escapedDir);
+  value("UninstallString", "\\\"" + escapedDir + "\\\\Uninstall.exe\\\"");
+  value("QuietUninstallString", "\\\"" + escapedDir + "\\\\Uninstall.exe\\\" /S");
+  value("DisplayIcon", escapedDir + "\\\\virdal.exe,0");
+
+  // The drafting font, for AutoCAD, in the Windows fonts folder.
+  EXPECT_EQ(ReadAll(Prefix() / "drive_c/windows/Fonts/osifont.ttf"), ReadAll(built / "osifont.ttf"));
+  EXPECT_NE(RegistryKey("HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts", dir.path)
+                .find("\"osifont (TrueType)\"=\"osifont.ttf\""),
+            std::string::npos);
+}
+
+// Wine starts no shell link without a desktop; the shortcut's command is run
+// as the shell would run it: its program with its arguments, in its folder.
+TEST(Install, TheShortcutsCommandStartsTheWindowsInDocumentsFolderMadeAtTheFirstStart) {
+  REQUIRE_PROGRAM_BUILD();
+  TempDir dir;
+  const fs::path work = Documents() / kProgramFolder;
+  ASSERT_FALSE(Documents().empty());
+  ASSERT_FALSE(fs::exists(work));
+  const ShellLink link = ReadShellLink(StartMenuShortcut());
+  ASSERT_EQ(link.workingDir, kWinInstallDir);
+  const std::string program = (InstallDir() / "virdal.exe").string();
+  // In the background: the windows stay until the prefix is stopped.
+  RunShell("cd " + Quote(InstallDir().string()) + " && (" + Quote((kWinDir / "wine-run.sh").string()) + " " +
+               Quote(kState.string()) + " 120 " + Quote(program) + " -platform offscreen " +
+               Quote(link.arguments) + " >/dev/null 2>&1 &)",
+           dir.path);
+  // The design window's first activation opens the catalogue, which makes it.
+  const fs::path catalogue = work / "sverla.db";
+  for (int i = 0; i < 600 && !fs::exists(catalogue); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  StopPrefix(dir.path);
+  EXPECT_TRUE(fs::exists(catalogue)) << "no catalogue in " << work;
+  EXPECT_FALSE(fs::exists(InstallDir() / "sverla.db"));
+}
+
+// -- the installed virdal-cli.exe against the Linux build ------------------------
+
+// Holes of small, middling and large drills, with "," and "." in the inputs.
+const std::vector<std::pair<std::string, std::string>> kHoles = {
+    {"2,5", "14"}, {"0,8", "5"}, {"7.35", "41,2"}, {"12", "80"}, {"31,75", "250"}};
+
+TEST(InstalledCli, DesignsTheDrillsAndWritesTheScriptsOfTheLinuxBuild) {
+  REQUIRE_PROGRAM_BUILD();
+  TempDir win, lin;
+  for (size_t i = 0; i < kHoles.size(); ++i) {
+    const auto& [d, h] = kHoles[i];
+    SCOPED_TRACE("hole " + d + " × " + h);
+    const std::vector<std::string> design = {"design", "--diameter", d, "--depth", h};
+    // Lines of text end as Windows ends them; the script's bytes are exact.
+    const Outcome w = InstalledCli(design, win.path), l = RunLinuxCli(design, lin.path);
+    ASSERT_EQ(w.status, 0) << w.err;
+    ASSERT_EQ(l.status, 0) << l.err;
+    EXPECT_EQ(w.out, WindowsLines(l.out));
+    EXPECT_NE(l.out.find("id=" + std::to_string(i + 1) + "\n"), std::string::npos) << l.out;
+
+    const std::string id = std::to_string(i + 1);
+    const std::vector<std::string> show = {"show", "--id", id};
+    EXPECT_EQ(InstalledCli(show, win.path).out, WindowsLines(RunLinuxCli(show, lin.path).out));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"script", "--id", id}, {"script", "--id", id, "--separator", "."}}) {
+      const Outcome ws = InstalledCli(args, win.path), ls = RunLinuxCli(args, lin.path);
+      EXPECT_EQ(ws.status, 0) << ws.err;
+      ASSERT_EQ(ls.out.find('\n'), std::string::npos);
+      EXPECT_TRUE(ws.out == ls.out) << "script differs: " << ws.out.size() << " bytes, Linux " << ls.out.size();
+    }
+    // The script file for AutoCAD's SCRIPT command, in a folder with Cyrillic letters.
+    const fs::path scr = win.path / "сценарии" / ("сверло " + id + ".scr");
+    fs::create_directories(scr.parent_path());
+    const Outcome ws = InstalledCli({"script", "--id", id, "--scr", WinPath(scr)}, win.path);
+    const Outcome ls = RunLinuxCli({"script", "--id", id, "--scr", (lin.path / "l.scr").string()}, lin.path);
+    EXPECT_EQ(ws.status, 0) << ws.err;
+    EXPECT_EQ(ls.status, 0) << ls.err;
+    EXPECT_TRUE(ReadAll(scr) == ReadAll(lin.path / "l.scr") && !ReadAll(scr).empty()) << scr;
+  }
+}
+
+std::string Dump(const fs::path& db, const fs::path& scratch) {
+  const Outcome o = RunShell(kSqlite3 + " " + Quote(db.string()) + " .dump", scratch);
+  EXPECT_EQ(o.status, 0) << o.err;
+  return o.out;
+}
+
+TEST(InstalledCli, ImportsTheAccessCatalogueWithEveryValueAsTheLinuxBuild) {
+  REQUIRE_PROGRAM_BUILD();
+  TempDir win, lin;
+  const fs::path mdb = win.path / "старый каталог" / "sverla.mdb";
+  fs::create_directories(mdb.parent_path());
+  fs::copy_file(kMdbFixture, mdb);
+  fs::copy_file(kMdbFixture, lin.path / "sverla.mdb");
+  const Outcome w = InstalledCli({"--db", "imported.db", "import-mdb", WinPath(mdb)}, win.path);
+  const Outcome l = RunLinuxCli({"--db", "imported.db", "import-mdb", "sverla.mdb"}, lin.path);
+  ASSERT_EQ(w.status, 0) << w.out << w.err;
+  ASSERT_EQ(l.status, 0) << l.out << l.err;
+  EXPECT_EQ(w.out, WindowsLines(l.out));
+  const std::string dump = Dump(win.path / "imported.db", win.path);
+  EXPECT_NE(dump.find("INSERT INTO"), std::string::npos);
+  EXPECT_EQ(dump, Dump(lin.path / "imported.db", lin.path));
+  const Outcome wl = InstalledCli({"--db", "imported.db", "list"}, win.path);
+  EXPECT_EQ(wl.out, WindowsLines(RunLinuxCli({"--db", "imported.db", "list"}, lin.path).out));
+}
+
+// A DXF's group codes and values; numbers equal to a few units in the last
+// place (the two C libraries round sines and cosines differently).
+void ExpectSameDxf(const std::string& a, const std::string& b) {
+  const std::vector<std::string> x = Lines(a), y = Lines(b);
+  ASSERT_EQ(x.size(), y.size());
+  int numbers = 0;
+  for (size_t i = 0; i < x.size(); ++i) {
+    if (x[i] == y[i]) continue;
+    char* endX = nullptr;
+    char* endY = nullptr;
+    const double u = std::strtod(x[i].c_str(), &endX), v = std::strtod(y[i].c_str(), &endY);
+    const bool both = endX && *endX == '\0' && endY && *endY == '\0';
+    ASSERT_TRUE(both && std::abs(u - v) <= 1e-12 * std::max({1.0, std::abs(u), std::abs(v)}))
+        << "line " << i + 1 << ": «" << x[i] << "» and «" << y[i] << "»";
+    ++numbers;
+  }
+  EXPECT_LT(numbers, 100);
+}
+
+TEST(InstalledCli, WritesTheDxfAndPngOfTheLinuxBuild) {
+  REQUIRE_PROGRAM_BUILD();
+  TempDir win, lin;
+  ASSERT_EQ(InstalledCli({"design", "--diameter", "2,5", "--depth", "14"}, win.path).status, 0);
+  ASSERT_EQ(RunLinuxCli({"design", "--diameter", "2,5", "--depth", "14"}, lin.path).status, 0);
+  for (const std::string format : {"dxf", "png"}) {
+    SCOPED_TRACE(format);
+    const Outcome w = InstalledCli({"draw", "--id", "1", "-o", "чертёж." + format}, win.path);
+    const Outcome l = RunLinuxCli({"draw", "--id", "1", "-o", "drawing." + format}, lin.path);
+    ASSERT_EQ(w.status, 0) << w.err;
+    ASSERT_EQ(l.status, 0) << l.err;
+    const std::string wf = ReadAll(win.path / ("чертёж." + format)), lf = ReadAll(lin.path / ("drawing." + format));
+    ASSERT_GT(wf.size(), 1000u);
+    if (format == "dxf")
+      ExpectSameDxf(wf, lf);
+    else
+      EXPECT_TRUE(wf == lf) << "the PNG differs from the Linux build's";
+  }
+}
+
+// -- the installed program's windows ------------------------------------------------
+
+// virdal-window-check.exe (the program's windows, driven as a user would)
+// runs from the installed program's folder, so that the program's folder is
+// that of the installation; it and its Qt6Test.dll are removed afterwards.
+class InstalledWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_PROGRAM_BUILD();
+    for (const auto& e : fs::directory_iterator(kProgramBuild / "window-check")) {
+      ASSERT_FALSE(fs::exists(InstallDir() / e.path().filename())) << e.path().filename() << " is installed";
+      fs::copy_file(e.path(), InstallDir() / e.path().filename());
+      copied_.push_back(InstallDir() / e.path().filename());
+    }
+    check_ = InstallDir() / "virdal-window-check.exe";
+    // The catalogue of the current folder: two drills designed by the installed CLI.
+    for (const auto& [d, h] : {std::pair<std::string, std::string>{"2,5", "14"}, {"7.35", "41,2"}}) {
+      const Outcome o = InstalledCli({"design", "--diameter", d, "--depth", h}, dir_.path);
+      ASSERT_EQ(o.status, 0) << o.err;
+    }
+  }
+  void TearDown() override {
+    std::error_code ec;
+    for (const fs::path& f : copied_) fs::remove(f, ec);
+  }
+
+  struct Run {
+    Outcome outcome;
+    std::vector<std::string> said;  // the window check's lines
+    std::vector<std::string> log;   // the double's
+  };
+  Run Windows(const std::vector<std::string>& steps, const std::string& mode = {}) {
+    const fs::path log = dir_.path / "double.log";
+    std::error_code ec;
+    fs::remove(log, ec);
+    std::vector<std::string> args = {"-platform", "offscreen"};
+    args.insert(args.end(), steps.begin(), steps.end());
+    Run r;
+    r.outcome = RunWine(check_.string(), args, dir_.path,
+                        "VIRDAL_ACAD_DOUBLE_LOG=" + Quote(WinPath(log)) + " VIRDAL_ACAD_DOUBLE_MODE=" + Quote(mode));
+    r.said = Lines(r.outcome.out);
+    r.log = Lines(ReadAll(log));
+    return r;
+  }
+  std::string LinuxScript(int id) {
+    TempDir lin;
+    for (const auto& [d, h] : {std::pair<std::string, std::string>{"2,5", "14"}, {"7.35", "41,2"}})
+      EXPECT_EQ(RunLinuxCli({"design", "--diameter", d, "--depth", h}, lin.path).status, 0);
+    return RunLinuxCli({"script", "--id", std::to_string(id)}, lin.path).out;
+  }
+  static bool Said(const Run& r, const std::string& start) {
+    return std::any_of(r.said.begin(), r.said.end(), [&](const std::string& l) { return l.starts_with(start); });
+  }
+
+  TempDir dir_;
+  fs::path check_;
+  std::vector<fs::path> copied_;
+};
+
+// Before the double is registered (win.installed_no_autocad): no AutoCAD at all.
+TEST_F(InstalledWindows, WithoutAutoCadTheDrawShowsTheRussianMessageAndSendsNothing) {
+  const Run r = Windows({"choose", "000.000-02", "draw"});
+  ASSERT_EQ(r.outcome.status, 0) << r.outcome.out << r.outcome.err;
+  EXPECT_TRUE(Said(r, "chosen: 000.000-02")) << r.outcome.out;
+  EXPECT_TRUE(Said(r, "message: Вирдал | Не удалось")) << r.outcome.out;
+  EXPECT_TRUE(Said(r, "message: Вирдал | ") && r.outcome.out.find("«AutoCAD.Application» не зарегистрировано") !=
+                                                   std::string::npos)
+      << r.outcome.out;
+  EXPECT_TRUE(Said(r, "close enabled: no")) << r.outcome.out;
+  EXPECT_TRUE(r.log.empty());
+}
+
+// With the double (win.installed_draw): the chosen drill's script, whole, on
+// a new drawing from the template beside the installed program.
+TEST_F(InstalledWindows, TheChosenDrillIsDrawnInAutoCadAndCloseQuitsIt) {
+  const Run r = Windows({"choose", "000.000-02", "draw", "close"});
+  ASSERT_EQ(r.outcome.status, 0) << r.outcome.out << r.outcome.err;
+  EXPECT_TRUE(Said(r, "chosen: 000.000-02")) << r.outcome.out;
+  EXPECT_FALSE(Said(r, "message:")) << r.outcome.out;
+  EXPECT_TRUE(Said(r, "close enabled: yes")) << r.outcome.out;
+  std::string script = LinuxScript(2);
+  ASSERT_NE(script.find("Б-Б (M20:1)"), std::string::npos);
+  EXPECT_EQ(CheckSentScripts(r.log, script, 1),
+            Join({Created(1, 1), DrawCalls(1, 1, 2, kWinInstallDir + "\\Shablon.dwt"), QuitCalls(1),
+                  Destroyed(1, {1, 2})}));
+}
+
+TEST_F(InstalledWindows, ARefusedNewDrawingShowsTheMessageAndSendsNothing) {
+  const Run r = Windows({"choose", "000.000-01", "draw"}, "add-fails");
+  ASSERT_EQ(r.outcome.status, 0) << r.outcome.out << r.outcome.err;
+  EXPECT_TRUE(Said(r, "message: Вирдал | Не удалось")) << r.outcome.out;
+  EXPECT_NE(r.outcome.out.find("(Documents.Add)"), std::string::npos) << r.outcome.out;
+  EXPECT_NE(r.outcome.out.find("Ошибка открытия файла шаблона"), std::string::npos) << r.outcome.out;
+  EXPECT_TRUE(Said(r, "close enabled: no")) << r.outcome.out;
+  EXPECT_TRUE(Contains(r.log, "Invoke Documents#1.Add METHOD"));
+  EXPECT_FALSE(Contains(r.log, "SendCommand"));
+  ASSERT_FALSE(r.log.empty());
+  EXPECT_EQ(r.log.back(), "Destroy Application#1");
+}
+
+// -- uninstall -------------------------------------------------------------------
+
+TEST(Uninstall, RemovesEveryProgramFileAndKeepsTheUsersCatalogue) {
+  REQUIRE_PROGRAM_BUILD();
+  TempDir dir;
+  const fs::path catalogue = Documents() / kProgramFolder / "sverla.db";
+  ASSERT_TRUE(fs::exists(catalogue)) << "made by the first start from the shortcut";
+  ASSERT_EQ(InstalledCli({"--db", WinPath(catalogue), "design", "--diameter", "3", "--depth", "20"}, dir.path).status, 0);
+  const std::string before = Dump(catalogue, dir.path);
+
+  // The uninstaller goes on in a copy of its own, which removes the folder.
+  const Outcome o = RunWine((InstallDir() / "Uninstall.exe").string(), {"/S"}, dir.path, {}, 300);
+  ASSERT_EQ(o.status, 0) << o.out << o.err;
+  for (int i = 0; i < 1200 && fs::exists(InstallDir()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+  EXPECT_FALSE(fs::exists(InstallDir())) << (fs::exists(InstallDir()) ? ::testing::PrintToString(Files(InstallDir())) : "");
+  EXPECT_FALSE(fs::exists(StartMenuShortcut()));
+  EXPECT_EQ(RegistryKey("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Virdal", dir.path), "");
+  EXPECT_FALSE(fs::exists(Prefix() / "drive_c/windows/Fonts/osifont.ttf"));
+  EXPECT_EQ(RegistryKey("HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts", dir.path).find("osifont"),
+            std::string::npos);
+  EXPECT_EQ(Dump(catalogue, dir.path), before);
+}
+
+}  // namespace

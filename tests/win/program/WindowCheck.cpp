@@ -1,0 +1,146 @@
+// Drives the program's windows as a user would, one step per argument, and
+// writes what the windows show on standard output (UTF-8, one line a fact):
+//   virdal-window-check [-platform offscreen] STEP...
+//   choose TEXT   "Выбрать ранее проектируемое сверло", then the entry of
+//                 the drill list that holds TEXT, chosen in its drop-down list
+//   draw          presses «Вычертить в AutoCad»
+//   close         presses «Закрыть AutoCad »
+// Every message box is written ("message: TITLE | TEXT") and closed with its
+// OK button. The program starts as virdal does (splash, then the design
+// window) on the catalogue of the current folder, and ends as it does, with
+// its windows destroyed.
+
+#include "Program.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace {
+
+void Say(const QString& line) {
+  const QByteArray b = (line + '\n').toUtf8();
+  std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stdout);
+  std::fflush(stdout);
+}
+
+QWidget* DesignWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowTitle() == QStringLiteral("Проектирование сверла")) return w;
+  return nullptr;
+}
+
+template <class W>
+W* Find(QWidget* in, const QString& text) {
+  for (W* w : in->findChildren<W*>())
+    if (w->text().trimmed() == text) return w;
+  throw std::runtime_error("нет элемента «" + text.toStdString() + "»");
+}
+
+void Click(QWidget* w) {
+  if (!w->isVisible() || !w->isEnabled())
+    throw std::runtime_error("недоступен: " + w->objectName().toStdString() + " «" +
+                             w->property("text").toString().toStdString() + "»");
+  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+  QTest::qWait(100);
+}
+
+// The drill list: the combo box of the design window that is shown.
+QComboBox* DrillList(QWidget* window) {
+  for (QComboBox* c : window->findChildren<QComboBox*>())
+    if (c->isVisible()) return c;
+  throw std::runtime_error("нет списка сверл");
+}
+
+void Choose(QWidget* window, const QString& text) {
+  Click(Find<QRadioButton>(window, QStringLiteral("Выбрать ранее проектируемое сверло")));
+  QComboBox* list = DrillList(window);
+  int row = -1;
+  for (int i = 0; i < list->count() && row < 0; ++i)
+    if (list->itemText(i).contains(text)) row = i;
+  if (row < 0) throw std::runtime_error("в списке сверл нет «" + text.toStdString() + "»");
+  list->showPopup();
+  QTest::qWait(200);
+  QAbstractItemView* view = list->view();
+  const QRect cell = view->visualRect(view->model()->index(row, list->modelColumn()));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+  QTest::qWait(200);
+  Say("chosen: " + list->currentText());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef _WIN32
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
+  QApplication app(argc, argv);
+  const QStringList steps = app.arguments().mid(1);
+
+  // Message boxes are answered as they come, also inside a handler's own
+  // event loop.
+  QTimer boxes;
+  QObject::connect(&boxes, &QTimer::timeout, [] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (!box || !box->isVisible() || box->property("answered").toBool()) continue;
+      box->setProperty("answered", true);
+      Say("message: " + box->windowTitle() + " | " + box->text());
+      QAbstractButton* ok = box->button(QMessageBox::Ok);
+      if (!ok) ok = box->buttons().value(0);
+      if (ok) ok->click();
+    }
+  });
+  boxes.start(50);
+
+  int status = 0;
+  {
+    auto program = std::make_unique<virdal::Program>(100);
+    program->Start();
+    QElapsedTimer waited;
+    waited.start();
+    QWidget* window = nullptr;
+    while (!(window = DesignWindow()) && waited.elapsed() < 30000) QTest::qWait(50);
+    try {
+      if (!window) throw std::runtime_error("окно «Проектирование сверла» не показано");
+      QTest::qWait(300);  // the first activation fills the drill list
+      for (qsizetype i = 0; i < steps.size(); ++i) {
+        const QString& step = steps[i];
+        if (step == "choose" && i + 1 < steps.size()) {
+          Choose(window, steps[++i]);
+        } else if (step == "draw") {
+          Click(Find<QPushButton>(window, QStringLiteral("Вычертить в AutoCad")));
+          QTest::qWait(300);
+          Say(QStringLiteral("close enabled: ") +
+              (Find<QPushButton>(window, QStringLiteral("Закрыть AutoCad"))->isEnabled() ? "yes" : "no"));
+        } else if (step == "close") {
+          Click(Find<QPushButton>(window, QStringLiteral("Закрыть AutoCad")));
+          QTest::qWait(300);
+        } else {
+          throw std::runtime_error("неизвестный шаг «" + step.toStdString() + "»");
+        }
+      }
+    } catch (const std::exception& e) {
+      Say(QStringLiteral("error: ") + QString::fromUtf8(e.what()));
+      status = 1;
+    }
+    program.reset();  // the windows go, and with them the reference to AutoCAD
+  }
+  Say("end");
+  return status;
+}
