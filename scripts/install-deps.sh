@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages listed in deps/*.txt that are not installed yet.
+#   install-deps.sh             every list but deps/win-*.txt (the Windows build)
+#   install-deps.sh --windows   every list, the Windows build's too
 # Not root and something missing: prints the apt-get line to run and fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-want=$(grep -hv '^\s*#' deps/*.txt | awk 'NF{print $1}' | sort -u)
+lists=()
+for f in deps/*.txt; do
+  case "$(basename "$f")" in
+    win-*) [ "${1:-}" = --windows ] && lists+=("$f") ;;
+    *) lists+=("$f") ;;
+  esac
+done
+want=$(grep -hv '^\s*#' "${lists[@]}" | awk 'NF{print $1}' | sort -u)
 missing=()
 for p in $want; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
