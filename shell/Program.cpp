@@ -23,12 +23,15 @@ std::optional<QString> ReadProgramArguments(const QStringList& arguments) {
   return std::nullopt;
 }
 
-Program::Program(int splashInterval) : form1(splashInterval) {
+Program::Program(int splashInterval) : splash(splashInterval), table(design.catalogue()) {
   QApplication::setQuitOnLastWindowClosed(false);
-  QObject::connect(&form4, &TForm4::terminateRequested, qApp, &QApplication::quit,
+  QObject::connect(&splash, &SplashWindow::designWindowDue, &design, &QWidget::show);
+  QObject::connect(&design, &DesignWindow::aboutRequested, &about, &QDialog::exec);
+  QObject::connect(&design, &DesignWindow::drillTableRequested, &table, &QDialog::exec);
+  QObject::connect(&design, &DesignWindow::terminateRequested, qApp, &QApplication::quit,
                    Qt::QueuedConnection);
 }
 
-void Program::Start() { form1.show(); }
+void Program::Start() { splash.show(); }
 
 }  // namespace virdal

@@ -1,12 +1,13 @@
 #pragma once
 // The program: its command line and its four windows, created once in the
-// order splash, design, About, table; the end confirmed in the design window
-// ends the application's event loop.
+// order splash, design, About, drill table; the splash's first tick shows the
+// design window, whose menu opens the other two; the end confirmed in the
+// design window ends the application's event loop.
 
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit4.h"
-#include "Unit5.h"
+#include "AboutWindow.h"
+#include "DesignWindow.h"
+#include "DrillTableWindow.h"
+#include "SplashWindow.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,10 +27,10 @@ class Program {
   // Shows the splash window; the event loop does the rest.
   void Start();
 
-  TForm1 form1;
-  TForm4 form4;
-  TForm5 form5;
-  TForm2 form2;
+  SplashWindow splash;
+  DesignWindow design;
+  AboutWindow about;
+  DrillTableWindow table;
 };
 
 }  // namespace virdal
