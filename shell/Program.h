@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+class QTranslator;
+
 #include <optional>
 
 namespace virdal {
@@ -20,6 +22,13 @@ namespace virdal {
 // for this run), besides the toolkit's -platform, -style and -display.
 // Returns the message for a wrong command line.
 std::optional<QString> ReadProgramArguments(const QStringList& arguments);
+
+// Loads Qt's Russian translations (qtbase_ru.qm: standard buttons, the file
+// and print dialogs) from the folder "translations" beside the program (a
+// Windows installation made by windeployqt), else from Qt's own translations
+// folder. Returns the translator, owned by the application, or nullptr (told
+// on stderr) when there is none: Qt's texts then stay English.
+QTranslator* InstallQtTranslations();
 
 class Program {
  public:

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication app(argc, argv);
+  virdal::InstallQtTranslations();
   virdal::Program program;
   program.Start();
   return app.exec();

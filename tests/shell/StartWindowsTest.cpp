@@ -12,12 +12,15 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 using namespace virdal;
 using namespace virdal::test;
@@ -44,6 +47,7 @@ class StartWindowsTest : public QObject {
   void commandLine();
   void settingsAndTheirDefaults();
   void cadLinkChoice();
+  void qtsOwnButtonsAndDialogsAreRussian();
 };
 
 void StartWindowsTest::splashShowsTheDesignWindowOnItsFirstTick() {
@@ -228,6 +232,29 @@ void StartWindowsTest::cadLinkChoice() {
     QVERIFY(c.closeCad->isEnabled());
   }
   QSettings(kOrganization, kApplication).remove("CadLink");
+}
+
+void StartWindowsTest::qtsOwnButtonsAndDialogsAreRussian() {
+  QTranslator* translator = InstallQtTranslations();
+  QVERIFY2(translator, "qtbase_ru.qm not found (qt6-translations-l10n)");
+  const auto plain = [](QString t) { return t.remove('&'); };
+  // The question boxes of the program: «Удалить запись?», the exit question.
+  QMessageBox box(QMessageBox::Question, "Вирдал", "Удалить запись?",
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::Ok);
+  QCOMPARE(plain(box.button(QMessageBox::Yes)->text()), QString("Да"));
+  QCOMPARE(plain(box.button(QMessageBox::No)->text()), QString("Нет"));
+  QCOMPARE(plain(box.button(QMessageBox::Cancel)->text()), QString("Отмена"));
+  QCOMPARE(plain(box.button(QMessageBox::Ok)->text()), QString("OK"));
+  // The file dialog of «Сохранить как…» and the import.
+  QFileDialog dialog(nullptr, "Сохранить как…");
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  QStringList labels;
+  for (const QLabel* l : dialog.findChildren<QLabel*>()) labels << plain(l->text());
+  QVERIFY2(labels.contains("Имя файла:"), qPrintable(labels.join(" | ")));
+  QVERIFY2(!labels.contains("File name:"), qPrintable(labels.join(" | ")));
+  QCoreApplication::removeTranslator(translator);
+  delete translator;
 }
 
 int RunStartWindowsTests(int argc, char** argv) {
