@@ -7,8 +7,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 #include <cstdio>
 
@@ -32,11 +30,7 @@ int main(int argc, char** argv) {
   }
   virdal::KeepQtMessagesForDebugging();
   QApplication app(argc, argv);
-  // The toolkit's own texts (dialog buttons and the like) in Russian, where
-  // its translations are installed (beside the program on Windows).
-  QTranslator qtTexts;
-  if (qtTexts.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    app.installTranslator(&qtTexts);
+  virdal::InstallQtTranslations();
   if (inDocuments) {
     const QString folder = virdal::ScriptFolder();
     if (!QDir().mkpath(folder) || !QDir::setCurrent(folder)) {
