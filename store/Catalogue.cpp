@@ -481,8 +481,15 @@ void Catalogue::open() {
   postgres_ = where_.startsWith("postgresql://") || where_.startsWith("postgres://");
   const QString driver = postgres_ ? "QPSQL" : "QSQLITE";
   if (!QSqlDatabase::isDriverAvailable(driver))
+#ifdef _WIN32
+    // The Windows build ships Qt's SQLite driver only.
+    throw CatalogueError(postgres_ ? "Эта сборка для Windows работает только с каталогами в файлах SQLite "
+                                     "(.db): драйвера PostgreSQL в ней нет"
+                                   : "Нет драйвера SQLite для Qt (sqldrivers\\qsqlite.dll рядом с программой)");
+#else
     throw CatalogueError(postgres_ ? "Нет драйвера PostgreSQL для Qt (пакет libqt6sql6-psql)"
                                    : "Нет драйвера SQLite для Qt (пакет libqt6sql6-sqlite)");
+#endif
   QSqlDatabase db = QSqlDatabase::contains(connectionName_)
                         ? QSqlDatabase::database(connectionName_, false)
                         : QSqlDatabase::addDatabase(driver, connectionName_);

@@ -267,6 +267,22 @@ TEST(Install, TheShortcutsCommandStartsTheWindowsInDocumentsFolderMadeAtTheFirst
   EXPECT_FALSE(fs::exists(InstallDir() / "sverla.db"));
 }
 
+TEST(Install, InstallingAgainReplacesTheInstallationAndKeepsTheCatalogue) {
+  REQUIRE_PROGRAM_BUILD();
+  TempDir dir;
+  const fs::path catalogue = Documents() / kProgramFolder / "sverla.db";
+  ASSERT_TRUE(fs::exists(catalogue));
+  const std::string before = ReadAll(catalogue);
+  const std::set<std::string> expected = Files(InstallDir());
+
+  const Outcome o = RunWine(Installer().string(), {"/S"}, dir.path, {}, 300);
+  ASSERT_EQ(o.status, 0) << o.out << o.err;
+  EXPECT_EQ(Files(InstallDir()), expected);
+  EXPECT_TRUE(fs::exists(Prefix() / "drive_c/windows/Fonts/osifont.ttf"));
+  EXPECT_TRUE(fs::exists(StartMenuShortcut()));
+  EXPECT_EQ(ReadAll(catalogue), before);
+}
+
 // -- the installed virdal-cli.exe against the Linux build ------------------------
 
 // Holes of small, middling and large drills, with "," and "." in the inputs.
@@ -306,6 +322,14 @@ TEST(InstalledCli, DesignsTheDrillsAndWritesTheScriptsOfTheLinuxBuild) {
     EXPECT_EQ(ls.status, 0) << ls.err;
     EXPECT_TRUE(ReadAll(scr) == ReadAll(lin.path / "l.scr") && !ReadAll(scr).empty()) << scr;
   }
+}
+
+TEST(InstalledCli, APostgresCatalogueIsRefusedWithWhatTheWindowsBuildOffers) {
+  REQUIRE_PROGRAM_BUILD();
+  TempDir dir;
+  const Outcome o = InstalledCli({"--db", "postgresql://designer@127.0.0.1:5432/drills", "list"}, dir.path);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("только с каталогами в файлах SQLite"), std::string::npos) << o.err;
 }
 
 std::string Dump(const fs::path& db, const fs::path& scratch) {
@@ -470,6 +494,22 @@ TEST_F(InstalledWindows, ARefusedNewDrawingShowsTheMessageAndSendsNothing) {
   EXPECT_FALSE(Contains(r.log, "SendCommand"));
   ASSERT_FALSE(r.log.empty());
   EXPECT_EQ(r.log.back(), "Destroy Application#1");
+}
+
+// The settings live in the registry: CadLink=script writes the script files
+// into Documents\Вирдал instead of calling AutoCAD.
+TEST_F(InstalledWindows, TheCadLinkSettingInTheRegistryChoosesTheScriptFiles) {
+  const std::string key = "HKCU\\Software\\Virdal\\Virdal";
+  ASSERT_EQ(RunWine("reg", {"add", key, "/v", "CadLink", "/t", "REG_SZ", "/d", "script", "/f"}, dir_.path).status, 0);
+  const Run r = Windows({"choose", "000.000-01", "draw"});
+  RunWine("reg", {"delete", key, "/v", "CadLink", "/f"}, dir_.path);
+  ASSERT_EQ(r.outcome.status, 0) << r.outcome.out << r.outcome.err;
+  EXPECT_TRUE(Said(r, "message: Вирдал | Чертёж записан сценарием в файлы:")) << r.outcome.out;
+  EXPECT_NE(r.outcome.out.find(kProgramFolder + "\\"), std::string::npos) << r.outcome.out;
+  EXPECT_TRUE(r.log.empty());
+  bool scr = false;
+  for (const auto& e : fs::directory_iterator(Documents() / kProgramFolder)) scr |= e.path().extension() == ".scr";
+  EXPECT_TRUE(scr);
 }
 
 // -- uninstall -------------------------------------------------------------------
