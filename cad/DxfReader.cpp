@@ -8,10 +8,14 @@
 #include <dl_creationadapter.h>
 #include <dl_dxf.h>
 
+#ifdef _WIN32
+#define NOMINMAX
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <numbers>
 
@@ -306,6 +310,31 @@ class Reader : public DL_CreationAdapter {
   std::string mtextChunks_;
 };
 
+// dxflib opens its file with fopen. On Windows that takes a path in the
+// system's ANSI code page: the path in that code page or, when a letter of it
+// has none there, the path's short form.
+std::string FopenPath(const std::filesystem::path& p) {
+#ifdef _WIN32
+  const auto ansi = [](const std::wstring& w, bool& lossy) {
+    BOOL used = FALSE;
+    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w.c_str(), -1, nullptr, 0, nullptr, &used);
+    std::string s(n > 0 ? n : 1, '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w.c_str(), -1, s.data(), n, nullptr, &used);
+    s.resize(s.size() - 1);
+    lossy = used != FALSE;
+    return s;
+  };
+  bool lossy = false;
+  const std::string whole = ansi(p.wstring(), lossy);
+  if (!lossy) return whole;
+  std::wstring shortForm(GetShortPathNameW(p.c_str(), nullptr, 0), L'\0');
+  shortForm.resize(GetShortPathNameW(p.c_str(), shortForm.data(), static_cast<DWORD>(shortForm.size())));
+  return shortForm.empty() ? whole : ansi(shortForm, lossy);
+#else
+  return p.string();
+#endif
+}
+
 }  // namespace
 
 Drawing ReadDxf(const std::string& path) {
@@ -314,13 +343,9 @@ Drawing ReadDxf(const std::string& path) {
   if (!std::filesystem::is_regular_file(p, ec)) throw DxfError("Файл чертежа «" + path + "» не найден.");
   Reader reader;
   DL_Dxf dxf;
-  // Opened here by its path (on Windows a wide one, so that any letters in
-  // the folder names do), read by dxflib from the stream.
-  std::ifstream in(p);
-  if (!in) throw DxfError("Файл «" + path + "» не открывается.");
   bool ok = false;
   try {
-    ok = dxf.in(in, &reader);
+    ok = dxf.in(FopenPath(p), &reader);
   } catch (const std::exception& e) {
     throw DxfError("Файл «" + path + "» не читается как DXF: " + e.what());
   }
