@@ -376,23 +376,24 @@ void ExpectSameDxf(const std::string& a, const std::string& b) {
   EXPECT_LT(numbers, 100);
 }
 
-TEST(InstalledCli, WritesTheDxfAndPngOfTheLinuxBuild) {
+TEST(InstalledCli, WritesTheDxfPngAndSvgOfTheLinuxBuild) {
   REQUIRE_PROGRAM_BUILD();
   TempDir win, lin;
   ASSERT_EQ(InstalledCli({"design", "--diameter", "2,5", "--depth", "14"}, win.path).status, 0);
   ASSERT_EQ(RunLinuxCli({"design", "--diameter", "2,5", "--depth", "14"}, lin.path).status, 0);
-  for (const std::string format : {"dxf", "png"}) {
+  for (const std::string format : {"dxf", "png", "svg"}) {
     SCOPED_TRACE(format);
-    const Outcome w = InstalledCli({"draw", "--id", "1", "-o", "чертёж." + format}, win.path);
-    const Outcome l = RunLinuxCli({"draw", "--id", "1", "-o", "drawing." + format}, lin.path);
+    const std::string name = "чертёж." + format;  // the SVG's title is the file's name
+    const Outcome w = InstalledCli({"draw", "--id", "1", "-o", name}, win.path);
+    const Outcome l = RunLinuxCli({"draw", "--id", "1", "-o", name}, lin.path);
     ASSERT_EQ(w.status, 0) << w.err;
     ASSERT_EQ(l.status, 0) << l.err;
-    const std::string wf = ReadAll(win.path / ("чертёж." + format)), lf = ReadAll(lin.path / ("drawing." + format));
+    const std::string wf = ReadAll(win.path / name), lf = ReadAll(lin.path / name);
     ASSERT_GT(wf.size(), 1000u);
     if (format == "dxf")
       ExpectSameDxf(wf, lf);
     else
-      EXPECT_TRUE(wf == lf) << "the PNG differs from the Linux build's";
+      EXPECT_TRUE(wf == lf) << "the " << format << " differs from the Linux build's";
   }
 }
 
