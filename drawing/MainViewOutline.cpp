@@ -1,14 +1,12 @@
-// Main view, 5:1: the upper half of the outline, mirrored about the axis, one
+// Main view: the upper half of the outline, mirrored about the axis, one
 // more line on the upper half only, and the axis on its own layer.
 
-#include "SheetLayout.h"
 #include "Stages.h"
 
 namespace virdal {
 
-void WriteMainViewOutline(ScriptWriter& w, const Sizes& s) {
-  using namespace sheet;
-  const double X0 = SheetX0 + MainX0, Y0 = SheetY0 + MainY0, M = M5;
+void WriteMainViewOutline(ScriptWriter& w, const Sizes& s, const MainViewPlacement& p) {
+  const double X0 = p.frame.X0, Y0 = p.frame.Y0, M = p.frame.M;
   const double р2 = s.р2, р3 = s.р3, р4 = s.р4, р5 = s.р5, р6 = s.р6, р7 = s.р7, р8 = s.р8;
 
   const Point PM1{X0, Y0};
@@ -29,8 +27,6 @@ void WriteMainViewOutline(ScriptWriter& w, const Sizes& s) {
   const Point PM15{X0 + M * (р3 - р4 - р8 - 0.1), Y0};
   const Point PM16{X0 + M * (р3 / 4 - р4), Y0 + M * (р7 / 2 + р7 / 8)};
   const Point PM17{X0 + M * (р3 / 4 - р4), Y0};
-  const Point WM1{X0 - M * (р4 + 5), Y0 + M * (р5 / 2 + 5)};
-  const Point WM2{X0 + 5 * M, Y0 - 5 * M};
   const Point PM18{X0 - M * р4, Y0 + M * (р7 / 2 - р7 / 3)};
   const Point PM19{X0 + M * (р3 - р4 - р8 - 0.1), Y0 + M * (р5 / 2 - р6 - р8 - р7 / 3)};
   const Point AM1{X0 + M * р6, Y0};
@@ -49,7 +45,7 @@ void WriteMainViewOutline(ScriptWriter& w, const Sizes& s) {
   w.Line({PM16, PM17});
   // Window from upper left to lower right around the half outline; the
   // mirror line is the axis; the last empty answer keeps the originals.
-  w.Answer("_.mirror").At(WM1).At(WM2).Enter().At(PM1).At(PM14).Enter();
+  w.Answer("_.mirror").At(p.WM1).At(p.WM2).Enter().At(PM1).At(PM14).Enter();
   w.Line({PM18, PM19});
   w.Layer("Osevie");
   w.Line({AM1, AM2}).Handle("a03");

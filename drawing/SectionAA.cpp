@@ -1,4 +1,4 @@
-// Section A-A, 20:1: a six-sided cross-section inside an auxiliary circle,
+// Section A-A: a six-sided cross-section inside an auxiliary circle,
 // its centre lines, the angle р11 and the length р13, and the caption.
 
 #include "SheetLayout.h"
@@ -6,12 +6,32 @@
 
 namespace virdal {
 
-void WriteSectionAA(ScriptWriter& w, const Sizes& s) {
+namespace {
+// The section's radius: twice the half-height р5/2 - р6 drawn at half the
+// section's scale (view B's scale in the classic layout: 2·10 = 20).
+double SectionRadius(const Sizes& s, double M) {
+  const double half = M / 2;
+  return 2 * (half * s.р5 / 2 - half * s.р6);
+}
+}  // namespace
+
+SectionAAPlacement ClassicSectionAA(const Sizes& s) {
   using namespace sheet;
-  const double X0 = SheetX0 + SectAX0, Y0 = SheetY0 + SectAY0, M = M20;
+  SectionAAPlacement p;
+  p.frame = {SheetX0 + SectAX0, SheetY0 + SectAY0, M20};
+  const double X0 = p.frame.X0, Y0 = p.frame.Y0, M = p.frame.M;
   const double р13 = s.р13;
-  // Twice the half-height р5/2 - р6 as view B draws it (2·M10 = M20).
-  const double RA = 2 * (M10 * s.р5 / 2 - M10 * s.р6);
+  const double RA = SectionRadius(s, M);
+  p.DA1 = {X0 - 8.5 * RA / 10, Y0 + RA / 2 + 3.5 * M * р13};
+  p.DA2 = {X0 - 9.5 * RA / 10 - 3 * M * р13, Y0};
+  p.TA1 = {X0, Y0 + RA / 2 + 5 * M * р13};
+  p.caption = "A-A (M20:1)";  // Latin A and M
+  return p;
+}
+
+void WriteSectionAA(ScriptWriter& w, const Sizes& s, const SectionAAPlacement& p) {
+  const double X0 = p.frame.X0, Y0 = p.frame.Y0, M = p.frame.M;
+  const double RA = SectionRadius(s, M);
 
   const Point CA0{X0, Y0};
   const Point RA1{X0 + RA, Y0};
@@ -25,9 +45,6 @@ void WriteSectionAA(ScriptWriter& w, const Sizes& s) {
   const Point HA2{X0 - RA - 3, Y0};
   const Point VA1{X0, Y0 + RA + 3};
   const Point VA2{X0, Y0 - RA - 3};
-  const Point DA1{X0 - 8.5 * RA / 10, Y0 + RA / 2 + 3.5 * M * р13};
-  const Point DA2{X0 - 9.5 * RA / 10 - 3 * M * р13, Y0};
-  const Point TA1{X0, Y0 + RA / 2 + 5 * M * р13};
 
   w.Layer("Vspomogatelnie");
   w.Answer("_.circle").At(CA0).At(RA1);
@@ -40,11 +57,11 @@ void WriteSectionAA(ScriptWriter& w, const Sizes& s) {
   w.Line({VA1, VA2}).Handle("a07");
   w.Layer("Razmery");
   w.Answer("_.dimangular").Pick("a06", PA3).Pick("a07", VA2).Answer("_t");
-  w.Plain(s.р11).Answer("%%d%%p1%%d").At(DA1);
+  w.Plain(s.р11).Answer("%%d%%p1%%d").At(p.DA1);
   w.Answer("_.dimlinear").At(PA2).At(PA3).Answer("_v").Answer("_t");
-  w.Plain(р13).Answer("{}{\\H0.71x;\\C3;\\S ^-0.05;}").At(DA2);
+  w.Plain(s.р13).Answer("{}{\\H0.71x;\\C3;\\S ^-0.05;}").At(p.DA2);
   w.Layer("Text");
-  w.Text(TA1, "7", "0", "A-A (M20:1)");  // Latin A and M
+  w.Text(p.TA1, "7", "0", p.caption);
 }
 
 }  // namespace virdal
