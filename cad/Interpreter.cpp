@@ -866,8 +866,10 @@ struct Interpreter::Impl {
     add(Insert{name, at.point, x, y, NormalAngle(rotation)});
   }
 
-  // Selection: windows (left to right: entirely inside; right to left:
-  // crossing), object picks, "Last", "ALL"; a lone ⏎ ends it.
+  // Selection: windows ("Window", or two points from left to right: what
+  // lies entirely inside; "Crossing", or two points from right to left: what
+  // lies inside or crosses an edge), object picks, "Last", "ALL"; a lone ⏎
+  // ends it.
   std::optional<std::vector<std::uint64_t>> select() {
     std::vector<std::uint64_t> chosen;
     auto take = [&](std::uint64_t h) {
@@ -909,10 +911,8 @@ struct Interpreter::Impl {
       w.add(r.point);
       w.add(c2.point);
       const bool crossing = r.keyword == "Crossing" || (r.keyword != "Window" && c2.point.x < r.point.x);
-      for (const Entity& e : d.entities) {
-        const Box b = EntityExtents(d, e);
-        if (crossing ? w.overlaps(b) : w.contains(b)) take(e.handle);
-      }
+      for (const Entity& e : d.entities)
+        if (crossing ? EntityCrosses(d, e, w) : w.contains(EntityExtents(d, e))) take(e.handle);
     }
   }
 
@@ -993,15 +993,15 @@ struct Interpreter::Impl {
           e.shape);
       copies.push_back(std::move(e));
     }
-    if (erase.kind == Reply::Keyword && erase.keyword == std::string("Yes")) {
-      d.entities.erase(std::remove_if(d.entities.begin(), d.entities.end(),
-                                      [&](const Entity& e) {
-                                        return std::find(chosen->begin(), chosen->end(), e.handle) != chosen->end();
-                                      }),
-                       d.entities.end());
-      d.templateEntities = std::min(d.templateEntities, d.entities.size());
-    }
+    if (erase.kind == Reply::Keyword && erase.keyword == std::string("Yes")) d.erase(*chosen);
     for (Entity& e : copies) d.add(std::move(e));
+  }
+
+  void erase() {
+    auto chosen = select();
+    if (!chosen) return;
+    if (chosen->empty()) message(pos, "ничего не выбрано.");
+    else d.erase(*chosen);
   }
 
   // The location prompt of the dimension commands, with the text option and,
@@ -1196,6 +1196,8 @@ struct Interpreter::Impl {
         {"c", [](Impl& i) { i.circle(); }},
         {"mirror", [](Impl& i) { i.mirror(); }},
         {"mi", [](Impl& i) { i.mirror(); }},
+        {"erase", [](Impl& i) { i.erase(); }},
+        {"e", [](Impl& i) { i.erase(); }},
         {"-dimstyle", [](Impl& i) { i.dimstyle(); }},
         {"dimstyle", [](Impl& i) { i.dimstyle(); }},
         {"dimlinear", [](Impl& i) { i.dimlinear(false); }},

@@ -62,6 +62,20 @@ Entity& Drawing::add(Entity entity) {
   return entities.back();
 }
 
+std::size_t Drawing::erase(const std::vector<std::uint64_t>& handles) {
+  std::vector<std::uint64_t> sorted = handles;
+  std::sort(sorted.begin(), sorted.end());
+  auto gone = [&](const Entity& e) { return std::binary_search(sorted.begin(), sorted.end(), e.handle); };
+  const std::size_t templateCount = std::min(templateEntities, entities.size());
+  const std::size_t templateGone = static_cast<std::size_t>(
+      std::count_if(entities.begin(), entities.begin() + static_cast<std::ptrdiff_t>(templateCount), gone));
+  const auto kept = std::remove_if(entities.begin(), entities.end(), gone);
+  const std::size_t n = static_cast<std::size_t>(entities.end() - kept);
+  entities.erase(kept, entities.end());
+  templateEntities = templateCount - templateGone;
+  return n;
+}
+
 const Entity* Drawing::findEntity(std::uint64_t handle) const {
   // Handles grow with the entities, so a binary search finds most; fall back
   // to a scan for drawings read from files.
