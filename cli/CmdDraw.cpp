@@ -6,6 +6,7 @@
 #include "DrawDrill.h"
 #include "Dxf.h"
 #include "EngineLink.h"
+#include "LayoutOption.h"
 #include "RenderFiles.h"
 
 #include <QFileInfo>
@@ -31,12 +32,12 @@ int Draw(Context& ctx) {
     if (!ok || !(dpi >= 10 && dpi <= 1200))
       throw std::runtime_error(("--dpi «" + d + "»: нужно число от 10 до 1200").toStdString());
   }
+  const DrawingLayout layout = LayoutOption(ctx);
   Catalogue catalogue(ctx.db);
   EngineLink link;
-  DrawDrill(catalogue, id, link);
+  const ChosenDrawing chosen = DrawDrill(catalogue, id, link, layout);
   if (Flag(ctx, "--messages")) {
-    const std::string m = link.messageText();
-    Err(QString::fromStdString(m));
+    Err(QString::fromStdString(LayoutNote(chosen) + "\n" + link.messageText()));
   }
   if (ext == "dxf")
     cad::WriteDxf(*link.document(), out.toStdString());
@@ -47,9 +48,9 @@ int Draw(Context& ctx) {
 
 const CommandRegistration registration(
     "draw",
-    "draw --id N -o ФАЙЛ.dxf|.pdf|.svg|.png [--dpi 150] [--messages]\n"
+    "draw --id N -o ФАЙЛ.dxf|.pdf|.svg|.png [--dpi 150] [--messages] [--layout classic|fitted|auto]\n"
     "                                     чертёж сверла N встроенным чертёжным модулем; "
-    "--dpi: разрешение PNG; --messages: его сообщения в stderr",
+    "--dpi: разрешение PNG; --messages: раскладка и сообщения модуля в stderr",
     Draw);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Main view: dimensions with their tolerances, and the block symbols; the
 // classic placement of the main view (5:1 at 600, 450).
 
+#include "NumberText.h"
 #include "SheetLayout.h"
 #include "Stages.h"
 
@@ -58,45 +59,38 @@ void WriteBlockMark(ScriptWriter& w, const char* block, const BlockMark& mark) {
   w.Insert(block, mark.at, mark.rotation);
 }
 
-void WriteMainViewDimensions(ScriptWriter& w, const Sizes& s, const MainViewPlacement& p) {
-  const double X0 = p.frame.X0, Y0 = p.frame.Y0, M = p.frame.M;
-  const double р2 = s.р2, р3 = s.р3, р4 = s.р4, р5 = s.р5, р6 = s.р6, р7 = s.р7, р8 = s.р8;
+MainViewTexts MainViewTextsOf(const Sizes& s, char sep) {
+  MainViewTexts t;
+  t.р3 = PlainNumberText(RoundHalfEven(s.р3), sep) + std::string(kUpper05);
+  t.chamfer = PlainNumberText(s.р6, sep) + "x45%%d";
+  t.р4 = PlainNumberText(s.р4, sep) + "h14";
+  t.р5 = "%%c" + PlainNumberText(s.р5, sep) + "h6";
+  t.р2 = PlainNumberText(s.р2, sep) + std::string(kUpper05);
+  t.р7 = PlainNumberText(s.р7, sep) + std::string(kLower01);
+  t.р8 = PlainNumberText(s.р8, sep) + std::string(kUpper02);
+  t.angle = PlainNumberText(s.р9 / 2, sep) + "%%d%%p20";
+  return t;
+}
 
-  // Points on the outline: extension line origins and picks.
-  const Point DM1{X0 - M * р4, Y0 + M * р7 / 2};
-  const Point DM2{X0 + M * (р3 - р4), Y0 + M * (р5 / 2 - р6)};
-  const Point DM4{X0 - M * р6, Y0 + M * р5 / 2};
-  const Point DM5{X0, Y0 + M * (р5 / 2 - р6)};
-  const Point DM8{X0 - M * р6, Y0 - M * р5 / 2};
-  const Point DM10{X0 - M * р4, Y0};
-  const Point DM11{X0 + M * (р2 - р4), Y0};
-  const Point DM13{X0 - M * р4, Y0 - M * р7 / 2};
-  const Point DM16{X0 + M * (р3 - р4 - р8), Y0 + M * (р5 / 2 - р6 - р8)};
-
+void WriteMainViewDimensions(ScriptWriter& w, const Sizes& s, const MainViewPlacement& pl) {
+  const MainViewPoints p = MainViewPointsOf(s, pl.frame);
+  const MainViewTexts t = MainViewTextsOf(s, w.separator());
   w.Layer("Razmery");
   w.DimStyle();
-  w.Answer("_.dimlinear").At(DM1).At(DM2).Answer("_t");
-  w.Plain(RoundHalfEven(р3)).Answer(kUpper05).At(p.DM3);
-  w.Answer("_.dimlinear").At(DM4).At(DM5).Answer("_t");
-  w.Plain(р6).Answer("x45%%d").At(p.DM6);
-  w.Answer("_.dimlinear").At(DM1).At(DM5).Answer("_t");
-  w.Plain(р4).Answer("h14").At(p.DM7);
-  w.Answer("_.dimlinear").At(DM4).At(DM8).Answer("_t");
-  w.Raw("%%c").Plain(р5).Answer("h6").At(p.DM9);
-  w.Answer("_.dimlinear").At(DM10).At(DM11).Answer("_t");
-  w.Plain(р2).Answer(kUpper05).At(p.DM12);
-  w.Answer("_.dimlinear").At(DM1).At(DM13).Answer("_t");
-  w.Plain(р7).Answer(kLower01).At(p.DM14);
-  w.Answer("_.dimradius").Pick("a01", DM2).Answer("_t");
-  w.Plain(р8).Answer(kUpper02).At(p.DM15);
-  w.Answer("_.dimangular").Pick("a02", DM16).Pick("a03", DM10).Answer("_t");
-  w.Plain(s.р9 / 2).Answer("%%d%%p20").At(p.DM17);
-  WriteBlockMark(w, "sh0_4", p.DM18);
-  WriteBlockMark(w, "sh0_8", p.DM19);
-  WriteBlockMark(w, "sh0_4", p.DM20);
-  WriteBlockMark(w, "b", p.DM21);
-  WriteBlockMark(w, "a1", p.DM22);
-  WriteBlockMark(w, "a2", p.DM23);
+  w.Answer("_.dimlinear").At(p.DM1).At(p.DM2).Answer("_t").Answer(t.р3).At(pl.DM3);
+  w.Answer("_.dimlinear").At(p.DM4).At(p.DM5).Answer("_t").Answer(t.chamfer).At(pl.DM6);
+  w.Answer("_.dimlinear").At(p.DM1).At(p.DM5).Answer("_t").Answer(t.р4).At(pl.DM7);
+  w.Answer("_.dimlinear").At(p.DM4).At(p.DM8).Answer("_t").Answer(t.р5).At(pl.DM9);
+  w.Answer("_.dimlinear").At(p.DM10).At(p.DM11).Answer("_t").Answer(t.р2).At(pl.DM12);
+  w.Answer("_.dimlinear").At(p.DM1).At(p.DM13).Answer("_t").Answer(t.р7).At(pl.DM14);
+  w.Answer("_.dimradius").Pick("a01", p.DM2).Answer("_t").Answer(t.р8).At(pl.DM15);
+  w.Answer("_.dimangular").Pick("a02", p.DM16).Pick("a03", p.DM10).Answer("_t").Answer(t.angle).At(pl.DM17);
+  WriteBlockMark(w, "sh0_4", pl.DM18);
+  WriteBlockMark(w, "sh0_8", pl.DM19);
+  WriteBlockMark(w, "sh0_4", pl.DM20);
+  WriteBlockMark(w, "b", pl.DM21);
+  WriteBlockMark(w, "a1", pl.DM22);
+  WriteBlockMark(w, "a2", pl.DM23);
 }
 
 }  // namespace virdal

@@ -86,6 +86,47 @@ struct SheetPlan {
   TextsPlacement texts;
 };
 
+// The points of each view's outline (and the points on it that dimensions
+// start from or pick), from the sizes and the view's frame.
+struct MainViewPoints {
+  Point PM1, PM2, PM3, PM4, PM5, PM6, PM7, PM8, PM9, PM10, PM11, PM12, PM13, PM14, PM15, PM16, PM17;
+  Point PM18, PM19, AM1, AM2;
+  Point DM1, DM2, DM4, DM5, DM8, DM10, DM11, DM13, DM16;
+};
+MainViewPoints MainViewPointsOf(const Sizes& s, const ViewFrame& f);
+
+struct ViewBPoints {
+  Point PV1, PV2, PV3, PV4, PV5, PV6, PV7, PV8, PV9, PV10, PV11;
+  Point PV14, PV15, PV16, PV17, PV18, PV19, PV20, PV21, PV22, PV23, PV25;
+};
+ViewBPoints ViewBPointsOf(const Sizes& s, const ViewFrame& f);
+
+struct SectionAAPoints {
+  double RA = 0;
+  Point CA0, RA1, PA1, PA2, PA3, PA4, PA5, PA6, HA1, HA2, VA1, VA2;
+};
+SectionAAPoints SectionAAPointsOf(const Sizes& s, const ViewFrame& f);
+
+struct SectionBBPoints {
+  Point PB0, PB1, PB2, PB3, PB4, SB1, SB2, EB1, EB2;
+};
+SectionBBPoints SectionBBPointsOf(const Sizes& s, const ViewFrame& f);
+
+// The dimension texts each view writes, exactly as the script holds them.
+struct MainViewTexts {
+  std::string р3, chamfer, р4, р5, р2, р7, р8, angle;
+};
+MainViewTexts MainViewTextsOf(const Sizes& s, char decimalSeparator);
+struct ViewBTexts {
+  std::string angle, р1;
+};
+ViewBTexts ViewBTextsOf(const Sizes& s, char decimalSeparator);
+struct SectionTexts {
+  std::string angle, р13;
+};
+SectionTexts SectionAATextsOf(const Sizes& s, char decimalSeparator);
+SectionTexts SectionBBTextsOf(const Sizes& s, char decimalSeparator);
+
 // The classic placements: the fixed origins (5:1, 10:1, 20:1) and the
 // positions the sheet layout gives every dimension, symbol and caption.
 MainViewPlacement ClassicMainView(const Sizes& s);

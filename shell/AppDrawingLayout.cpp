@@ -1,0 +1,107 @@
+#include "AppDrawingLayout.h"
+
+#include "AppSheetMeasure.h"
+#include "FittedLayout.h"
+#include "Stages.h"
+#include "Template.h"
+
+#include <cctype>
+#include <stdexcept>
+
+namespace virdal {
+
+namespace {
+
+const char* const kMainView = "главный вид";
+
+std::vector<cad::ScriptStage> ScriptStagesOf(const DrawingScriptStages& stages) {
+  std::vector<cad::ScriptStage> out;
+  for (const DrawingScriptStage& s : stages) out.push_back({s.name, s.begin});
+  return out;
+}
+
+}  // namespace
+
+DrawingLayout ParseDrawingLayout(const std::string& text) {
+  std::string t;
+  for (char c : text) t.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  if (t == "classic") return DrawingLayout::Classic;
+  if (t == "fitted") return DrawingLayout::Fitted;
+  if (t == "auto") return DrawingLayout::Auto;
+  throw std::invalid_argument("раскладка листа «" + text + "» не известна: classic, fitted или auto");
+}
+
+const char* DrawingLayoutName(DrawingLayout layout) {
+  switch (layout) {
+    case DrawingLayout::Classic: return "classic";
+    case DrawingLayout::Fitted: return "fitted";
+    case DrawingLayout::Auto: return "auto";
+  }
+  return "auto";
+}
+
+const cad::Drawing& CheckTemplate() {
+  static const cad::Drawing templ = cad::MakeTemplate();
+  return templ;
+}
+
+std::vector<cad::SheetPart> SheetParts(const cad::StagedRun& run) {
+  std::vector<cad::SheetPart> parts;
+  for (const cad::StageEntities& s : run.stages) {
+    const std::string& n = s.name;
+    const char* name = n == "main-view-outline" || n == "main-view-dimensions" ? kMainView
+                       : n == "view-b"                                          ? "вид B"
+                       : n == "section-a-a"                                     ? "сечение A-A"
+                       : n == "section-b-b"                                     ? "сечение Б-Б"
+                       : n == "texts" ? "технические требования и основная надпись"
+                                      : "сценарий";
+    const bool view = n != "texts" && !n.empty();
+    if (!parts.empty() && parts.back().name == name && parts.back().end == s.first) {
+      parts.back().end = s.end;
+      continue;
+    }
+    parts.push_back({name, s.first, s.end, view});
+  }
+  return parts;
+}
+
+CheckedDrawing CheckDrawingScript(const std::string& script, const DrawingScriptStages& stages, bool strict) {
+  CheckedDrawing c;
+  c.drawing = CheckTemplate();
+  c.run = cad::RunScriptInStages(c.drawing, script, ScriptStagesOf(stages));
+  c.parts = SheetParts(c.run);
+  c.report = strict ? cad::CheckSheet(c.drawing, c.parts) : cad::CheckSheetGross(c.drawing, c.parts);
+  return c;
+}
+
+std::string DescribeScales(const DrawingScales& s, char sep) {
+  std::string out = "главный вид " + ScaleText(s.main, sep) + ", вид B " + ScaleText(s.viewB, sep);
+  if (s.sectionAA == s.sectionBB) return out + ", сечения A-A и Б-Б " + ScaleText(s.sectionAA, sep);
+  return out + ", сечение A-A " + ScaleText(s.sectionAA, sep) + ", сечение Б-Б " + ScaleText(s.sectionBB, sep);
+}
+
+ChosenDrawing BuildChosenDrawing(const Sizes& sizes, const PartTexts& texts, char sep, DrawingLayout requested,
+                                 bool checkClassic) {
+  ChosenDrawing c;
+  if (requested != DrawingLayout::Fitted) {
+    c.script = BuildDrawingScript(sizes, texts, sep, c.stages);
+    c.layout = DrawingLayout::Classic;
+    c.scales = {5, 10, 20, 20};
+    if (requested == DrawingLayout::Classic && !checkClassic) return c;
+    const CheckedDrawing checked = CheckDrawingScript(c.script, c.stages, false);
+    for (const cad::Violation& v : checked.report.violations) c.classicGross.push_back(v.text);
+    if (requested == DrawingLayout::Classic || c.classicGross.empty()) return c;
+    c.chosenByAuto = true;
+  }
+  CheckPartTexts(texts);
+  const SheetMeasureOfEngine measure(CheckTemplate());
+  FittedScales scales;
+  std::optional<SheetPlan> plan = FittedPlan(sizes, sep, measure, &scales);
+  if (!plan) throw std::runtime_error("сверло не умещается на листе A1 ни в одном стандартном масштабе");
+  c.script = BuildDrawingScript(sizes, texts, sep, *plan, c.stages);
+  c.layout = DrawingLayout::Fitted;
+  c.scales = {scales.main, scales.viewB, scales.sectionAA, scales.sectionBB};
+  return c;
+}
+
+}  // namespace virdal
