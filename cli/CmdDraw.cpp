@@ -37,7 +37,9 @@ int Draw(Context& ctx) {
   EngineLink link;
   const ChosenDrawing chosen = DrawDrill(catalogue, id, link, layout);
   if (Flag(ctx, "--messages")) {
-    Err(QString::fromStdString(LayoutNote(chosen) + "\n" + link.messageText()));
+    // A fitted drawing says so, with its scales, before the engine's messages.
+    const std::string note = chosen.layout == DrawingLayout::Fitted ? LayoutNote(chosen) + "\n" : "";
+    Err(QString::fromStdString(note + link.messageText()));
   }
   if (ext == "dxf")
     cad::WriteDxf(*link.document(), out.toStdString());
@@ -50,7 +52,7 @@ const CommandRegistration registration(
     "draw",
     "draw --id N -o ФАЙЛ.dxf|.pdf|.svg|.png [--dpi 150] [--messages] [--layout classic|fitted|auto]\n"
     "                                     чертёж сверла N встроенным чертёжным модулем; "
-    "--dpi: разрешение PNG; --messages: раскладка и сообщения модуля в stderr",
+    "--dpi: разрешение PNG; --messages: его сообщения в stderr",
     Draw);
 
 }  // namespace
