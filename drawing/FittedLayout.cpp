@@ -1,8 +1,943 @@
+// The fitted layout. Each view is laid out on its own, at a trial scale, in
+// its own frame (origin 0, 0): its outline follows from the sizes, and every
+// dimension, symbol and caption is tried at places in order of preference —
+// dimension lines 10 mm from the outline and 8 mm apart, symbols just outside
+// the outline — until one is found where its texts cross no line, overlap no
+// text and stay outside the part. The views' boxes are then packed on the
+// sheet around its zones; the scales are stepped down until everything fits.
+
 #include "FittedLayout.h"
 
 #include "NumberText.h"
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <cstdio>
+#include <cstdlib>
+
 namespace virdal {
+
+namespace {
+
+using layout::Footprint;
+using layout::Quad;
+using layout::Segment;
+using layout::SheetMeasure;
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kFirstLine = 10;  // dimension line from the outline, mm (GOST 2.307: at least 10)
+constexpr double kLineStep = 8;    // between parallel dimension lines (at least 7)
+constexpr double kTextGap = 1.2;   // between texts
+constexpr double kLineGap = 0.8;   // between a text and a line
+constexpr double kViewGap = 12;    // between views
+constexpr double kEdgeGap = 5;     // from the frame and the sheet's zones
+constexpr int kTries = 24;         // places tried for one item
+
+Point Add(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
+Point Sub(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
+Point Mul(Point a, double k) { return {a.x * k, a.y * k}; }
+Point Mirror(Point p) { return {p.x, -p.y}; }
+double Len(Point v) { return std::hypot(v.x, v.y); }
+Point Dir(double degrees) { return {std::cos(degrees * kPi / 180), std::sin(degrees * kPi / 180)}; }
+double Angle(Point v) { return std::atan2(v.y, v.x) * 180 / kPi; }
+double CrossZ(Point a, Point b) { return a.x * b.y - a.y * b.x; }
+
+struct Box {
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  bool empty() const { return x0 > x1 || y0 > y1; }
+  void add(Point p) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  }
+  void add(const Box& b) {
+    if (b.empty()) return;
+    add(Point{b.x0, b.y0});
+    add(Point{b.x1, b.y1});
+  }
+  Box grown(double d) const { return empty() ? *this : Box{x0 - d, y0 - d, x1 + d, y1 + d}; }
+  bool meets(const Box& o) const {
+    return !empty() && !o.empty() && x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
+  }
+  bool inside(const Box& o) const { return x0 >= o.x0 && x1 <= o.x1 && y0 >= o.y0 && y1 <= o.y1; }
+  double width() const { return x1 - x0; }
+  double height() const { return y1 - y0; }
+  Box shifted(Point d) const { return empty() ? *this : Box{x0 + d.x, y0 + d.y, x1 + d.x, y1 + d.y}; }
+};
+
+Box BoxOf(const Quad& q) {
+  Box b;
+  for (const Point& p : q.p) b.add(p);
+  return b;
+}
+
+Box BoxOf(const Footprint& f) {
+  Box b;
+  for (const Segment& s : f.lines) b.add(s.a), b.add(s.b);
+  for (const Quad& q : f.texts) b.add(BoxOf(q));
+  return b;
+}
+
+// Does the segment pass through the box's interior?
+bool Hits(const Segment& s, const Box& b) {
+  if (b.empty()) return false;
+  double t0 = 0, t1 = 1;
+  const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {s.a.x - b.x0, b.x1 - s.a.x, s.a.y - b.y0, b.y1 - s.a.y};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] <= 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+    if (t0 >= t1) return false;
+  }
+  return true;
+}
+
+bool Cross(const Segment& s, const Segment& u) {
+  const Point r = Sub(s.b, s.a), v = Sub(u.b, u.a);
+  const double den = CrossZ(r, v);
+  if (std::abs(den) <= 1e-12 * (Len(r) * Len(v) + 1e-300)) return false;
+  const double t = CrossZ(Sub(u.a, s.a), v) / den, w = CrossZ(Sub(u.a, s.a), r) / den;
+  return t > 1e-6 && t < 1 - 1e-6 && w > 1e-6 && w < 1 - 1e-6;
+}
+
+bool InPolygon(Point p, const std::vector<Point>& poly) {
+  bool in = false;
+  for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+    const Point a = poly[i], b = poly[j];
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+  }
+  return in;
+}
+
+// The circle through three points, and the arc from `a` through `b` to `c`
+// as counter-clockwise start and end angles.
+bool ArcOf(Point a, Point b, Point c, Point& centre, double& radius, double& start, double& end) {
+  const double d = 2 * (a.x * (b.y - c.y) + b.x * (c.y - a.y) + c.x * (a.y - b.y));
+  if (std::abs(d) < 1e-12) return false;
+  const double a2 = a.x * a.x + a.y * a.y, b2 = b.x * b.x + b.y * b.y, c2 = c.x * c.x + c.y * c.y;
+  centre = {(a2 * (b.y - c.y) + b2 * (c.y - a.y) + c2 * (a.y - b.y)) / d,
+            (a2 * (c.x - b.x) + b2 * (a.x - c.x) + c2 * (b.x - a.x)) / d};
+  radius = Len(Sub(a, centre));
+  const bool ccw = CrossZ(Sub(b, a), Sub(c, b)) > 0;
+  start = Angle(Sub(ccw ? a : c, centre));
+  end = Angle(Sub(ccw ? c : a, centre));
+  return true;
+}
+
+void AddArc(std::vector<Segment>& out, Point c, double r, double start, double end) {
+  double span = std::fmod(end - start + 720, 360);
+  if (span <= 0) span = 360;
+  const int n = std::clamp(static_cast<int>(std::ceil(span / 5)), 2, 72);
+  Point prev = Add(c, Mul(Dir(start), r));
+  for (int i = 1; i <= n; ++i) {
+    const Point p = Add(c, Mul(Dir(start + span * i / n), r));
+    out.push_back({prev, p});
+    prev = p;
+  }
+}
+
+void AddPolyline(std::vector<Segment>& out, std::initializer_list<Point> pts) {
+  const Point* prev = nullptr;
+  for (const Point& p : pts) {
+    if (prev) out.push_back({*prev, p});
+    prev = &p;
+  }
+}
+
+std::string WholeDegrees(double degrees) {
+  const double r = std::round(degrees);
+  return NumberText(r == 0 ? 0.0 : r);
+}
+
+const char* DebugView = "";
+bool Why(const char* r) { if (getenv("VIRDAL_LAYOUT_DEBUG2")) fprintf(stderr, "  %s %s\n", DebugView, r); return false; }
+// What is on a view so far, in the view's own frame.
+struct Scene {
+  std::vector<Segment> outline;            // no text may cross these
+  std::vector<std::vector<Point>> bodies;  // texts stay outside these
+  std::vector<Box> texts;                  // texts placed so far
+  std::vector<Segment> lines;              // lines of what has been placed
+  Box box;                                 // everything
+
+  // Whether `f` can go where it is. `freeLines`: its lines may cross no
+  // line either (section marks and arrows stand clear of dimensions).
+  bool fits(const Footprint& f, bool freeLines = false) const {
+    for (const Quad& q : f.texts) {
+      const Box b = BoxOf(q);
+      const Box near = b.grown(kLineGap);
+      for (const Box& t : texts)
+        if (b.grown(kTextGap / 2).meets(t.grown(kTextGap / 2))) return Why("text-text");
+      for (const Segment& s : outline)
+        if (Hits(s, near)) return Why("text-outline");
+      for (const Segment& s : lines)
+        if (Hits(s, near)) return Why("text-line");
+      const Point centre{(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
+      for (const auto& body : bodies)
+        if (InPolygon(centre, body)) return Why("text-body");
+    }
+    for (const Segment& l : f.lines) {
+      for (const Box& t : texts)
+        if (Hits(l, t.grown(kLineGap))) return Why("line-text");
+      if (!freeLines) continue;
+      for (const Segment& s : lines)
+        if (Cross(l, s)) return Why("line-line");
+      for (const Segment& s : outline)
+        if (Cross(l, s)) return Why("line-outline");
+    }
+    return true;
+  }
+
+  void add(const Footprint& f) {
+    for (const Quad& q : f.texts) texts.push_back(BoxOf(q));
+    lines.insert(lines.end(), f.lines.begin(), f.lines.end());
+    box.add(BoxOf(f));
+  }
+};
+
+// Rows of parallel dimension lines on one side of a view: two dimensions
+// share a row only where their extents along it do not meet.
+struct Rows {
+  explicit Rows(bool alongX) : horizontal(alongX) {}
+  bool horizontal = true;
+  std::map<int, std::vector<std::pair<double, double>>> taken;
+  bool free(int row, const Box& b) const {
+    auto it = taken.find(row);
+    if (it == taken.end()) return true;
+    const double lo = horizontal ? b.x0 : b.y0, hi = horizontal ? b.x1 : b.y1;
+    for (const auto& [a, z] : it->second)
+      if (lo < z + 3 && a - 3 < hi) return false;
+    return true;
+  }
+  void take(int row, const Box& b) {
+    taken[row].push_back(horizontal ? std::pair{b.x0, b.x1} : std::pair{b.y0, b.y1});
+  }
+};
+
+// Tries candidates k = 0, 1, … until one fits; takes the first one when none
+// does and marks the view unclean.
+struct Placer {
+  Scene& scene;
+  bool clean = true;
+
+  int item = 0;
+  template <class Make>  // Make(k, Footprint&) -> bool (false: no candidate k)
+  int place(Make make, bool freeLines = false, int tries = kTries) {
+    ++item;
+    int first = -1;
+    for (int k = 0; k < tries; ++k) {
+      Footprint f;
+      if (!make(k, f)) continue;
+      if (first < 0) first = k;
+      if (scene.fits(f, freeLines)) {
+        scene.add(f);
+        return k;
+      }
+    }
+    clean = false;  // no place fits (or there was none to try)
+    if (getenv("VIRDAL_LAYOUT_DEBUG")) fprintf(stderr, "unclean %s item %d\n", DebugView, item);
+    if (first >= 0) {
+      // Back to the first place: the item goes there, and the scene knows it.
+      Footprint f;
+      make(first, f);
+      scene.add(f);
+    }
+    return -1;
+  }
+};
+
+// Places two items that compete for the same side, in the order that lets
+// both go where they fit: first `a` then `b`, else `b` then `a`.
+template <class A, class B>
+void EitherOrder(Placer& pl, Rows& rows, A a, B b) {
+  const Scene saved = pl.scene;
+  const Rows savedRows = rows;
+  const bool wasClean = pl.clean;
+  pl.clean = true;
+  a();
+  b();
+  if (!pl.clean) {
+    pl.scene = saved;
+    rows = savedRows;
+    pl.clean = true;
+    b();
+    a();
+  }
+  pl.clean = wasClean && pl.clean;
+}
+
+struct Outline {
+  std::vector<Segment> segments;
+  std::vector<std::vector<Point>> bodies;
+  Box box;
+};
+
+void Begin(Scene& sc, const Outline& o) {
+  sc.outline = o.segments;
+  sc.bodies = o.bodies;
+  sc.box = o.box;
+}
+
+Box BoxOfSegments(const std::vector<Segment>& segs) {
+  Box b;
+  for (const Segment& s : segs) b.add(s.a), b.add(s.b);
+  return b;
+}
+
+// A linear dimension on one side: its line at the first free row.
+struct LinearSide {
+  enum Side { Above, Below, Left, Right } side;
+  double base;  // the outline's edge on that side
+};
+
+Point LocationOnRow(const LinearSide& ls, int row, Point p1, Point p2) {
+  const double off = kFirstLine + kLineStep * row;
+  switch (ls.side) {
+    case LinearSide::Above: return {(p1.x + p2.x) / 2, ls.base + off};
+    case LinearSide::Below: return {(p1.x + p2.x) / 2, ls.base - off};
+    case LinearSide::Left: return {ls.base - off, (p1.y + p2.y) / 2};
+    case LinearSide::Right: return {ls.base + off, (p1.y + p2.y) / 2};
+  }
+  return p1;
+}
+
+Point PlaceLinear(Placer& pl, const SheetMeasure& m, Rows& rows, const LinearSide& side, Point p1, Point p2,
+                  const std::string& text) {
+  const bool horizontal = side.side == LinearSide::Above || side.side == LinearSide::Below;
+  Point chosen = LocationOnRow(side, 0, p1, p2);
+  Box taken;
+  int row = 0;
+  pl.place([&](int k, Footprint& f) {
+    const Point loc = LocationOnRow(side, k, p1, p2);
+    f = m.Linear(p1, p2, horizontal ? 0 : 90, loc, text);
+    if (!rows.free(k, BoxOf(f))) return false;
+    chosen = loc;
+    row = k;
+    taken = BoxOf(f);
+    return true;
+  });
+  rows.take(row, taken);
+  return chosen;
+}
+
+// The point of the segment a–b at `x` (its ends beyond it).
+Point OnSegmentAtX(Point a, Point b, double x) {
+  if (std::abs(b.x - a.x) < 1e-12) return a;
+  const double t = std::clamp((x - a.x) / (b.x - a.x), 0.0, 1.0);
+  return Add(a, Mul(Sub(b, a), t));
+}
+
+// A roughness mark on a leader: from the surface point straight out by
+// `drop` (down when negative), then a shelf to one side with the mark on it.
+BlockMark LeaderMark(Point surface, double drop, bool toLeft) {
+  const double shelf = 22;
+  const Point q{surface.x + (toLeft ? -4 : 4), surface.y + drop};
+  const Point end{q.x + (toLeft ? -shelf : shelf), q.y};
+  BlockMark mark;
+  mark.at = {toLeft ? q.x - shelf + 2 : q.x + 1, q.y};
+  mark.rotation = "0";
+  mark.leader = {surface, q, end};
+  return mark;
+}
+
+Footprint MarkFootprint(const SheetMeasure& m, const char* block, const BlockMark& mark) {
+  Footprint f = m.Block(block, mark.at, std::atof(mark.rotation.c_str()));
+  for (std::size_t i = 1; i < mark.leader.size(); ++i) f.lines.push_back({mark.leader[i - 1], mark.leader[i]});
+  return f;
+}
+
+// --- the views, each in its own frame ------------------------------------------
+
+struct MainLayout {
+  MainViewPlacement p;
+  Box box;
+  bool clean = true;
+};
+
+Outline MainOutline(const MainViewPoints& P, const SheetMeasure&) {
+  Outline o;
+  std::vector<Segment> half;
+  AddPolyline(half, {P.PM1, P.PM2, P.PM3, P.PM4});
+  AddPolyline(half, {P.PM3, P.PM5, P.PM6});
+  AddPolyline(half, {P.PM5, P.PM7, P.PM8});
+  AddPolyline(half, {P.PM7, P.PM9});
+  Point c;
+  double r, a0, a1;
+  std::vector<Point> arc;
+  if (ArcOf(P.PM9, P.PM10, P.PM11, c, r, a0, a1)) AddArc(half, c, r, a0, a1);
+  AddPolyline(half, {P.PM12, P.PM13});
+  AddPolyline(half, {P.PM13, P.PM14});
+  AddPolyline(half, {P.PM12, P.PM15});
+  AddPolyline(half, {P.PM16, P.PM17});
+  o.segments = half;
+  for (const Segment& s : half) o.segments.push_back({Mirror(s.a), Mirror(s.b)});
+  AddPolyline(o.segments, {P.PM18, P.PM19});
+  AddPolyline(o.segments, {P.AM1, P.AM2});
+  std::vector<Point> body = {P.PM2, P.PM3, P.PM5, P.PM7, P.PM9, P.PM10, P.PM12, P.PM13};
+  for (int i = static_cast<int>(body.size()) - 1; i >= 0; --i) body.push_back(Mirror(body[i]));
+  o.bodies.push_back(body);
+  o.box = BoxOfSegments(o.segments);
+  return o;
+}
+
+MainLayout LayOutMainView(const Sizes& s, double M, char sep, const SheetMeasure& m) {
+  MainLayout out;
+  MainViewPlacement& p = out.p;
+  p.frame = {0, 0, M};
+  const MainViewPoints P = MainViewPointsOf(s, p.frame);
+  const MainViewTexts T = MainViewTextsOf(s, sep);
+  const Outline o = MainOutline(P, m);
+  Scene sc;
+  Begin(sc, o);
+  Placer pl{sc};
+  const Box ob = o.box;
+  DebugView = "main";
+
+  // The mirror's window: the upper half with 3 mm around it.
+  Box half;
+  for (const Point& q : {P.PM1, P.PM2, P.PM3, P.PM4, P.PM5, P.PM6, P.PM7, P.PM8, P.PM9, P.PM10, P.PM11, P.PM12,
+                         P.PM13, P.PM14, P.PM15, P.PM16, P.PM17})
+    half.add(q);
+  p.WM1 = {half.x0 - 3, half.y1 + 3};
+  p.WM2 = {half.x1 + 3, half.y0 - 3};
+
+  // Linear dimensions, side by side.
+  Rows above(true), below(true), left(false), right(false);
+  const LinearSide sideAbove{LinearSide::Above, ob.y1}, sideBelow{LinearSide::Below, ob.y0};
+  const LinearSide sideLeft{LinearSide::Left, ob.x0}, sideRight{LinearSide::Right, ob.x1};
+  p.DM6 = PlaceLinear(pl, m, above, sideAbove, P.DM4, P.DM5, T.chamfer);
+  p.DM3 = PlaceLinear(pl, m, above, sideAbove, P.DM1, P.DM2, T.р3);
+  p.DM7 = PlaceLinear(pl, m, above, sideAbove, P.DM1, P.DM5, T.р4);
+  p.DM9 = PlaceLinear(pl, m, right, sideRight, P.DM4, P.DM8, T.р5);
+  p.DM12 = PlaceLinear(pl, m, below, sideBelow, P.DM10, P.DM11, T.р2);
+
+
+  // Roughness marks standing on the upper outline: on the shank, and on the
+  // working part's inclined line (turned with it).
+  const double shankX = -M * (s.р6 + s.р3 / 2);
+  pl.place([&](int k, Footprint& f) {
+    const double x = shankX + (k % 2 ? 1 : -1) * 8 * ((k + 1) / 2);
+    if (x < P.PM5.x + 1 || x > P.PM3.x - 1) return false;
+    p.DM20 = {{x, P.PM3.y}, "0", {}};
+    f = MarkFootprint(m, "sh0_4", p.DM20);
+    return true;
+  });
+  const Point a = P.PM13, b = P.PM12;  // the inclined line, left to right
+  const double slope = Angle(Sub(b, a));
+  const std::string slopeText = WholeDegrees(slope);
+  const double workX = P.PM16.x;
+  // Where the working part is too short for its line to carry a mark, the
+  // mark stands on the top of the line across it (PM16), upright.
+  const bool shortLine = b.x - a.x < 1;
+  pl.place([&](int k, Footprint& f) {
+    if (shortLine) {
+      if (k > 0) return false;
+      p.DM18 = {P.PM16, "0", {}};
+    } else {
+      const double x = workX + (k % 2 ? 1 : -1) * 6 * ((k + 1) / 2);
+      if (x < a.x + 0.5 || x > b.x - 0.5) return false;
+      p.DM18 = {OnSegmentAtX(a, b, x), slopeText, {}};
+    }
+    f = MarkFootprint(m, "sh0_4", p.DM18);
+    return true;
+  });
+
+  // The lower surface's roughness mark on a leader below the part.
+  pl.place(
+      [&](int k, Footprint& f) {
+        const double x = workX + (k / 8 % 2 ? 1 : -1) * 6 * ((k / 8 + 1) / 2);
+        if (shortLine ? k >= 8 : (x < a.x + 0.5 || x > b.x - 0.5)) return false;
+        const Point surface = Mirror(shortLine ? P.PM16 : OnSegmentAtX(a, b, x));
+        const double drop = -(surface.y - ob.y0) - 14 - 4 * (k % 4);
+        p.DM19 = LeaderMark(surface, drop, k % 8 < 4);
+        f = MarkFootprint(m, "sh0_8", p.DM19);
+        return true;
+      },
+      false, 48);
+
+  // The radius of the fillet a01: the text on a shelf above the part.
+  {
+    Point c;
+    double r = 0, a0 = 0, a1 = 0;
+    const bool arc = ArcOf(P.PM9, P.PM10, P.PM11, c, r, a0, a1);
+    p.DM15 = {P.PM10.x, ob.y1 + 6};
+    if (arc)
+      pl.place(
+          [&](int k, Footprint& f) {
+            static const double dxs[] = {-4, 6, -14, 16, -24, 26};
+            const Point loc{P.PM10.x + dxs[k % 6], ob.y1 + 5 + 8 * (k / 6)};
+            p.DM15 = loc;
+            f = m.Radius(c, r, a0, a1, loc, T.р8);
+            return true;
+          },
+          false, 60);
+  }
+
+  // The height of the left end face and the angle between the inclined line
+  // and the axis: the angle's arc left of the part, between the axis and the
+  // line's extension.
+  {
+    const double t = (b.x != a.x) ? (b.y - a.y) / (b.x - a.x) : 0;
+    auto lineAt = [&](double x) { return a.y + t * (x - a.x); };
+    auto height = [&] { p.DM14 = PlaceLinear(pl, m, left, sideLeft, P.DM1, P.DM13, T.р7); };
+    auto angle = [&] {
+      p.DM17 = {ob.x0 - 10, lineAt(ob.x0 - 10) / 2};
+      pl.place(
+          [&](int k, Footprint& f) {
+            const double x = k < 16 ? ob.x0 - 6 - 6 * k : ob.x1 + 10 + 8 * (k - 16);
+            const Point loc{x, lineAt(x) / 2};
+            if (std::abs(loc.y) < 1e-9 && std::abs(lineAt(x)) < 1e-9) return false;
+            p.DM17 = loc;
+            f = m.Angular(P.PM12, P.PM13, P.AM1, P.AM2, loc, T.angle);
+            return true;
+          },
+          false, 28);
+    };
+    EitherOrder(pl, left, height, angle);
+  }
+
+  // The view arrow of view B and the section marks A, clear of the dimensions.
+  const double arrowX = -M * (s.р4 - s.р3 - s.р3 / 5);
+  pl.place(
+      [&](int k, Footprint& f) {
+        const double x = arrowX + (k % 3 == 1 ? 8 : k % 3 == 2 ? -8 : 0) * (1 + k / 30);
+        p.DM21 = {{x, ob.y1 + 3 + 4 * (k / 3 % 10)}, "0", {}};
+        f = MarkFootprint(m, "b", p.DM21);
+        return true;
+      },
+      true, 60);
+  const double sectionX = -M * (s.р4 - s.р3 / 4 - s.р3 / 3);
+  pl.place(
+      [&](int k, Footprint& f) {
+        const double x = sectionX + (k % 3 == 1 ? 8 : k % 3 == 2 ? -8 : 0) * (1 + k / 30);
+        p.DM22 = {{x, ob.y1 + 14 + 4 * (k / 3 % 10)}, "0", {}};
+        f = MarkFootprint(m, "a1", p.DM22);
+        return true;
+      },
+      true, 60);
+  pl.place(
+      [&](int k, Footprint& f) {
+        p.DM23 = {{p.DM22.at.x, ob.y0 - 14 - 4 * k}, "0", {}};
+        f = MarkFootprint(m, "a2", p.DM23);
+        return true;
+      },
+      true, 30);
+
+  out.box = sc.box;
+  out.box.add(p.WM1);
+  out.box.add(p.WM2);
+  out.clean = pl.clean;
+  return out;
+}
+
+struct ViewBLayout {
+  ViewBPlacement p;
+  Box box;
+  bool clean = true;
+};
+
+ViewBLayout LayOutViewB(const Sizes& s, double M, char sep, const SheetMeasure& m) {
+  ViewBLayout out;
+  ViewBPlacement& p = out.p;
+  p.frame = {0, 0, M};
+  p.caption = "B (M" + ScaleText(M, sep) + ")";
+  const ViewBPoints P = ViewBPointsOf(s, p.frame);
+  const ViewBTexts T = ViewBTextsOf(s, sep);
+
+  Outline o;
+  std::vector<Segment> half;
+  AddPolyline(half, {P.PV1, P.PV2, P.PV3});
+  AddPolyline(half, {P.PV2, P.PV4, P.PV5});
+  AddPolyline(half, {P.PV4, P.PV6, P.PV7});
+  AddPolyline(half, {P.PV6, P.PV8, P.PV9});
+  AddPolyline(half, {P.PV9, P.PV10});
+  AddPolyline(half, {P.PV10, P.PV11});
+  o.segments = half;
+  for (const Segment& q : half) o.segments.push_back({Mirror(q.a), Mirror(q.b)});
+  AddPolyline(o.segments, {P.PV8, P.PV14, P.PV15, P.PV11});
+  AddPolyline(o.segments, {P.PV9, P.PV15});
+  AddPolyline(o.segments, {P.PV16, P.PV17});
+  const Footprint spline = m.Spline({P.PV3, P.PV18, P.PV19, P.PV20, P.PV21}, P.PV22, P.PV23);
+  o.segments.insert(o.segments.end(), spline.lines.begin(), spline.lines.end());
+  // The part: the upper outline from the break leftwards, the lower one
+  // back, and the break line from the bottom up.
+  std::vector<Point> body = {P.PV3, P.PV2, P.PV4, P.PV9, P.PV10};
+  for (int i = static_cast<int>(body.size()) - 1; i >= 1; --i) body.push_back(Mirror(body[i]));
+  for (std::size_t i = spline.lines.size(); i-- > 1;) body.push_back(spline.lines[i].a);
+  o.bodies.push_back(body);
+  o.box = BoxOfSegments(o.segments);
+
+  Box upper;
+  for (const Point& q : {P.PV1, P.PV2, P.PV3, P.PV4, P.PV5, P.PV6, P.PV7, P.PV8, P.PV9, P.PV10, P.PV11})
+    upper.add(q);
+  p.PV12 = {upper.x0 - 3, upper.y0 - 3};
+  p.PV13 = {upper.x1 + 3, upper.y1 + 3};
+
+  Scene sc;
+  Begin(sc, o);
+  Placer pl{sc};
+  const Box ob = o.box;
+  DebugView = "B";
+
+  // The diameter left of the view, and the angle of the left end between
+  // the axis and the face's extension.
+  {
+    Rows left(false);
+    const Point a = P.PV10, b = P.PV9;
+    const double t = (b.x != a.x) ? (b.y - a.y) / (b.x - a.x) : 0;
+    auto lineAt = [&](double x) { return a.y + t * (x - a.x); };
+    auto diameter = [&] { p.PV26 = PlaceLinear(pl, m, left, {LinearSide::Left, ob.x0}, P.PV9, P.PV25, T.р1); };
+    auto angle = [&] {
+      p.PV24 = {ob.x0 - 10, lineAt(ob.x0 - 10) / 2};
+      pl.place(
+          [&](int k, Footprint& f) {
+            const double x = ob.x0 - 6 - 6 * k;
+            p.PV24 = {x, lineAt(x) / 2};
+            f = m.Angular(P.PV9, P.PV10, P.PV16, P.PV17, p.PV24, T.angle);
+            return true;
+          },
+          false, 30);
+    };
+    EitherOrder(pl, left, angle, diameter);
+  }
+
+  // Roughness marks: on the long horizontal line, and on the inclined face
+  // turned with it.
+  const double lineX = -M * (s.р2 - s.р3 + (s.р2 - s.р3) / 8 + s.р6 - s.р2 / 7);
+  pl.place([&](int k, Footprint& f) {
+    const double x = lineX + (k % 2 ? 1 : -1) * 6 * ((k + 1) / 2);
+    if (x < P.PV9.x + 0.5 || x > P.PV4.x - 0.5) return false;
+    p.PV30 = {{x, P.PV4.y}, "0", {}};
+    f = MarkFootprint(m, "sh0_4", p.PV30);
+    return true;
+  });
+  const std::string faceAngle = WholeDegrees(Angle(Sub(P.PV9, P.PV10)));
+  pl.place([&](int k, Footprint& f) {
+    static const double at[] = {0.5, 0.35, 0.65, 0.2, 0.8, 0.1, 0.9};
+    if (k >= 7) return false;
+    p.PV31 = {Add(P.PV10, Mul(Sub(P.PV9, P.PV10), at[k])), faceAngle, {}};
+    f = MarkFootprint(m, "sh0_4", p.PV31);
+    return true;
+  });
+
+  // Section marks Б above and below the view, at one place along it.
+  const double sectionX = -M * (s.р2 - s.р2 / 3);
+  pl.place(
+      [&](int k, Footprint& f) {
+        const double x = sectionX + (k % 3 == 1 ? 8 : k % 3 == 2 ? -8 : 0) * (1 + k / 30);
+        p.PV28 = {{x, ob.y1 + 14 + 4 * (k / 3 % 10)}, "0", {}};
+        f = MarkFootprint(m, "b1", p.PV28);
+        return true;
+      },
+      true, 60);
+  pl.place(
+      [&](int k, Footprint& f) {
+        p.PV29 = {{p.PV28.at.x, ob.y0 - 14 - 4 * k}, "0", {}};
+        f = MarkFootprint(m, "b2", p.PV29);
+        return true;
+      },
+      true, 30);
+
+  // The caption above the view, over the middle of its outline.
+  const Footprint probe = m.Text({0, 0}, 7, 0, p.caption);
+  const Box pb = BoxOf(probe);
+  pl.place(
+      [&](int k, Footprint& f) {
+        const double x = (ob.x0 + ob.x1) / 2 - pb.width() / 2 + (k % 3 == 1 ? -20 : k % 3 == 2 ? 20 : 0);
+        p.PV27 = {x, ob.y1 + 5 + 3 * (k / 3)};
+        f = m.Text(p.PV27, 7, 0, p.caption);
+        return true;
+      },
+      false, 90);
+
+  out.box = sc.box;
+  out.box.add(p.PV12);
+  out.box.add(p.PV13);
+  out.clean = pl.clean;
+  return out;
+}
+
+struct SectionAALayout {
+  SectionAAPlacement p;
+  Box box;
+  bool clean = true;
+};
+
+SectionAALayout LayOutSectionAA(const Sizes& s, double M, char sep, const SheetMeasure& m) {
+  SectionAALayout out;
+  SectionAAPlacement& p = out.p;
+  p.frame = {0, 0, M};
+  p.caption = "A-A (M" + ScaleText(M, sep) + ")";
+  const SectionAAPoints P = SectionAAPointsOf(s, p.frame);
+  const SectionTexts T = SectionAATextsOf(s, sep);
+  const double RA = std::abs(P.RA);
+
+  Outline o;
+  AddArc(o.segments, P.CA0, RA, 0, 360);
+  AddPolyline(o.segments, {P.PA1, P.PA2, P.PA3, P.PA4, P.PA5, P.PA6, P.PA1});
+  AddPolyline(o.segments, {P.HA1, P.HA2});
+  AddPolyline(o.segments, {P.VA1, P.VA2});
+  std::vector<Point> circle;
+  for (int i = 0; i < 72; ++i) circle.push_back(Add(P.CA0, Mul(Dir(5.0 * i), RA)));
+  o.bodies.push_back(circle);
+  o.box = BoxOfSegments(o.segments);
+  Scene sc;
+  Begin(sc, o);
+  Placer pl{sc};
+  const Box ob = o.box;
+  DebugView = "AA";
+
+  Rows left(false);
+  p.DA2 = PlaceLinear(pl, m, left, {LinearSide::Left, ob.x0}, P.PA2, P.PA3, T.р13);
+  {
+    // The arc above the section, between the vertical centre line and the
+    // slanted edge's extension.
+    const Point a = P.PA3, b = P.PA4;
+    auto xAt = [&](double y) { return std::abs(b.y - a.y) < 1e-12 ? a.x : a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y); };
+    p.DA1 = {xAt(ob.y1 + 8) / 2, ob.y1 + 8};
+    pl.place(
+        [&](int k, Footprint& f) {
+          const double y = ob.y1 + 6 + 6 * k;
+          p.DA1 = {xAt(y) / 2, y};
+          f = m.Angular(P.PA3, P.PA4, P.VA1, P.VA2, p.DA1, T.angle);
+          return true;
+        },
+        false, 40);
+  }
+  const Box pb = BoxOf(m.Text({0, 0}, 7, 0, p.caption));
+  pl.place(
+      [&](int k, Footprint& f) {
+        const double x = -pb.width() / 2 + (k % 3 == 1 ? -20 : k % 3 == 2 ? 20 : 0);
+        p.TA1 = {x, ob.y1 + 5 + 3 * (k / 3)};
+        f = m.Text(p.TA1, 7, 0, p.caption);
+        return true;
+      },
+      false, 90);
+  out.box = sc.box;
+  out.clean = pl.clean;
+  return out;
+}
+
+struct SectionBBLayout {
+  SectionBBPlacement p;
+  Box box;
+  bool clean = true;
+};
+
+SectionBBLayout LayOutSectionBB(const Sizes& s, double M, char sep, const SheetMeasure& m) {
+  SectionBBLayout out;
+  SectionBBPlacement& p = out.p;
+  p.frame = {0, 0, M};
+  p.caption = "Б-Б (M" + ScaleText(M, sep) + ")";
+  const SectionBBPoints P = SectionBBPointsOf(s, p.frame);
+  const SectionTexts T = SectionBBTextsOf(s, sep);
+
+  Outline o;
+  AddPolyline(o.segments, {P.PB0, P.PB1, P.PB2, P.PB3, P.PB4});
+  const Footprint spline = m.Spline({P.PB0, P.SB1, P.SB2, P.PB4}, P.EB1, P.EB2);
+  o.segments.insert(o.segments.end(), spline.lines.begin(), spline.lines.end());
+  std::vector<Point> body = {P.PB0, P.PB1, P.PB2, P.PB3, P.PB4};
+  for (auto it = spline.lines.rbegin(); it != spline.lines.rend(); ++it) body.push_back(it->a);
+  o.bodies.push_back(body);
+  o.box = BoxOfSegments(o.segments);
+  if (o.box.empty()) o.box.add(P.PB0);
+  Scene sc;
+  Begin(sc, o);
+  Placer pl{sc};
+  const Box ob = o.box;
+  DebugView = "BB";
+
+  // The aligned dimension of the edge PB1–PB2, outside it.
+  {
+    const Point e = Sub(P.PB2, P.PB1);
+    const double l = Len(e);
+    const Point n = l > 0 ? Point{-e.y / l, e.x / l} : Point{1, 0};  // right of PB1→PB2: outside
+    const Point mid = Mul(Add(P.PB1, P.PB2), 0.5);
+    p.DB2 = Add(mid, Mul(n, kFirstLine));
+    pl.place([&](int k, Footprint& f) {
+      p.DB2 = Add(mid, Mul(n, kFirstLine + kLineStep * k));
+      f = m.Aligned(P.PB1, P.PB2, p.DB2, T.р13);
+      return true;
+    });
+  }
+  // The angle between the edges a08 and a09: beyond the section, or on the
+  // far side of their crossing.
+  {
+    const Point r = Sub(P.PB1, P.PB0), v = Sub(P.PB3, P.PB2);
+    const double den = CrossZ(r, v);
+    Point vertex = P.PB0;
+    if (std::abs(den) > 1e-12) vertex = Add(P.PB0, Mul(r, CrossZ(Sub(P.PB2, P.PB0), v) / den));
+    const Point d1 = Sub(P.PB0, vertex), d2 = Sub(P.PB3, vertex);
+    Point bis = Add(Mul(d1, 1 / std::max(Len(d1), 1e-12)), Mul(d2, 1 / std::max(Len(d2), 1e-12)));
+    const double bl = Len(bis);
+    bis = bl > 1e-12 ? Mul(bis, 1 / bl) : Point{-1, 0};
+    double reach = 0;
+    for (const Point& q : body) reach = std::max(reach, Len(Sub(q, vertex)));
+    p.DB1 = Add(vertex, Mul(bis, reach + 8));
+    pl.place(
+        [&](int k, Footprint& f) {
+          const bool far = k % 2 == 1;
+          const double rr = far ? 10 + 6 * (k / 2) : reach + 8 + 6 * (k / 2);
+          p.DB1 = Add(vertex, Mul(bis, far ? -rr : rr));
+          f = m.Angular(P.PB0, P.PB1, P.PB2, P.PB3, p.DB1, T.angle);
+          return true;
+        },
+        false, 40);
+  }
+  // The roughness mark at PB3 on a leader below the section.
+  pl.place(
+      [&](int k, Footprint& f) {
+        const double drop = -(P.PB3.y - ob.y0) - 14 - 4 * (k / 2);
+        p.PB3 = LeaderMark(P.PB3, drop, k % 2 == 0);
+        f = MarkFootprint(m, "sh0_8", p.PB3);
+        return true;
+      },
+      false, 30);
+  const Box pb = BoxOf(m.Text({0, 0}, 7, 0, p.caption));
+  pl.place(
+      [&](int k, Footprint& f) {
+        const double x = (ob.x0 + ob.x1) / 2 - pb.width() / 2 + (k % 3 == 1 ? -20 : k % 3 == 2 ? 20 : 0);
+        p.TB1 = {x, ob.y1 + 5 + 3 * (k / 3)};
+        f = m.Text(p.TB1, 7, 0, p.caption);
+        return true;
+      },
+      false, 90);
+  out.box = sc.box;
+  out.clean = pl.clean;
+  return out;
+}
+
+// --- moving a view's placement to its place on the sheet ----------------------
+
+void Move(Point& q, Point d) { q = Add(q, d); }
+void Move(BlockMark& b, Point d) {
+  Move(b.at, d);
+  for (Point& q : b.leader) Move(q, d);
+}
+void Move(ViewFrame& f, Point d) { f.X0 += d.x, f.Y0 += d.y; }
+
+MainViewPlacement Moved(MainViewPlacement p, Point d) {
+  Move(p.frame, d);
+  for (Point* q : {&p.WM1, &p.WM2, &p.DM3, &p.DM6, &p.DM7, &p.DM9, &p.DM12, &p.DM14, &p.DM15, &p.DM17}) Move(*q, d);
+  for (BlockMark* b : {&p.DM18, &p.DM19, &p.DM20, &p.DM21, &p.DM22, &p.DM23}) Move(*b, d);
+  return p;
+}
+ViewBPlacement Moved(ViewBPlacement p, Point d) {
+  Move(p.frame, d);
+  for (Point* q : {&p.PV12, &p.PV13, &p.PV24, &p.PV26, &p.PV27}) Move(*q, d);
+  for (BlockMark* b : {&p.PV28, &p.PV29, &p.PV30, &p.PV31}) Move(*b, d);
+  return p;
+}
+SectionAAPlacement Moved(SectionAAPlacement p, Point d) {
+  Move(p.frame, d);
+  for (Point* q : {&p.DA1, &p.DA2, &p.TA1}) Move(*q, d);
+  return p;
+}
+SectionBBPlacement Moved(SectionBBPlacement p, Point d) {
+  Move(p.frame, d);
+  for (Point* q : {&p.DB1, &p.DB2, &p.TB1}) Move(*q, d);
+  Move(p.PB3, d);
+  return p;
+}
+
+// --- the sheet -------------------------------------------------------------------
+
+// The drawing field and what is the sheet's own: the title block with the
+// material code box, the designation box and the technical requirements.
+struct Sheet {
+  Box field{20, 5, 836, 589};
+  std::vector<Box> zones;
+};
+
+Sheet SheetFor(const TextsPlacement& texts, const SheetMeasure& m) {
+  Sheet sh;
+  sh.zones.push_back({651, 5, 836, 60});
+  sh.zones.push_back({651, 60, 716, 72});
+  sh.zones.push_back({20, 575, 90, 589});
+  Box req;
+  const std::pair<Point, const std::string*> lines[] = {
+      {{650, 130}, &texts.requirement1}, {{650, 120}, &texts.requirement2}};
+  for (const auto& [at, text] : lines) req.add(BoxOf(m.Text(at, 4.5, 0, *text)));
+  req.add(BoxOf(m.Text({650, 110}, 4.5, 0, "2. HRCз 58..62.")));
+  req.add(BoxOf(m.Text({650, 100}, 4.5, 0, "3. Не допускается замена материала на стальУ12А.")));
+  sh.zones.push_back(req);
+  return sh;
+}
+
+// Places boxes one after another at the highest, then leftmost, free place.
+struct Packer {
+  Box area;                  // where boxes may go
+  std::vector<Box> blocked;  // grown by the gap each needs
+
+  // Where the box `b` (in its own frame) goes: the shift; false when nowhere.
+  bool place(const Box& b, bool centre, Point& shift) {
+    const double w = b.width(), h = b.height();
+    if (w > area.width() || h > area.height()) return false;
+    std::vector<double> xs = {area.x0, area.x1 - w}, tops = {area.y1, area.y0 + h};
+    for (const Box& o : blocked) {
+      xs.push_back(o.x1), xs.push_back(o.x0 - w);
+      tops.push_back(o.y0), tops.push_back(o.y1 + h);
+    }
+    if (centre) xs.push_back((area.x0 + area.x1) / 2 - w / 2);
+    bool found = false;
+    double bestTop = 0, bestX = 0, bestScore = 0;
+    const double middle = (area.x0 + area.x1) / 2;
+    for (double top : tops)
+      for (double x : xs) {
+        const Box at{x, top - h, x + w, top};
+        if (!at.inside(area.grown(1e-9))) continue;
+        bool clear = true;
+        for (const Box& o : blocked) clear = clear && !at.meets(o);
+        if (!clear) continue;
+        const double score = centre ? std::abs(x + w / 2 - middle) : x;
+        if (!found || top > bestTop + 1e-9 || (std::abs(top - bestTop) <= 1e-9 && score < bestScore)) {
+          found = true;
+          bestTop = top, bestX = x, bestScore = score;
+        }
+      }
+    if (!found) return false;
+    shift = {bestX - b.x0, bestTop - b.y1};
+    blocked.push_back(b.shifted(shift).grown(kViewGap));
+    return true;
+  }
+};
+
+// Every view laid out once per scale it is tried at.
+class Views {
+ public:
+  Views(const Sizes& s, char sep, const SheetMeasure& m) : s_(s), sep_(sep), m_(m) {}
+  const MainLayout& main(double M) { return Get(main_, M, [&] { return LayOutMainView(s_, M, sep_, m_); }); }
+  const ViewBLayout& viewB(double M) { return Get(b_, M, [&] { return LayOutViewB(s_, M, sep_, m_); }); }
+  const SectionAALayout& sectionAA(double M) {
+    return Get(aa_, M, [&] { return LayOutSectionAA(s_, M, sep_, m_); });
+  }
+  const SectionBBLayout& sectionBB(double M) {
+    return Get(bb_, M, [&] { return LayOutSectionBB(s_, M, sep_, m_); });
+  }
+
+ private:
+  template <class T, class F>
+  static const T& Get(std::map<double, T>& cache, double M, F make) {
+    auto it = cache.find(M);
+    if (it == cache.end()) it = cache.emplace(M, make()).first;
+    return it->second;
+  }
+  const Sizes& s_;
+  char sep_;
+  const SheetMeasure& m_;
+  std::map<double, MainLayout> main_;
+  std::map<double, ViewBLayout> b_;
+  std::map<double, SectionAALayout> aa_;
+  std::map<double, SectionBBLayout> bb_;
+};
+
+}  // namespace
 
 const std::vector<double>& StandardScales() {
   static const std::vector<double> scales = {100, 50, 40, 20, 10, 5, 4, 2.5, 2, 1,
@@ -17,7 +952,73 @@ std::string ScaleText(double factor, char sep) {
   return "1:" + PlainNumberText(1 / factor, sep);
 }
 
-std::optional<SheetPlan> FittedPlan(const Sizes&, char, const layout::SheetMeasure&, FittedScales*, double) {
+std::optional<SheetPlan> FittedPlan(const Sizes& s, char sep, const layout::SheetMeasure& m, FittedScales* scales,
+                                    double scaleCap) {
+  SheetPlan plan;
+  plan.texts.requirement1 = "1. Биение диаметра " + PlainNumberText(s.р1, sep) + " относительно диаметра";
+  plan.texts.requirement2 = "   " + PlainNumberText(s.р5, sep) + "h6 не более 0,01 мм.";
+  const Sheet sheet = SheetFor(plan.texts, m);
+  Packer empty;
+  empty.area = sheet.field.grown(-kEdgeGap);
+  for (const Box& z : sheet.zones) empty.blocked.push_back(z.grown(kEdgeGap));
+
+  Views views(s, sep, m);
+  const std::vector<double>& series = StandardScales();
+  // Clean layouts first (every item placed where it fits); only when there
+  // is none at any scale, the first layout that packs.
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool needClean = pass == 0;
+    for (double M : series) {
+      if (M > scaleCap * (1 + 1e-9)) continue;
+      const MainLayout& main = views.main(M);
+      if (needClean && !main.clean) continue;
+      Packer withMain = empty;
+      Point mainShift;
+      if (!withMain.place(main.box, true, mainShift)) continue;
+      for (double B : series) {
+        if (B > 2 * M * (1 + 1e-9) || B < M * (1 - 1e-9)) continue;
+        const ViewBLayout& vb = views.viewB(B);
+        if (needClean && !vb.clean) continue;
+        Packer withB = withMain;
+        Point bShift;
+        if (!withB.place(vb.box, false, bShift)) continue;
+        for (double A : series) {
+          if (A > 4 * M * (1 + 1e-9) || A < M * (1 - 1e-9)) continue;
+          const SectionAALayout& aa = views.sectionAA(A);
+          if (needClean && !aa.clean) continue;
+          Packer withA = withB;
+          Point aShift;
+          if (!withA.place(aa.box, false, aShift)) continue;
+          for (double C : series) {
+            if (C > 4 * M * (1 + 1e-9) || C < M * (1 - 1e-9)) continue;
+            const SectionBBLayout& bb = views.sectionBB(C);
+            if (needClean && !bb.clean) continue;
+            Packer all = withA;
+            Point cShift;
+            if (!all.place(bb.box, false, cShift)) continue;
+            plan.main = Moved(main.p, mainShift);
+            plan.viewB = Moved(vb.p, bShift);
+            plan.sectionAA = Moved(aa.p, aShift);
+            plan.sectionBB = Moved(bb.p, cShift);
+            if (M != 5) {
+              // The scale cell of the title block (x 818…836, y 25…40).
+              plan.texts.rewriteScale = true;
+              plan.texts.eraseFrom = {818.6, 25.6};
+              plan.texts.eraseTo = {835.4, 39.4};
+              plan.texts.scaleText = ScaleText(M, sep);
+              const double w = BoxOf(m.Text({0, 0}, 4.5, 0, plan.texts.scaleText)).width();
+              const double h = w > 15 ? 4.5 * 15 / w : 4.5;
+              plan.texts.scaleHeight = NumberText(std::floor(h * 10) / 10);
+              const double wh = BoxOf(m.Text({0, 0}, std::floor(h * 10) / 10, 0, plan.texts.scaleText)).width();
+              plan.texts.scaleAt = {std::round((827 - wh / 2) * 10) / 10, 30};
+            }
+            if (scales) *scales = {M, B, A, C};
+            return plan;
+          }
+        }
+      }
+    }
+  }
   return std::nullopt;
 }
 

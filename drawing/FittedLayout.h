@@ -50,6 +50,9 @@ class SheetMeasure {
   // The angle between the lines a1–a2 and b1–b2 whose arc passes through `location`.
   virtual Footprint Angular(Point a1, Point a2, Point b1, Point b2, Point location,
                             const std::string& text) const = 0;
+  // A spline through fit points with the tangents toward the two points, as
+  // the spline command draws it.
+  virtual Footprint Spline(const std::vector<Point>& fit, Point startTangent, Point endTangent) const = 0;
 };
 
 }  // namespace layout

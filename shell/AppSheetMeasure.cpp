@@ -107,4 +107,14 @@ layout::Footprint SheetMeasureOfEngine::Angular(Point a1, Point a2, Point b1, Po
   return Of(d);
 }
 
+layout::Footprint SheetMeasureOfEngine::Spline(const std::vector<Point>& fit, Point startTangent,
+                                               Point endTangent) const {
+  if (fit.empty()) return {};
+  std::vector<cad::Point> points;
+  for (const Point& p : fit) points.push_back(C(p));
+  // The tangent answers are points: the directions run from the first fit
+  // point toward the start tangent point and from the last toward the end one.
+  return Of(cad::SplineFromFitPoints(points, C(startTangent) - points.front(), C(endTangent) - points.back()));
+}
+
 }  // namespace virdal

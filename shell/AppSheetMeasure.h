@@ -21,6 +21,7 @@ class SheetMeasureOfEngine : public layout::SheetMeasure {
                            const std::string& text) const override;
   layout::Footprint Angular(Point a1, Point a2, Point b1, Point b2, Point location,
                             const std::string& text) const override;
+  layout::Footprint Spline(const std::vector<Point>& fit, Point startTangent, Point endTangent) const override;
 
  private:
   layout::Footprint Of(cad::Shape shape) const;
