@@ -352,6 +352,37 @@ Footprint MarkFootprint(const SheetMeasure& m, const char* block, const BlockMar
   return f;
 }
 
+// A point of a surface a roughness mark may stand on, and the mark's turn there.
+struct SurfaceSpot {
+  Point at;
+  std::string rotation;
+};
+
+// A roughness mark for one surface: standing on it at the first spot where
+// it fits (`onSurface`), else on a leader from a spot out to a shelf above
+// (`up`) or below the outline, to either side.
+void PlaceSurfaceMark(Placer& pl, const SheetMeasure& m, const char* block, const std::vector<SurfaceSpot>& spots,
+                      bool onSurface, bool up, const Box& ob, BlockMark& mark) {
+  const int standing = onSurface ? static_cast<int>(spots.size()) : 0;
+  constexpr int kPerSpot = 16;  // two sides, eight heights
+  const int leaders = static_cast<int>(std::min<std::size_t>(spots.size(), 3)) * kPerSpot;
+  pl.place(
+      [&](int k, Footprint& f) {
+        if (k < standing) {
+          mark = {spots[k].at, spots[k].rotation, {}};
+        } else {
+          const int j = k - standing;
+          const Point at = spots[j / kPerSpot].at;
+          const int level = j % kPerSpot / 2;
+          const double drop = up ? (ob.y1 - at.y) + 4 + 4 * level : -((at.y - ob.y0) + 14 + 4 * level);
+          mark = LeaderMark(at, drop, j % 2 == 0);
+        }
+        f = MarkFootprint(m, block, mark);
+        return true;
+      },
+      false, standing + leaders);
+}
+
 // --- the views, each in its own frame ------------------------------------------
 
 struct MainLayout {
@@ -418,48 +449,28 @@ MainLayout LayOutMainView(const Sizes& s, double M, char sep, const SheetMeasure
   p.DM12 = PlaceLinear(pl, m, below, sideBelow, P.DM10, P.DM11, T.р2);
 
 
-  // Roughness marks standing on the upper outline: on the shank, and on the
-  // working part's inclined line (turned with it).
-  const double shankX = -M * (s.р6 + s.р3 / 2);
-  pl.place([&](int k, Footprint& f) {
-    const double x = shankX + (k % 2 ? 1 : -1) * 8 * ((k + 1) / 2);
-    if (x < P.PM5.x + 1 || x > P.PM3.x - 1) return false;
-    p.DM20 = {{x, P.PM3.y}, "0", {}};
-    f = MarkFootprint(m, "sh0_4", p.DM20);
-    return true;
-  });
+  // Roughness marks: on the shank, and on the working part's inclined line
+  // (turned with it), standing on the upper outline; the lower surface's on a
+  // leader below the part.
   const Point a = P.PM13, b = P.PM12;  // the inclined line, left to right
-  const double slope = Angle(Sub(b, a));
-  const std::string slopeText = WholeDegrees(slope);
-  const double workX = P.PM16.x;
+  const std::string slopeText = WholeDegrees(Angle(Sub(b, a)));
+  std::vector<SurfaceSpot> shank, working, workingBelow;
+  const double shankX = -M * (s.р6 + s.р3 / 2);
+  for (int k = 0; k < 9; ++k) {
+    const double x = shankX + (k % 2 ? 1 : -1) * 8 * ((k + 1) / 2);
+    if (x >= P.PM5.x + 1 && x <= P.PM3.x - 1) shank.push_back({{x, P.PM3.y}, "0"});
+  }
   // Where the working part is too short for its line to carry a mark, the
-  // mark stands on the top of the line across it (PM16), upright.
-  const bool shortLine = b.x - a.x < 1;
-  pl.place([&](int k, Footprint& f) {
-    if (shortLine) {
-      if (k > 0) return false;
-      p.DM18 = {P.PM16, "0", {}};
-    } else {
-      const double x = workX + (k % 2 ? 1 : -1) * 6 * ((k + 1) / 2);
-      if (x < a.x + 0.5 || x > b.x - 0.5) return false;
-      p.DM18 = {OnSegmentAtX(a, b, x), slopeText, {}};
-    }
-    f = MarkFootprint(m, "sh0_4", p.DM18);
-    return true;
-  });
-
-  // The lower surface's roughness mark on a leader below the part.
-  pl.place(
-      [&](int k, Footprint& f) {
-        const double x = workX + (k / 8 % 2 ? 1 : -1) * 6 * ((k / 8 + 1) / 2);
-        if (shortLine ? k >= 8 : (x < a.x + 0.5 || x > b.x - 0.5)) return false;
-        const Point surface = Mirror(shortLine ? P.PM16 : OnSegmentAtX(a, b, x));
-        const double drop = -(surface.y - ob.y0) - 14 - 4 * (k % 4);
-        p.DM19 = LeaderMark(surface, drop, k % 8 < 4);
-        f = MarkFootprint(m, "sh0_8", p.DM19);
-        return true;
-      },
-      false, 48);
+  // mark goes to the top of the line across it (PM16).
+  for (int k = 0; k < 9; ++k) {
+    const double x = P.PM16.x + (k % 2 ? 1 : -1) * 6 * ((k + 1) / 2);
+    if (x >= a.x + 0.5 && x <= b.x - 0.5) working.push_back({OnSegmentAtX(a, b, x), slopeText});
+  }
+  if (working.empty()) working.push_back({P.PM16, "0"});
+  for (const SurfaceSpot& w : working) workingBelow.push_back({Mirror(w.at), "0"});
+  PlaceSurfaceMark(pl, m, "sh0_4", shank, true, true, ob, p.DM20);
+  PlaceSurfaceMark(pl, m, "sh0_4", working, true, true, ob, p.DM18);
+  PlaceSurfaceMark(pl, m, "sh0_8", workingBelow, false, false, ob, p.DM19);
 
   // The radius of the fillet a01: the text on a shelf above the part.
   {
@@ -609,22 +620,20 @@ ViewBLayout LayOutViewB(const Sizes& s, double M, char sep, const SheetMeasure& 
 
   // Roughness marks: on the long horizontal line, and on the inclined face
   // turned with it.
-  const double lineX = -M * (s.р2 - s.р3 + (s.р2 - s.р3) / 8 + s.р6 - s.р2 / 7);
-  pl.place([&](int k, Footprint& f) {
-    const double x = lineX + (k % 2 ? 1 : -1) * 6 * ((k + 1) / 2);
-    if (x < P.PV9.x + 0.5 || x > P.PV4.x - 0.5) return false;
-    p.PV30 = {{x, P.PV4.y}, "0", {}};
-    f = MarkFootprint(m, "sh0_4", p.PV30);
-    return true;
-  });
-  const std::string faceAngle = WholeDegrees(Angle(Sub(P.PV9, P.PV10)));
-  pl.place([&](int k, Footprint& f) {
-    static const double at[] = {0.5, 0.35, 0.65, 0.2, 0.8, 0.1, 0.9};
-    if (k >= 7) return false;
-    p.PV31 = {Add(P.PV10, Mul(Sub(P.PV9, P.PV10), at[k])), faceAngle, {}};
-    f = MarkFootprint(m, "sh0_4", p.PV31);
-    return true;
-  });
+  {
+    std::vector<SurfaceSpot> line, face;
+    const double lineX = -M * (s.р2 - s.р3 + (s.р2 - s.р3) / 8 + s.р6 - s.р2 / 7);
+    for (int k = 0; k < 9; ++k) {
+      const double x = lineX + (k % 2 ? 1 : -1) * 6 * ((k + 1) / 2);
+      if (x >= P.PV9.x + 0.5 && x <= P.PV4.x - 0.5) line.push_back({{x, P.PV4.y}, "0"});
+    }
+    if (line.empty()) line.push_back({P.PV4, "0"});
+    const std::string faceAngle = WholeDegrees(Angle(Sub(P.PV9, P.PV10)));
+    for (double t : {0.5, 0.35, 0.65, 0.2, 0.8})
+      face.push_back({Add(P.PV10, Mul(Sub(P.PV9, P.PV10), t)), faceAngle});
+    PlaceSurfaceMark(pl, m, "sh0_4", line, true, true, ob, p.PV30);
+    PlaceSurfaceMark(pl, m, "sh0_4", face, true, true, ob, p.PV31);
+  }
 
   // Section marks Б above and below the view, at one place along it.
   const double sectionX = -M * (s.р2 - s.р2 / 3);
@@ -791,14 +800,7 @@ SectionBBLayout LayOutSectionBB(const Sizes& s, double M, char sep, const SheetM
         false, 40);
   }
   // The roughness mark at PB3 on a leader below the section.
-  pl.place(
-      [&](int k, Footprint& f) {
-        const double drop = -(P.PB3.y - ob.y0) - 14 - 4 * (k / 2);
-        p.PB3 = LeaderMark(P.PB3, drop, k % 2 == 0);
-        f = MarkFootprint(m, "sh0_8", p.PB3);
-        return true;
-      },
-      false, 30);
+  PlaceSurfaceMark(pl, m, "sh0_8", {{P.PB3, "0"}}, false, false, ob, p.PB3);
   const Box pb = BoxOf(m.Text({0, 0}, 7, 0, p.caption));
   pl.place(
       [&](int k, Footprint& f) {
@@ -971,6 +973,7 @@ std::optional<SheetPlan> FittedPlan(const Sizes& s, char sep, const layout::Shee
     for (double M : series) {
       if (M > scaleCap * (1 + 1e-9)) continue;
       const MainLayout& main = views.main(M);
+      if (getenv("VIRDAL_LAYOUT_DEBUG")) fprintf(stderr, "M=%g clean=%d box %g x %g\n", M, main.clean, main.box.width(), main.box.height());
       if (needClean && !main.clean) continue;
       Packer withMain = empty;
       Point mainShift;
