@@ -249,8 +249,18 @@ std::vector<Entity> DimensionGeometry(const Drawing& d, const Dimension& dim) {
       if (!AngularSector(dim, v, s, e)) break;
       const double r = Distance(v, dim.location);
       if (!(r > 1e-9)) break;
-      // Extension lines where a line does not reach the arc.
-      const std::tuple<Point, Point, double> sides[2] = {{dim.p1, dim.p2, s}, {dim.p3, dim.p4, e}};
+      // Extension lines where a line does not reach the arc: each bounding
+      // ray of the sector lies along one of the two lines, whichever order
+      // the sector has them in; the extension runs along that line from its
+      // nearer end out to the arc.
+      auto along = [](double ray, Point a, Point b) {
+        const double d = NormalAngle(ray - AngleOf(b - a));
+        return std::min({d, std::abs(d - 180), 360 - d}) < 1e-6;
+      };
+      const bool swapped = !along(s, dim.p1, dim.p2) && along(s, dim.p3, dim.p4);
+      const std::tuple<Point, Point, double> sides[2] = {
+          {swapped ? dim.p3 : dim.p1, swapped ? dim.p4 : dim.p2, s},
+          {swapped ? dim.p1 : dim.p3, swapped ? dim.p2 : dim.p4, e}};
       for (const auto& [a, b, ray] : sides) {
         const Point u = Direction(ray);
         const double ta = Dot(a - v, u), tb = Dot(b - v, u);

@@ -14,8 +14,6 @@
 #include <cmath>
 #include <functional>
 #include <map>
-#include <cstdio>
-#include <cstdlib>
 
 namespace virdal {
 
@@ -156,8 +154,6 @@ std::string WholeDegrees(double degrees) {
   return NumberText(r == 0 ? 0.0 : r);
 }
 
-const char* DebugView = "";
-bool Why(const char* r) { if (getenv("VIRDAL_LAYOUT_DEBUG2")) fprintf(stderr, "  %s %s\n", DebugView, r); return false; }
 // What is on a view so far, in the view's own frame.
 struct Scene {
   std::vector<Segment> outline;            // no text may cross these
@@ -173,23 +169,23 @@ struct Scene {
       const Box b = BoxOf(q);
       const Box near = b.grown(kLineGap);
       for (const Box& t : texts)
-        if (b.grown(kTextGap / 2).meets(t.grown(kTextGap / 2))) return Why("text-text");
+        if (b.grown(kTextGap / 2).meets(t.grown(kTextGap / 2))) return false;
       for (const Segment& s : outline)
-        if (Hits(s, near)) return Why("text-outline");
+        if (Hits(s, near)) return false;
       for (const Segment& s : lines)
-        if (Hits(s, near)) return Why("text-line");
+        if (Hits(s, near)) return false;
       const Point centre{(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
       for (const auto& body : bodies)
-        if (InPolygon(centre, body)) return Why("text-body");
+        if (InPolygon(centre, body)) return false;
     }
     for (const Segment& l : f.lines) {
       for (const Box& t : texts)
-        if (Hits(l, t.grown(kLineGap))) return Why("line-text");
+        if (Hits(l, t.grown(kLineGap))) return false;
       if (!freeLines) continue;
       for (const Segment& s : lines)
-        if (Cross(l, s)) return Why("line-line");
+        if (Cross(l, s)) return false;
       for (const Segment& s : outline)
-        if (Cross(l, s)) return Why("line-outline");
+        if (Cross(l, s)) return false;
     }
     return true;
   }
@@ -226,10 +222,8 @@ struct Placer {
   Scene& scene;
   bool clean = true;
 
-  int item = 0;
   template <class Make>  // Make(k, Footprint&) -> bool (false: no candidate k)
   int place(Make make, bool freeLines = false, int tries = kTries) {
-    ++item;
     int first = -1;
     for (int k = 0; k < tries; ++k) {
       Footprint f;
@@ -241,7 +235,6 @@ struct Placer {
       }
     }
     clean = false;  // no place fits (or there was none to try)
-    if (getenv("VIRDAL_LAYOUT_DEBUG")) fprintf(stderr, "unclean %s item %d\n", DebugView, item);
     if (first >= 0) {
       // Back to the first place: the item goes there, and the scene knows it.
       Footprint f;
@@ -362,7 +355,7 @@ struct SurfaceSpot {
 // it fits (`onSurface`), else on a leader from a spot out to a shelf above
 // (`up`) or below the outline, to either side.
 void PlaceSurfaceMark(Placer& pl, const SheetMeasure& m, const char* block, const std::vector<SurfaceSpot>& spots,
-                      bool onSurface, bool up, const Box& ob, BlockMark& mark) {
+                      bool onSurface, bool up, const Box& ob, BlockMark& mark, bool leftFirst = true) {
   const int standing = onSurface ? static_cast<int>(spots.size()) : 0;
   constexpr int kPerSpot = 16;  // two sides, eight heights
   const int leaders = static_cast<int>(std::min<std::size_t>(spots.size(), 3)) * kPerSpot;
@@ -375,7 +368,7 @@ void PlaceSurfaceMark(Placer& pl, const SheetMeasure& m, const char* block, cons
           const Point at = spots[j / kPerSpot].at;
           const int level = j % kPerSpot / 2;
           const double drop = up ? (ob.y1 - at.y) + 4 + 4 * level : -((at.y - ob.y0) + 14 + 4 * level);
-          mark = LeaderMark(at, drop, j % 2 == 0);
+          mark = LeaderMark(at, drop, (j % 2 == 0) == leftFirst);
         }
         f = MarkFootprint(m, block, mark);
         return true;
@@ -428,7 +421,6 @@ MainLayout LayOutMainView(const Sizes& s, double M, char sep, const SheetMeasure
   Begin(sc, o);
   Placer pl{sc};
   const Box ob = o.box;
-  DebugView = "main";
 
   // The mirror's window: the upper half with 3 mm around it.
   Box half;
@@ -470,7 +462,8 @@ MainLayout LayOutMainView(const Sizes& s, double M, char sep, const SheetMeasure
   for (const SurfaceSpot& w : working) workingBelow.push_back({Mirror(w.at), "0"});
   PlaceSurfaceMark(pl, m, "sh0_4", shank, true, true, ob, p.DM20);
   PlaceSurfaceMark(pl, m, "sh0_4", working, true, true, ob, p.DM18);
-  PlaceSurfaceMark(pl, m, "sh0_8", workingBelow, false, false, ob, p.DM19);
+  // Its shelf toward the middle of the part, away from the end face's dimensions.
+  PlaceSurfaceMark(pl, m, "sh0_8", workingBelow, false, false, ob, p.DM19, false);
 
   // The radius of the fillet a01: the text on a shelf above the part.
   {
@@ -594,7 +587,6 @@ ViewBLayout LayOutViewB(const Sizes& s, double M, char sep, const SheetMeasure& 
   Begin(sc, o);
   Placer pl{sc};
   const Box ob = o.box;
-  DebugView = "B";
 
   // The diameter left of the view, and the angle of the left end between
   // the axis and the face's extension.
@@ -700,7 +692,6 @@ SectionAALayout LayOutSectionAA(const Sizes& s, double M, char sep, const SheetM
   Begin(sc, o);
   Placer pl{sc};
   const Box ob = o.box;
-  DebugView = "AA";
 
   Rows left(false);
   p.DA2 = PlaceLinear(pl, m, left, {LinearSide::Left, ob.x0}, P.PA2, P.PA3, T.р13);
@@ -760,7 +751,6 @@ SectionBBLayout LayOutSectionBB(const Sizes& s, double M, char sep, const SheetM
   Begin(sc, o);
   Placer pl{sc};
   const Box ob = o.box;
-  DebugView = "BB";
 
   // The aligned dimension of the edge PB1–PB2, outside it.
   {
@@ -910,6 +900,64 @@ struct Packer {
   }
 };
 
+// The views (main, B, A-A, Б-Б) in rows from the top of the sheet, each row
+// centred in the width its band leaves free, the space left shared between
+// the rows: the arrangement a designer draws by hand. Tries a few ways of
+// forming the rows, the view under the main view first; false (and the
+// shifts untouched) when none goes on the sheet.
+bool ArrangeInRows(const std::array<Box, 4>& views, const Packer& sheet, Point shifts[4]) {
+  static const std::vector<std::vector<std::vector<int>>> ways = {
+      {{0}, {1}, {2, 3}}, {{0}, {1, 2, 3}}, {{0}, {1, 2}, {3}}, {{0}, {1, 3}, {2}},
+      {{0}, {1}, {2}, {3}}, {{0, 2, 3}, {1}}, {{0, 2}, {1, 3}}, {{0}, {2, 3}, {1}}};
+  const Box& area = sheet.area;
+  for (const auto& rows : ways) {
+    std::vector<double> heights;
+    double total = 0;
+    for (const auto& row : rows) {
+      double h = 0;
+      for (int v : row) h = std::max(h, views[v].height());
+      heights.push_back(h);
+      total += h;
+    }
+    const double spare = area.height() - total - kViewGap * (rows.size() - 1);
+    if (spare < 0) continue;
+    // Spread evenly first; packed to the top when a band then meets a zone.
+    for (const double share : {spare / (rows.size() + 1), 0.0}) {
+      Point out[4];
+      bool fits = true;
+      double top = area.y1 - share;
+      for (std::size_t r = 0; r < rows.size() && fits; ++r) {
+        const double bottom = top - heights[r];
+        // The free width of the band: the sheet's zones cut it from the side they are on.
+        double left = area.x0, right = area.x1;
+        for (const Box& z : sheet.blocked) {
+          if (!(z.y0 < top && bottom < z.y1)) continue;
+          if (z.x0 + z.x1 > area.x0 + area.x1) right = std::min(right, z.x0);
+          else left = std::max(left, z.x1);
+        }
+        double width = kViewGap * (rows[r].size() - 1);
+        for (int v : rows[r]) width += views[v].width();
+        if (width > right - left) {
+          fits = false;
+          break;
+        }
+        double x = (left + right) / 2 - width / 2;
+        for (int v : rows[r]) {
+          const Box& b = views[v];
+          const double y = top - heights[r] / 2 + b.height() / 2;  // centred in the band
+          out[v] = {x - b.x0, y - b.y1};
+          x += b.width() + kViewGap;
+        }
+        top = bottom - kViewGap - share;
+      }
+      if (!fits) continue;
+      for (int v = 0; v < 4; ++v) shifts[v] = out[v];
+      return true;
+    }
+  }
+  return false;
+}
+
 // Every view laid out once per scale it is tried at.
 class Views {
  public:
@@ -973,7 +1021,6 @@ std::optional<SheetPlan> FittedPlan(const Sizes& s, char sep, const layout::Shee
     for (double M : series) {
       if (M > scaleCap * (1 + 1e-9)) continue;
       const MainLayout& main = views.main(M);
-      if (getenv("VIRDAL_LAYOUT_DEBUG")) fprintf(stderr, "M=%g clean=%d box %g x %g\n", M, main.clean, main.box.width(), main.box.height());
       if (needClean && !main.clean) continue;
       Packer withMain = empty;
       Point mainShift;
@@ -999,10 +1046,14 @@ std::optional<SheetPlan> FittedPlan(const Sizes& s, char sep, const layout::Shee
             Packer all = withA;
             Point cShift;
             if (!all.place(bb.box, false, cShift)) continue;
-            plan.main = Moved(main.p, mainShift);
-            plan.viewB = Moved(vb.p, bShift);
-            plan.sectionAA = Moved(aa.p, aShift);
-            plan.sectionBB = Moved(bb.p, cShift);
+            // The views in rows spread over the sheet, when they go so;
+            // else where the packing put them.
+            Point shifts[4] = {mainShift, bShift, aShift, cShift};
+            ArrangeInRows({main.box, vb.box, aa.box, bb.box}, empty, shifts);
+            plan.main = Moved(main.p, shifts[0]);
+            plan.viewB = Moved(vb.p, shifts[1]);
+            plan.sectionAA = Moved(aa.p, shifts[2]);
+            plan.sectionBB = Moved(bb.p, shifts[3]);
             if (M != 5) {
               // The scale cell of the title block (x 818…836, y 25…40).
               plan.texts.rewriteScale = true;
