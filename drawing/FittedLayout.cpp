@@ -1020,6 +1020,8 @@ std::optional<SheetPlan> FittedPlan(const Sizes& s, char sep, const layout::Shee
     const bool needClean = pass == 0;
     for (double M : series) {
       if (M > scaleCap * (1 + 1e-9)) continue;
+      // The outline alone larger than the sheet: nothing to lay out.
+      if (M * (s.р4 + 2 * std::abs(s.р6)) > empty.area.width() || M * std::abs(s.р5) > empty.area.height()) continue;
       const MainLayout& main = views.main(M);
       if (needClean && !main.clean) continue;
       Packer withMain = empty;
@@ -1027,6 +1029,8 @@ std::optional<SheetPlan> FittedPlan(const Sizes& s, char sep, const layout::Shee
       if (!withMain.place(main.box, true, mainShift)) continue;
       for (double B : series) {
         if (B > 2 * M * (1 + 1e-9) || B < M * (1 - 1e-9)) continue;
+        if (B * (std::abs(s.р2) + std::abs(s.р3) / 3) > empty.area.width() || B * std::abs(s.р5) > empty.area.height())
+          continue;
         const ViewBLayout& vb = views.viewB(B);
         if (needClean && !vb.clean) continue;
         Packer withB = withMain;
@@ -1034,6 +1038,7 @@ std::optional<SheetPlan> FittedPlan(const Sizes& s, char sep, const layout::Shee
         if (!withB.place(vb.box, false, bShift)) continue;
         for (double A : series) {
           if (A > 4 * M * (1 + 1e-9) || A < M * (1 - 1e-9)) continue;
+          if (A * std::abs(s.р5 - 2 * s.р6) > std::min(empty.area.width(), empty.area.height())) continue;
           const SectionAALayout& aa = views.sectionAA(A);
           if (needClean && !aa.clean) continue;
           Packer withA = withB;
@@ -1041,6 +1046,7 @@ std::optional<SheetPlan> FittedPlan(const Sizes& s, char sep, const layout::Shee
           if (!withA.place(aa.box, false, aShift)) continue;
           for (double C : series) {
             if (C > 4 * M * (1 + 1e-9) || C < M * (1 - 1e-9)) continue;
+            if (C * 8 * std::abs(s.р14) > empty.area.width()) continue;
             const SectionBBLayout& bb = views.sectionBB(C);
             if (needClean && !bb.clean) continue;
             Packer all = withA;

@@ -95,12 +95,31 @@ ChosenDrawing BuildChosenDrawing(const Sizes& sizes, const PartTexts& texts, cha
   }
   CheckPartTexts(texts);
   const SheetMeasureOfEngine measure(CheckTemplate());
-  FittedScales scales;
-  std::optional<SheetPlan> plan = FittedPlan(sizes, sep, measure, &scales);
-  if (!plan) throw std::runtime_error("сверло не умещается на листе A1 ни в одном стандартном масштабе");
-  c.script = BuildDrawingScript(sizes, texts, sep, *plan, c.stages);
+  // The plan's own placing is checked on the engine's drawing; should the
+  // check still find something, the main view's scale steps down (a few
+  // times at most) and the best drawing found is kept.
+  double cap = 1e9;
+  std::size_t best = static_cast<std::size_t>(-1);
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    FittedScales scales;
+    const std::optional<SheetPlan> plan = FittedPlan(sizes, sep, measure, &scales, cap);
+    if (!plan) break;
+    DrawingScriptStages stages;
+    std::string script = BuildDrawingScript(sizes, texts, sep, *plan, stages);
+    const CheckedDrawing checked = CheckDrawingScript(script, stages);
+    const std::size_t score = checked.report.gross() * 100000 + checked.report.strict();
+    if (score < best) {
+      best = score;
+      c.script = std::move(script);
+      c.stages = stages;
+      c.scales = {scales.main, scales.viewB, scales.sectionAA, scales.sectionBB};
+    }
+    if (score == 0) break;
+    cap = scales.main * (1 - 1e-6);
+  }
+  if (best == static_cast<std::size_t>(-1))
+    throw std::runtime_error("сверло не умещается на листе A1 ни в одном стандартном масштабе");
   c.layout = DrawingLayout::Fitted;
-  c.scales = {scales.main, scales.viewB, scales.sectionAA, scales.sectionBB};
   return c;
 }
 
