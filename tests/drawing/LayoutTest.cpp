@@ -2,13 +2,17 @@
 // fitted drawing passes every rule of the sheet check across the range.
 
 #include "AppDrawingLayout.h"
+#include "FittedLayout.h"
+#include "NumberText.h"
 #include "SizeCalculation.h"
 #include "SweepDrills.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace virdal {
 namespace {
@@ -39,6 +43,74 @@ TEST(FittedLayout, PassesEveryRuleAcrossTheRange) {
   }
   std::printf("classic: %d of %zu without gross violations, %d clean; fitted: %d clean\n", classicUsable,
               test::SweepDrills().size(), classicClean, fittedClean);
+}
+
+// The reference drill's classic drawing passes the gross rules, so auto keeps
+// today's script byte for byte; a drill the classic layout runs off the sheet
+// with gets the fitted one, and says so.
+TEST(AutoLayout, KeepsTheClassicScriptWhereItIsRight) {
+  const Sizes reference = CalculateSizes(2.5, 14);
+  for (char sep : {',', '.'}) {
+    const ChosenDrawing a = BuildChosenDrawing(reference, NewDrillTexts(), sep, DrawingLayout::Auto);
+    EXPECT_EQ(a.script, BuildDrawingScript(reference, NewDrillTexts(), sep));
+    EXPECT_EQ(a.layout, DrawingLayout::Classic);
+    EXPECT_FALSE(a.chosenByAuto);
+    EXPECT_TRUE(a.classicGross.empty());
+  }
+  const CheckedDrawing c = CheckDrawingScript(BuildDrawingScript(reference, NewDrillTexts(), ','),
+                                              BuildChosenDrawing(reference, NewDrillTexts(), ',',
+                                                                 DrawingLayout::Classic).stages);
+  EXPECT_EQ(c.report.gross(), 0u) << c.report.text();
+
+  const Sizes large = CalculateSizes(6, 36);
+  const ChosenDrawing a = BuildChosenDrawing(large, NewDrillTexts(), ',', DrawingLayout::Auto);
+  EXPECT_EQ(a.layout, DrawingLayout::Fitted);
+  EXPECT_TRUE(a.chosenByAuto);
+  EXPECT_FALSE(a.classicGross.empty());
+  EXPECT_EQ(a.script, BuildChosenDrawing(large, NewDrillTexts(), ',', DrawingLayout::Fitted).script);
+  // Forced classic is classic, checked only when asked.
+  const ChosenDrawing forced = BuildChosenDrawing(large, NewDrillTexts(), ',', DrawingLayout::Classic, true);
+  EXPECT_EQ(forced.script, BuildDrawingScript(large, NewDrillTexts(), ','));
+  EXPECT_EQ(forced.classicGross, a.classicGross);
+}
+
+// The fitted script, drawn by the engine, gives no message the classic one
+// does not give for the same drill; its captions, technical requirements and
+// scale cell name the drill's own scales and diameters, and the template's
+// «5:1» is gone when the main view is at another scale.
+TEST(FittedLayout, ScriptReadsCleanlyAndNamesItsScalesAndDiameters) {
+  for (const test::SweepDrill& d : {test::SweepDrill{0.1, 1.5}, test::SweepDrill{2.5, 14},
+                                    test::SweepDrill{6, 36}, test::SweepDrill{50, 50},
+                                    test::SweepDrill{50, 750}}) {
+    const Sizes s = CalculateSizes(d.diameter, d.depth);
+    const ChosenDrawing fitted = BuildChosenDrawing(s, NewDrillTexts(), ',', DrawingLayout::Fitted);
+    const ChosenDrawing classic = BuildChosenDrawing(s, NewDrillTexts(), ',', DrawingLayout::Classic);
+    const CheckedDrawing f = CheckDrawingScript(fitted.script, fitted.stages);
+    const CheckedDrawing c = CheckDrawingScript(classic.script, classic.stages);
+    std::vector<std::string> classicMessages;
+    for (const cad::Message& m : c.run.messages) classicMessages.push_back(m.text);
+    for (const cad::Message& m : f.run.messages)
+      EXPECT_NE(std::find(classicMessages.begin(), classicMessages.end(), m.text), classicMessages.end())
+          << d.name() << ": " << m.text;
+
+    std::vector<std::string> texts;
+    for (const cad::Entity& e : f.drawing.entities)
+      if (const auto* t = std::get_if<cad::Text>(&e.shape)) texts.push_back(t->text);
+    auto has = [&](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
+    const char sep = ',';
+    EXPECT_TRUE(has("B (M" + ScaleText(fitted.scales.viewB, sep) + ")")) << d.name();
+    EXPECT_TRUE(has("A-A (M" + ScaleText(fitted.scales.sectionAA, sep) + ")")) << d.name();
+    EXPECT_TRUE(has("Б-Б (M" + ScaleText(fitted.scales.sectionBB, sep) + ")")) << d.name();
+    EXPECT_TRUE(has("1. Биение диаметра " + PlainNumberText(s.р1) + " относительно диаметра")) << d.name();
+    EXPECT_TRUE(has("   " + PlainNumberText(s.р5) + "h6 не более 0,01 мм.")) << d.name();
+    EXPECT_TRUE(has("3. Не допускается замена материала на стальУ12А.")) << d.name();
+    // The scale cell (x 818…836, y 25…40) holds the main view's scale alone.
+    std::vector<std::string> inCell;
+    for (const cad::Entity& e : f.drawing.entities)
+      if (const auto* t = std::get_if<cad::Text>(&e.shape))
+        if (t->insert.x > 818 && t->insert.x < 836 && t->insert.y > 25 && t->insert.y < 40) inCell.push_back(t->text);
+    EXPECT_EQ(inCell, std::vector<std::string>{ScaleText(fitted.scales.main, sep)}) << d.name();
+  }
 }
 
 }  // namespace
