@@ -3,7 +3,7 @@
 // the sheet check), the full check, and the fitted layout of a drill that
 // needs it. Goal: auto adds under 2 ms to a draw.
 
-#include "AppDrawingLayout.h"
+#include "DrawingLayout.h"
 #include "SizeCalculation.h"
 
 #include <benchmark/benchmark.h>

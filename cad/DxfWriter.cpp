@@ -1,10 +1,12 @@
 // DXF R2000 writer over dxflib. dxflib writes the sections, tables, entities
 // and handles; the parts it has no call for (the dimension style table with
-// named styles, DIMENSION entities with their geometry block) are written with
-// its group writer in the same file.
+// named styles, DIMENSION entities with their geometry block) or writes short
+// of what readers need (text styles without their font file, texts without
+// their oblique angle) are written with its group writer in the same file.
 
 #include "Dxf.h"
 #include "Extents.h"
+#include "TextMetrics.h"
 
 #include <dl_dxf.h>
 
@@ -225,6 +227,11 @@ class Writer {
     dw_.dxfString(7, EncodeDxfText(d_.currentTextStyle));
     dw_.dxfString(9, "$DIMSTYLE");
     dw_.dxfString(2, EncodeDxfText(d_.currentDimStyle));
+    // The current dimension style's text style, which some readers take for
+    // every dimension's text.
+    dw_.dxfString(9, "$DIMTXSTY");
+    const DimStyle* dimStyle = d_.findDimStyle(d_.currentDimStyle);
+    dw_.dxfString(7, EncodeDxfText(styleName(dimStyle ? dimStyle->textStyle : std::string())));
     dw_.dxfString(9, "$LIMMIN");
     dw_.coord(10, d_.limitsMin.x, d_.limitsMin.y);
     dw_.dxfString(9, "$LIMMAX");
@@ -272,15 +279,8 @@ class Writer {
 
     const bool hasStandard = d_.findTextStyle("Standard") != nullptr;
     dw_.tableStyle(static_cast<int>(d_.textStyles.size()) + (hasStandard ? 0 : 1));
-    if (!hasStandard) {
-      styleHandles_.push_back({"Standard", dw_.getNextHandle()});
-      dxf_.writeStyle(dw_, DL_StyleData("Standard", 0, 0.0, 1.0, 0.0, 0, 2.5, "txt", ""));
-    }
-    for (const TextStyle& s : d_.textStyles) {
-      styleHandles_.push_back({s.name, dw_.getNextHandle()});
-      dxf_.writeStyle(dw_, DL_StyleData(EncodeDxfText(s.name), 0, s.height, s.widthFactor, s.obliqueAngle, 0,
-                                        s.height > 0 ? s.height : 2.5, EncodeDxfText(s.font), ""));
-    }
+    if (!hasStandard) textStyle({"Standard", "txt", 0, 1, 0});
+    for (const TextStyle& s : d_.textStyles) textStyle(s);
     dw_.tableEnd();
 
     dxf_.writeView(dw_);
@@ -295,6 +295,38 @@ class Writer {
     for (const DimBlock& b : dimBlocks_) dxf_.writeBlockRecord(dw_, b.name);
     dw_.tableEnd();
     dw_.sectionEnd();
+  }
+
+  // A STYLE record in the form the CAD program writes: the font file in
+  // group 3 (where readers look for it; dxflib leaves it empty), and for a
+  // TrueType font its family in the extended data.
+  void textStyle(const TextStyle& s) {
+    styleHandles_.push_back({s.name, dw_.getNextHandle()});
+    dw_.dxfString(0, "STYLE");
+    dw_.handle();
+    dw_.dxfString(100, "AcDbSymbolTableRecord");
+    dw_.dxfString(100, "AcDbTextStyleTableRecord");
+    dw_.dxfString(2, EncodeDxfText(s.name));
+    dw_.dxfInt(70, 0);
+    dw_.dxfReal(40, Finite(s.height));
+    dw_.dxfReal(41, s.widthFactor > 0 ? Finite(s.widthFactor) : 1.0);
+    dw_.dxfReal(50, Finite(s.obliqueAngle));
+    dw_.dxfInt(71, 0);
+    dw_.dxfReal(42, s.height > 0 ? Finite(s.height) : 2.5);
+    dw_.dxfString(3, EncodeDxfText(s.font));
+    dw_.dxfString(4, "");
+    if (const std::string family = FontFamily(s.font); !family.empty()) {
+      dw_.dxfString(1001, "ACAD");
+      dw_.dxfString(1000, EncodeDxfText(family));
+      dw_.dxfInt(1071, 0);
+    }
+  }
+
+  // The family of a TrueType font file the program knows: the drafting font.
+  static std::string FontFamily(const std::string& file) {
+    std::string lower = file;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower == kDraftingFontFile ? kDraftingFontFamily : std::string();
   }
 
   unsigned long styleHandle(const std::string& name) const {
@@ -411,14 +443,7 @@ class Writer {
           } else if constexpr (std::is_same_v<T, Spline>) {
             spline(s, a);
           } else if constexpr (std::is_same_v<T, Text>) {
-            const bool aligned = s.hAlign != HAlign::Left || s.vAlign != VAlign::Baseline;
-            const Point ap = aligned ? s.align : s.insert;
-            dxf_.writeText(dw_,
-                           DL_TextData(s.insert.x, s.insert.y, 0, ap.x, ap.y, 0, s.height, s.widthFactor, 0,
-                                       static_cast<int>(s.hAlign), static_cast<int>(s.vAlign),
-                                       EncodeDxfText(s.text), EncodeDxfText(styleName(s.style)),
-                                       s.rotation * kRad),
-                           a);
+            text(s, a);
           } else if constexpr (std::is_same_v<T, MText>) {
             dxf_.writeMText(dw_,
                             DL_MTextData(s.insert.x, s.insert.y, 0, 0, 0, 0, s.height, 0,
@@ -439,6 +464,32 @@ class Writer {
           }
         },
         e.shape);
+  }
+
+  // TEXT as dxflib writes it, with the oblique angle (group 51) that the
+  // text command gives a text from its style: readers take a text's slant
+  // from the text, not from its style.
+  void text(const Text& s, const DL_Attributes& a) {
+    const bool aligned = s.hAlign != HAlign::Left || s.vAlign != VAlign::Baseline;
+    const Point ap = aligned ? s.align : s.insert;
+    const std::string style = styleName(s.style);
+    const TextStyle* st = d_.findTextStyle(style);
+    dw_.entity("TEXT");
+    dw_.dxfString(100, "AcDbEntity");
+    dw_.entityAttributes(a);
+    dw_.dxfString(100, "AcDbText");
+    dw_.coord(10, Finite(s.insert.x), Finite(s.insert.y));
+    dw_.dxfReal(40, Finite(s.height));
+    dw_.dxfString(1, EncodeDxfText(s.text));
+    dw_.dxfReal(50, Finite(s.rotation));
+    dw_.dxfReal(41, s.widthFactor > 0 ? Finite(s.widthFactor) : 1.0);
+    if (st && st->obliqueAngle != 0) dw_.dxfReal(51, Finite(st->obliqueAngle));
+    dw_.dxfString(7, EncodeDxfText(style));
+    dw_.dxfInt(71, 0);
+    dw_.dxfInt(72, static_cast<int>(s.hAlign));
+    dw_.coord(11, Finite(ap.x), Finite(ap.y));
+    dw_.dxfString(100, "AcDbText");
+    dw_.dxfInt(73, static_cast<int>(s.vAlign));
   }
 
   std::string styleName(const std::string& s) const {

@@ -407,7 +407,9 @@ TextLayout LayoutText(const Drawing& d, const Text& text, const Transform& toDra
   if (s.empty() || !(text.height > 0) || !std::isfinite(text.height)) return out;
   const Font& font = DraftingFont();
   const StyleLook look = LookOf(d, text.style);
-  const double wf = look.widthFactor * (text.widthFactor > 0 ? text.widthFactor : 1);
+  // A single-line text carries its own width factor (the text command gives
+  // it the style's); the style gives the slant.
+  const double wf = text.widthFactor > 0 && std::isfinite(text.widthFactor) ? text.widthFactor : 1;
   const double h = text.height;
   const double w = font.textAdvance(s, h, wf);
   double dx = 0, dy = 0;

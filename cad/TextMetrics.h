@@ -151,9 +151,9 @@ struct TextLayout {
   std::vector<TextLine> lines;  // top down; runs[i].line indexes these
 };
 
-// A single-line text with its alignment; `toDrawing` places a text of a block
-// (identity at top level). The style (d.findTextStyle) gives the width factor
-// (times the text's own) and the slant.
+// A single-line text with its alignment, in its own width factor; `toDrawing`
+// places a text of a block (identity at top level). Its style
+// (d.findTextStyle) gives the slant, and a multiline text's width factor.
 TextLayout LayoutText(const Drawing& d, const Text& text, const Transform& toDrawing = {});
 // A multiline text: format codes (heights, colours, stacked deviations, line
 // breaks) and its attachment point.

@@ -2,7 +2,7 @@
 // engine in the chosen layout. Prints the violations, one a line; exits with
 // 1 when there is a gross one.
 
-#include "AppDrawingLayout.h"
+#include "DrawingLayout.h"
 #include "Catalogue.h"
 #include "Command.h"
 #include "DrawDrill.h"
@@ -31,7 +31,7 @@ const CommandRegistration registration(
     "check --id N [--layout classic|fitted|auto] [--separator ,|.]\n"
     "                                     проверка листа чертежа сверла N: нарушения по одному "
     "в строке; код 1 при грубом",
-    Check);
+    {"--id=", "--layout=", "--separator="}, Check);
 
 }  // namespace
 }  // namespace virdal::cli

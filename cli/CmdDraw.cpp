@@ -33,6 +33,12 @@ int Draw(Context& ctx) {
       throw std::runtime_error(("--dpi «" + d + "»: нужно число от 10 до 1200").toStdString());
   }
   const DrawingLayout layout = LayoutOption(ctx);
+  render::SvgText svgText = render::SvgText::Outlines;
+  if (const QString t = Option(ctx, "--svg-text"); !t.isEmpty()) {
+    const auto parsed = render::SvgTextFromName(t);
+    if (!parsed) throw std::runtime_error(("--svg-text «" + t + "»: нужно outlines или live").toStdString());
+    svgText = *parsed;
+  }
   Catalogue catalogue(ctx.db);
   EngineLink link;
   const ChosenDrawing chosen = DrawDrill(catalogue, id, link, layout);
@@ -44,16 +50,18 @@ int Draw(Context& ctx) {
   if (ext == "dxf")
     cad::WriteDxf(*link.document(), out.toStdString());
   else
-    render::WriteRendered(*link.document(), out, dpi);
+    render::WriteRendered(*link.document(), out, dpi, svgText);
   return 0;
 }
 
 const CommandRegistration registration(
     "draw",
-    "draw --id N -o ФАЙЛ.dxf|.pdf|.svg|.png [--dpi 150] [--messages] [--layout classic|fitted|auto]\n"
+    "draw --id N -o ФАЙЛ.dxf|.pdf|.svg|.png [--dpi 150] [--svg-text outlines|live] [--messages]\n"
+    "       [--layout classic|fitted|auto]\n"
     "                                     чертёж сверла N встроенным чертёжным модулем; "
-    "--dpi: разрешение PNG; --messages: его сообщения в stderr",
-    Draw);
+    "--dpi: разрешение PNG; --svg-text: тексты SVG кривыми (с невидимым текстом для поиска) "
+    "или живым текстом; --messages: его сообщения в stderr",
+    {"--id=", "-o=", "--dpi=", "--svg-text=", "--messages", "--layout="}, Draw);
 
 }  // namespace
 }  // namespace virdal::cli

@@ -43,18 +43,11 @@ class ProgressBar {
 };
 
 int ImportMdbCommand(Context& ctx) {
-  QString file;
-  bool append = false;
-  for (const QString& a : ctx.args) {
-    if (a == "--append")
-      append = true;
-    else if (a.startsWith("--"))
-      throw std::runtime_error(("неизвестный параметр «" + a + "» команды import-mdb").toStdString());
-    else if (file.isEmpty())
-      file = a;
-    else
-      throw std::runtime_error(("лишний аргумент «" + a + "»: import-mdb берёт один файл").toStdString());
-  }
+  if (ctx.positional.size() > 1)
+    throw std::runtime_error(("лишний аргумент «" + ctx.positional[1] + "»: import-mdb берёт один файл")
+                                 .toStdString());
+  const QString file = ctx.positional.value(0);
+  const bool append = Flag(ctx, "--append");
   if (file.isEmpty()) throw std::runtime_error("не задан файл .mdb: import-mdb ФАЙЛ.mdb [--append]");
 
   ProgressBar bar;
@@ -81,7 +74,7 @@ int ImportMdbCommand(Context& ctx) {
 
 const CommandRegistration kImportMdb(
     "import-mdb", "import-mdb ФАЙЛ.mdb [--append]     перенести каталог из файла Access (Jet 4)",
-    ImportMdbCommand);
+    {"FILE", "--append"}, ImportMdbCommand);
 
 }  // namespace
 

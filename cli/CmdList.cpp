@@ -15,7 +15,7 @@ int List(Context& ctx) {
 }
 
 const CommandRegistration registration("list", "list                               список сверл",
-                                       List);
+                                       {}, List);
 
 }  // namespace
 }  // namespace virdal::cli

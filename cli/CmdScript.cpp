@@ -46,7 +46,7 @@ const CommandRegistration registration(
     "       [--layout classic|fitted|auto]\n"
     "                                     сценарий чертежа сверла N: как есть в stdout "
     "или файлом .scr",
-    Script);
+    {"--id=", "--scr=", "--encoding=", "--separator=", "--layout="}, Script);
 
 }  // namespace
 }  // namespace virdal::cli

@@ -4,6 +4,9 @@
 #include "Command.h"
 #include "Sizes.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace virdal::cli {
 namespace {
 
@@ -11,6 +14,9 @@ int Show(Context& ctx) {
   const int id = IntOption(ctx, "--id");
   Catalogue catalogue(ctx.db);
   const std::array<QString, 14> texts = catalogue.sizeTexts(id);
+  if (std::all_of(texts.begin(), texts.end(), [](const QString& t) { return t.isEmpty(); }))
+    throw std::runtime_error(
+        ("Сверло id=" + QString::number(id) + ": нет его строки в таблице «Размеры»").toStdString());
   QString out;
   for (int i = 0; i < 14; ++i) out += QString::fromUtf8(kSizeNames[i]) + "=" + texts[i] + "\n";
   Out(out);
@@ -18,7 +24,8 @@ int Show(Context& ctx) {
 }
 
 const CommandRegistration registration("show",
-                                       "show --id N                        размеры сверла N", Show);
+                                       "show --id N                        размеры сверла N",
+                                       {"--id="}, Show);
 
 }  // namespace
 }  // namespace virdal::cli

@@ -2,7 +2,7 @@
 // Options shared by script, draw and check: the sheet layout and the decimal
 // separator of the numbers inside dimension texts.
 
-#include "AppDrawingLayout.h"
+#include "DrawingLayout.h"
 #include "Command.h"
 
 #include <string>

@@ -10,6 +10,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace virdal::cli {
@@ -17,6 +18,9 @@ namespace virdal::cli {
 namespace {
 struct Entry {
   const char* usage;
+  QStringList valued;  // options followed by a value
+  QStringList flags;   // options on their own
+  bool positional = false;
   CommandFn fn;
 };
 std::map<std::string, Entry>& Registry() {
@@ -28,21 +32,61 @@ void Usage() {
   for (const auto& [name, e] : Registry()) u += "  " + std::string(e.usage) + "\n";
   std::fputs(u.c_str(), stdout);
 }
+
+// A wrong command line: told with the usage, exit status 2.
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Sorts the arguments after the command into `ctx`, refusing what the
+// command does not take.
+void ParseArguments(const QString& command, const Entry& entry, const QStringList& args,
+                    Context& ctx) {
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    const bool option = a.startsWith('-') && a.size() > 1 && !a.at(1).isDigit();
+    if (!option) {
+      if (!entry.positional)
+        throw UsageError(("лишний аргумент «" + a + "» команды " + command).toStdString());
+      ctx.positional << a;
+      continue;
+    }
+    const bool db = a == "--db";
+    if (db || entry.valued.contains(a)) {
+      if (i + 1 >= args.size())
+        throw UsageError(("после " + a + " нужно значение").toStdString());
+      if (!db && ctx.options.contains(a))
+        throw UsageError(("параметр " + a + " задан дважды").toStdString());
+      (db ? ctx.db : ctx.options[a]) = args[++i];
+    } else if (entry.flags.contains(a)) {
+      ctx.flags << a;
+    } else {
+      throw UsageError(("неизвестный параметр «" + a + "» команды " + command).toStdString());
+    }
+  }
+}
 }  // namespace
 
-CommandRegistration::CommandRegistration(const char* name, const char* usage, CommandFn fn) {
-  Registry()[name] = Entry{usage, std::move(fn)};
+CommandRegistration::CommandRegistration(const char* name, const char* usage,
+                                         std::initializer_list<const char*> options, CommandFn fn) {
+  Entry e{usage, {}, {}, false, std::move(fn)};
+  for (const char* o : options) {
+    const QString option = QString::fromUtf8(o);
+    if (option == "FILE")
+      e.positional = true;
+    else if (option.endsWith('='))
+      e.valued << option.chopped(1);
+    else
+      e.flags << option;
+  }
+  Registry()[name] = std::move(e);
 }
 
 QString Option(const Context& ctx, const QString& name, const QString& fallback) {
-  const qsizetype i = ctx.args.indexOf(name);
-  if (i < 0) return fallback;
-  if (i + 1 >= ctx.args.size())
-    throw std::runtime_error(("после " + name + " нужно значение").toStdString());
-  return ctx.args[i + 1];
+  return ctx.options.value(name, fallback);
 }
 
-bool Flag(const Context& ctx, const QString& name) { return ctx.args.contains(name); }
+bool Flag(const Context& ctx, const QString& name) { return ctx.flags.contains(name); }
 
 int IntOption(const Context& ctx, const QString& name) {
   const QString v = Option(ctx, name);
@@ -101,7 +145,8 @@ int main(int argc, char** argv) {
   QCoreApplication& app = *application;
   QStringList args = app.arguments().mid(1);
   Context ctx;
-  if (args.size() >= 2 && args[0] == "--db") {
+  // --db may stand before the command as well as among its options.
+  while (args.size() >= 2 && args[0] == "--db") {
     ctx.db = args[1];
     args = args.mid(2);
   }
@@ -115,14 +160,18 @@ int main(int argc, char** argv) {
     Usage();
     return 2;
   }
-  ctx.args = args.mid(1);
   try {
+    ParseArguments(args[0], it->second, args.mid(1), ctx);
     return it->second.fn(ctx);
   } catch (const std::exception& e) {
     std::string m = e.what();
     for (char& c : m)
       if (c == '\n' || c == '\r') c = ' ';
     std::fprintf(stderr, "virdal-cli: %s\n", m.c_str());
+    if (dynamic_cast<const UsageError*>(&e)) {
+      std::fprintf(stderr, "Использование: virdal-cli %s\n", it->second.usage);
+      return 2;
+    }
     return 1;
   }
 }

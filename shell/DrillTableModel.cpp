@@ -1,5 +1,6 @@
 #include "DrillTableModel.h"
 
+#include "Catalogue.h"
 #include "NumberText.h"
 
 #include <QSqlError>
@@ -79,6 +80,14 @@ bool ValueOfCell(DrillColumn::Kind kind, const QString& text, QVariant& value) {
 
 DrillTableModel::DrillTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+DrillTableModel::Opened::Opened(DrillTableModel& model) : model_(model) {
+  if (!model_.catalogue_) throw Failure(QStringLiteral("Каталог не открыт."));
+  session_.emplace(*model_.catalogue_);
+  model_.db_ = session_->database();
+}
+
+DrillTableModel::Opened::~Opened() { model_.db_ = QSqlDatabase(); }
+
 QString DrillTableModel::Describe(const QSqlError& error, const QString& doing) const {
   if (describe_) return describe_(error, doing);
   return QStringLiteral("Не удалось %1: %2").arg(doing, ErrorText(error));
@@ -108,9 +117,13 @@ void DrillTableModel::reload() {
   pending_.clear();
   editRow_ = -1;
   QString failure;
-  if (!db_.isOpen()) {
-    failure = QStringLiteral("Каталог не открыт: таблица сверл пуста.");
-  } else {
+  std::optional<Opened> opened;
+  try {
+    opened.emplace(*this);
+  } catch (const std::exception& e) {
+    failure = QString::fromUtf8(e.what()) + QStringLiteral(" Таблица сверл пуста.");
+  }
+  if (opened) {
     QSqlQuery q(db_);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("select * from  \"Запрос1\" order by \"ключ\";"))) {
@@ -225,37 +238,24 @@ void DrillTableModel::beginEdit(int row) {
 void DrillTableModel::post() {
   if (editRow_ < 0) return;
   const int row = editRow_;
-  const qlonglong key = rows_[size_t(row)].key;
   if (!pending_.empty()) {
-    const QString doing = QStringLiteral("сохранить изменение строки");
-    const QString advice = QStringLiteral(" Исправьте значение или отмените изменение.");
-    if (!db_.transaction()) throw Failure(Describe(db_.lastError(), doing) + advice);
-    for (const auto& [column, value] : pending_) {
-      QSqlQuery q(db_);
-      // The column name comes from the fixed list of the grid's columns.
-      q.prepare(QStringLiteral("UPDATE \"Запрос1\" SET \"%1\" = ? WHERE \"ключ\" = ?")
-                    .arg(QString::fromUtf8(kDrillColumns[size_t(column)].name)));
-      q.addBindValue(value);
-      q.addBindValue(key);
-      if (!q.exec()) {
-        const QSqlError error = q.lastError();
-        db_.rollback();
-        throw Failure(Describe(error, doing) + advice);
-      }
-    }
-    if (!db_.commit()) {
-      const QSqlError error = db_.lastError();
-      db_.rollback();
-      throw Failure(Describe(error, doing) + advice);
-    }
-    // The row as the catalogue holds it now.
-    QSqlQuery q(db_);
-    q.prepare(QStringLiteral("select * from  \"Запрос1\" where \"ключ\" = ?"));
-    q.addBindValue(key);
-    if (q.exec() && q.next()) {
-      rows_[size_t(row)] = readRow(q.record());
-    } else {
-      for (const auto& [column, value] : pending_) rows_[size_t(row)].values[size_t(column)] = value;
+    if (!catalogue_) throw Failure(QStringLiteral("Каталог не открыт: изменение не сохранено."));
+    QVariantMap changes;
+    for (const auto& [column, value] : pending_)
+      changes.insert(QString::fromUtf8(kDrillColumns[size_t(column)].name), value);
+    try {
+      refreshRow(row, catalogue_->updateDrill(asRead(row), changes));
+    } catch (const DrillDeletedError& e) {
+      removeDrillRow(row);
+      throw Failure(QString::fromUtf8(e.what()) + QStringLiteral(" Строка убрана из таблицы."));
+    } catch (const DrillChangedError& e) {
+      refreshRow(row, e.current);
+      throw Failure(QString::fromUtf8(e.what()) +
+                    QStringLiteral(" В строке показаны значения каталога с вашими несохранёнными "
+                                   "правками: сохраните их ещё раз или отмените."));
+    } catch (const CatalogueError& e) {
+      throw Failure(QString::fromUtf8(e.what()) +
+                    QStringLiteral(" Исправьте значение или отмените изменение."));
     }
   }
   pending_.clear();
@@ -275,10 +275,38 @@ void DrillTableModel::cancel() {
 
 void DrillTableModel::deleteRow(int row) {
   if (row < 0 || row >= rowCount()) return;
-  QSqlQuery q(db_);
-  q.prepare(QStringLiteral("DELETE FROM \"Запрос1\" WHERE \"ключ\" = ?"));
-  q.addBindValue(rows_[size_t(row)].key);
-  if (!q.exec()) throw Failure(Describe(q.lastError(), QStringLiteral("удалить сверло")));
+  if (!catalogue_) throw Failure(QStringLiteral("Каталог не открыт: сверло не удалено."));
+  try {
+    catalogue_->deleteDrill(asRead(row));
+  } catch (const DrillChangedError& e) {
+    refreshRow(row, e.current);
+    throw Failure(QString::fromUtf8(e.what()) +
+                  QStringLiteral(" Строка показана с этими значениями; удалите её ещё раз, если "
+                                 "сверло больше не нужно."));
+  }
+  removeDrillRow(row);
+}
+
+DrillTableRow DrillTableModel::asRead(int row) const {
+  const Row& r = rows_[size_t(row)];
+  DrillTableRow out;
+  out.key = r.key;
+  out.values.insert(QStringLiteral("id"), r.id);
+  for (size_t c = 0; c < kDrillColumns.size(); ++c)
+    out.values.insert(QString::fromUtf8(kDrillColumns[c].name), r.values[c]);
+  return out;
+}
+
+// The row's values as the catalogue holds them; pending edits stay over them.
+void DrillTableModel::refreshRow(int row, const DrillTableRow& stored) {
+  Row& r = rows_[size_t(row)];
+  r.id = stored.values.value(QStringLiteral("id"));
+  for (size_t c = 0; c < kDrillColumns.size(); ++c)
+    r.values[c] = stored.values.value(QString::fromUtf8(kDrillColumns[c].name));
+  emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void DrillTableModel::removeDrillRow(int row) {
   beginRemoveRows({}, row, row);
   rows_.erase(rows_.begin() + row);
   if (editRow_ == row) {

@@ -1,18 +1,26 @@
 #pragma once
 // The rows of the view Запрос1 for the drill table: one row a drill, the
 // catalogue columns and the 14 sizes. Edits stay pending on their row until
-// post() writes them through the view by its key ключ, or cancel() drops them.
+// post() has the catalogue write them, or cancel() drops them. A write is
+// refused when another user changed or deleted the drill since its row was
+// read: the row then shows what the catalogue holds.
 
 #include <QAbstractTableModel>
 #include <QSqlDatabase>
 #include <QSqlError>
 
+#include "Catalogue.h"
+
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace virdal {
+
+class Catalogue;
+struct DrillTableRow;
 
 struct DrillColumn {
   enum Kind { Integer, Text, Real };
@@ -30,7 +38,9 @@ class DrillTableModel : public QAbstractTableModel {
  public:
   explicit DrillTableModel(QObject* parent = nullptr);
 
-  void setDatabase(const QSqlDatabase& db) { db_ = db; }
+  // The catalogue of the rows. It is opened for each read, post and
+  // deletion only: the rows are kept here while the window waits.
+  void setCatalogue(Catalogue* catalogue) { catalogue_ = catalogue; }
   // Words a database failure the way the catalogue does; `doing` completes
   // "не удалось …".
   using ErrorDescriber = std::function<QString(const QSqlError& error, const QString& doing)>;
@@ -55,10 +65,13 @@ class DrillTableModel : public QAbstractTableModel {
   // Puts `row` into the edit state without a change.
   void beginEdit(int row);
   // Writes the pending edits in one transaction. On failure throws
-  // std::runtime_error and keeps them pending.
+  // std::runtime_error and keeps them pending; when the drill was changed
+  // meanwhile its row shows the catalogue's values under the pending edits,
+  // when it was deleted the row leaves the table.
   void post();
   void cancel();
-  // Deletes the drill of `row` through the view (both of its rows).
+  // Deletes the drill of `row` (both of its rows). Refused (std::runtime_error,
+  // the row refreshed) when the drill was changed since it was read.
   void deleteRow(int row);
 
   qlonglong keyOf(int row) const { return rows_.at(size_t(row)).key; }
@@ -75,10 +88,25 @@ class DrillTableModel : public QAbstractTableModel {
     std::array<QVariant, 21> values;
   };
   Row readRow(const class QSqlRecord& record) const;
+  DrillTableRow asRead(int row) const;
+  void refreshRow(int row, const DrillTableRow& stored);
+  void removeDrillRow(int row);
   QVariant shown(int row, int column) const;
 
   QString Describe(const QSqlError& error, const QString& doing) const;
 
+  // The catalogue opened for one operation, with db_ its connection meanwhile.
+  class Opened {
+   public:
+    explicit Opened(DrillTableModel& model);
+    ~Opened();
+
+   private:
+    DrillTableModel& model_;
+    std::optional<Catalogue::Session> session_;
+  };
+
+  Catalogue* catalogue_ = nullptr;
   QSqlDatabase db_;
   ErrorDescriber describe_;
   std::vector<Row> rows_;

@@ -118,7 +118,7 @@ void TForm2::FormActivate() {
   try {
     if (!Form4) throw std::runtime_error("Окно проектирования не создано.");
     Catalogue& catalogue = Form4->Connection();
-    ADOQuery1->setDatabase(catalogue.database());
+    ADOQuery1->setCatalogue(&catalogue);
     ADOQuery1->setErrorDescriber([&catalogue](const QSqlError& error, const QString& doing) {
       return catalogue.describeError(error, doing);
     });
@@ -149,9 +149,12 @@ void TForm2::CurrentRowChanged(const QModelIndex& current, const QModelIndex& pr
   try {
     ADOQuery1->post();
   } catch (const std::exception& e) {
-    restoringRow_ = true;
-    DBGrid1->setCurrentIndex(previous.isValid() ? previous : ADOQuery1->index(ADOQuery1->editingRow(), 0));
-    restoringRow_ = false;
+    // A drill deleted meanwhile has left the table: there is no row to keep.
+    if (ADOQuery1->isEditing()) {
+      restoringRow_ = true;
+      DBGrid1->setCurrentIndex(previous.isValid() ? previous : ADOQuery1->index(ADOQuery1->editingRow(), 0));
+      restoringRow_ = false;
+    }
     ErrorMessage(this, QString::fromUtf8(e.what()));
   }
   UpdateNavigator();

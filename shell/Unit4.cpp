@@ -1,5 +1,8 @@
 #include "Unit4.h"
 
+#include "DesignDrill.h"
+#include "HoleInput.h"
+
 #include "CadLinkFactory.h"
 #include "DrawDrill.h"
 #include "MessageBoxes.h"
@@ -15,6 +18,8 @@
 #endif
 
 #include "WindowLook.h"
+
+#include <utility>
 
 #include <QAction>
 #include <QApplication>
@@ -87,20 +92,7 @@ QLabel* MakeSizeLabel(QWidget* parent) {
 // among them, an exponent, blanks. Nothing when it is not such a number or
 // lies outside the range of a double.
 std::optional<double> ParseEditNumber(const QString& text) {
-  static const QRegularExpression grammar(
-      QStringLiteral("^[ \\t]*([+-]?(?:[0-9]+(?:,[0-9]*)?|,[0-9]+)(?:[eE][+-]?[0-9]+)?)[ \\t]*$"));
-  const QRegularExpressionMatch m = grammar.match(text);
-  if (!m.hasMatch()) return std::nullopt;
-  std::string number = m.captured(1).toStdString();
-  for (char& c : number)
-    if (c == ',') c = '.';
-  const char* first = number.data();
-  if (*first == '+') ++first;
-  double value = 0;
-  const auto [end, ec] = std::from_chars(first, number.data() + number.size(), value);
-  if (ec != std::errc() || end != number.data() + number.size() || !std::isfinite(value))
-    return std::nullopt;
-  return value;
+  return ParseHoleNumber(text.toStdString());
 }
 
 }  // namespace
@@ -400,27 +392,26 @@ void TForm4::ResetDesignForm() {
 
 std::optional<double> TForm4::ReadEditNumber(QLineEdit* edit) {
   const std::optional<double> value = ParseEditNumber(edit->text());
-  const char* message = nullptr;
-  if (!value)
-    message = "Ошибка ввода данных!";
-  else if (*value < 0)
-    message = "Параметр не может быть нулевым!";
-  else if (*value == 0)
-    message = "Нуль недопустим!";
-  if (message) {
+  if (const auto problem = CheckHoleNumber(value)) {
     Beep();
-    InputMessage(this, QString::fromUtf8(message));
+    InputMessage(this, QString::fromUtf8(HoleInputMessage(*problem)));
     edit->setFocus(Qt::OtherFocusReason);
   }
   return value;
 }
 
+// What the edit last refused is remembered, so that the calculation refuses
+// it too (a text that is no number leaves the earlier value in place).
 void TForm4::Edit1Exit() {
-  if (const auto v = ReadEditNumber(Edit1)) HoleDiameter = *v;
+  const auto v = ReadEditNumber(Edit1);
+  diameterProblem_ = CheckHoleNumber(v);
+  if (v) HoleDiameter = *v;
 }
 
 void TForm4::Edit2Exit() {
-  if (const auto v = ReadEditNumber(Edit2)) HoleDepth = *v;
+  const auto v = ReadEditNumber(Edit2);
+  depthProblem_ = CheckHoleNumber(v);
+  if (v) HoleDepth = *v;
 }
 
 void TForm4::Edit2Change() {
@@ -535,9 +526,21 @@ void TForm4::ShowDrillSizes() {
 }
 
 void TForm4::Button1Click() {
+  // No drill is calculated from a size the edits refused: the message is
+  // shown again and the focus goes to the edit that holds it.
+  const std::pair<std::optional<HoleInputProblem>, QLineEdit*> inputs[] = {
+      {diameterProblem_ ? diameterProblem_ : CheckHoleNumber(HoleDiameter), Edit1},
+      {depthProblem_ ? depthProblem_ : CheckHoleNumber(HoleDepth), Edit2}};
+  for (const auto& [problem, edit] : inputs)
+    if (problem) {
+      Beep();
+      InputMessage(this, QString::fromUtf8(HoleInputMessage(*problem)));
+      edit->setFocus(Qt::OtherFocusReason);
+      return;
+    }
   Guarded([&] {
     Sizes = CalculateSizes(HoleDiameter, HoleDepth);
-    const DesignedDrill drill = Connection().appendDrill(Sizes);
+    const DesignedDrill drill = DesignDrill(Connection(), HoleDiameter, HoleDepth);
     SelectedDrillId = drill.id;
     Button2->setEnabled(true);
     N3->setEnabled(true);

@@ -5,6 +5,7 @@
 
 #include "CadLink.h"
 #include "Catalogue.h"
+#include "HoleInput.h"
 #include "Sizes.h"
 
 #include <QMainWindow>
@@ -135,6 +136,9 @@ class TForm4 : public QMainWindow {
   bool Guarded(F&& work);
 
   std::unique_ptr<Catalogue> catalogue_;
+  // The problem of the text each edit held when it was last left, if any.
+  std::optional<HoleInputProblem> diameterProblem_;
+  std::optional<HoleInputProblem> depthProblem_;
   std::array<QLabel*, 14> sizeLabels_{};
   bool activated_ = false;
   bool terminating_ = false;

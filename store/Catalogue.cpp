@@ -1,6 +1,7 @@
 #include "Catalogue.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -13,6 +14,17 @@
 #include <functional>
 #include <random>
 #include <stdexcept>
+
+#if defined(Q_OS_UNIX)
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#endif
+#if defined(VIRDAL_HAVE_SQLITE_API)
+#include <QSqlDriver>
+#include <sqlite3.h>
+#endif
 
 #include "CatalogueSchema.h"
 #include "NumberText.h"
@@ -109,6 +121,179 @@ void CheckSqliteHeader(const QString& path, const QString& shown) {
                              .toStdString());
 }
 
+// The forms of a catalogue's place that SQLite reads as no file of its own:
+// an empty name (a temporary database), ":memory:" and every "file:" URI
+// (memory databases, shared caches, other modes). A drill stored there would
+// be reported saved and be gone with the program.
+void CheckCatalogueFile(const QString& where) {
+  const QString shown = Quote(where);
+  if (where.trimmed().isEmpty())
+    throw CatalogueError(
+        "Каталог не задан: укажите путь к файлу каталога или адрес "
+        "postgresql://ПОЛЬЗОВАТЕЛЬ@СЕРВЕР:ПОРТ/БАЗА.");
+  if (where == ":memory:")
+    throw CatalogueError((shown +
+                          " — не файл: такой каталог SQLite держит в памяти, и сверла в нём "
+                          "пропали бы с концом программы. Укажите путь к файлу каталога.")
+                             .toStdString());
+  if (where.startsWith("file:", Qt::CaseInsensitive)) {
+    const QUrl url(where);
+    const bool plainFile = url.isValid() && !url.hasQuery() && !url.hasFragment() &&
+                           (url.host().isEmpty() || url.host() == "localhost") &&
+                           !url.path().isEmpty() && url.path() != ":memory:";
+    throw CatalogueError(
+        (shown +
+         " — адрес SQLite, а не путь к файлу: по такому адресу SQLite может держать каталог в "
+         "памяти или открыть его не так, как файл, и сверла в нём могли бы пропасть. Укажите "
+         "путь к файлу каталога" +
+         (plainFile ? " (" + Quote(QDir::toNativeSeparators(url.toLocalFile())) + ")" : QString()) +
+         ".")
+            .toStdString());
+  }
+}
+
+// Whether the file header says write-ahead logging (read and write versions 2).
+bool HeaderSaysLog(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QByteArray h = f.read(20);
+  return h.size() == 20 && h[18] == 2 && h[19] == 2;
+}
+
+QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+
+// Whether this process may write `path` (by its effective user).
+bool MayWrite(const QString& path) {
+#if defined(Q_OS_UNIX)
+  return ::eaccess(QFile::encodeName(path).constData(), W_OK) == 0;
+#else
+  return QFileInfo(path).isWritable();
+#endif
+}
+
+// Whether this process may make and remove files in the folder of `path`.
+bool MayWriteFolder(const QString& path) {
+#if defined(Q_OS_UNIX)
+  return ::eaccess(QFile::encodeName(FolderOf(path)).constData(), W_OK | X_OK) == 0;
+#else
+  return QFileInfo(FolderOf(path)).isWritable();
+#endif
+}
+
+bool OnReadOnlyFileSystem(const QString& path) {
+#if defined(Q_OS_UNIX)
+  struct statvfs fs {};
+  return ::statvfs(QFile::encodeName(path).constData(), &fs) == 0 && (fs.f_flag & ST_RDONLY);
+#else
+  Q_UNUSED(path);
+  return false;
+#endif
+}
+
+QString LogFileName(const QString& path, const char* suffix) {
+  return QFileInfo(path).fileName() + QString::fromLatin1(suffix);
+}
+
+// "файла журнала «a»" or "файлов журнала «a» и «b»".
+QString LogFilesPhrase(const QStringList& names) {
+  QStringList quoted;
+  for (const QString& n : names) quoted << Quote(n);
+  return (names.size() == 1 ? "файла журнала " : "файлов журнала ") + quoted.join(" и ");
+}
+
+// A reader that SQLite would make create the log files of a catalogue in
+// write-ahead-log mode, or that cannot have them made: what is missing and
+// the rights needed.
+QString MissingLogFilesMessage(const QString& path, bool fileWritable, bool folderWritable) {
+  QStringList missing;
+  for (const char* suffix : {"-wal", "-shm"})
+    if (!QFileInfo::exists(path + suffix)) missing << LogFileName(path, suffix);
+  const QString files = LogFilesPhrase(missing);
+  const QString folder = Quote(QDir::toNativeSeparators(FolderOf(path)));
+  const QString opener =
+      " — или пусть каталог откроет тот, у кого эти права есть: программа оставляет файлы "
+      "журнала рядом с каталогом, и тогда его можно читать без права записи.";
+  QString m = "Каталог " + Quote(path) + " нельзя открыть: ";
+  if (fileWritable)
+    m += "нет права записи в его папку " + folder + ", а рядом с каталогом нет " + files +
+         ", без которых SQLite его не откроет. Нужно право записи в папку каталога" +
+         opener;
+  else if (folderWritable)
+    m += "у вас нет права записи на файл каталога, а рядом с ним нет " + files +
+         ": SQLite создал бы их от вашего имени, и другие пользователи больше не "
+         "смогли бы сохранять в каталог сверла. Нужно право записи на файл каталога" +
+         opener;
+  else
+    m += "у вас нет права записи ни на файл каталога, ни на его папку " + folder +
+         ", а без " + files + " рядом с ним SQLite не может его прочитать. Нужно "
+         "право записи на файл каталога и его папку" + opener;
+  return m;
+}
+
+#if defined(Q_OS_UNIX)
+QString UserName(uid_t uid) {
+  struct passwd pw {};
+  struct passwd* found = nullptr;
+  char buffer[4096];
+  if (::getpwuid_r(uid, &pw, buffer, sizeof buffer, &found) == 0 && found)
+    return QString::fromLocal8Bit(found->pw_name);
+  return "uid " + QString::number(uid);
+}
+
+QString ModeText(mode_t mode) {
+  const char* letters = "rwxrwxrwx";
+  QString t;
+  for (int bit = 0; bit < 9; ++bit) t += (mode & (0400 >> bit)) ? QChar(letters[bit]) : QChar('-');
+  return t + QStringLiteral(" (%1)").arg(mode & 0777, 3, 8, QChar('0'));
+}
+#endif
+
+// The log files of the catalogue at `path` that exist and that this process
+// may not write, with their owners and modes; empty when there are none.
+QString UnwritableLogFiles(const QString& path) {
+#if defined(Q_OS_UNIX)
+  QStringList found;
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const QString file = path + suffix;
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0 || MayWrite(file)) continue;
+    found << Quote(LogFileName(path, suffix)) + " (владелец " + UserName(st.st_uid) +
+                 ", права " + ModeText(st.st_mode) + ")";
+  }
+  if (found.isEmpty()) return {};
+  const QFileInfo wal(path + "-wal");
+  return "Причина — файлы журнала каталога, в которые вам нельзя писать: " + found.join(", ") +
+         ". " +
+         (wal.exists() && wal.size() > 0
+              ? "Нужно право записи на них (удалять их нельзя: в " +
+                    Quote(LogFileName(path, "-wal")) +
+                    " есть изменения, ещё не перенесённые в файл каталога)."
+              : QString("Когда каталог никем не открыт, их можно удалить (программа "
+                        "создаст их заново); или нужно право записи на них."));
+#else
+  Q_UNUSED(path);
+  return {};
+#endif
+}
+
+// Keeps the log files when the last connection closes (persistent
+// write-ahead log, emptied on close): readers without write rights can then
+// read the catalogue without making the files themselves.
+void KeepLogFiles(QSqlDatabase& db) {
+#if defined(VIRDAL_HAVE_SQLITE_API)
+  const QVariant handle = db.driver()->handle();
+  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return;
+  sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+  if (!connection) return;
+  int keep = 1;
+  sqlite3_file_control(connection, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
+  // A size limit makes the last close empty the log it keeps.
+  QSqlQuery(db).exec("PRAGMA journal_size_limit = 1048576");
+#else
+  Q_UNUSED(db);
+#endif
+}
+
 enum class Kind { Int, Real, Text };
 
 Kind SqliteAffinity(const QString& declared, bool* known) {
@@ -201,8 +386,10 @@ Catalogue::Catalogue(const QString& where, const QString& password)
 Catalogue::Catalogue(const QString& where, const CatalogueOptions& options)
     : where_(where), options_(options) {
   connectionName_ = QStringLiteral("virdal-catalogue-%1").arg(connectionCounter++);
+  postgres_ = where_.startsWith("postgresql://") || where_.startsWith("postgres://");
+  if (!postgres_) CheckCatalogueFile(where_);
   try {
-    open();
+    const Session check(*this);
   } catch (...) {
     close();
     QSqlDatabase::removeDatabase(connectionName_);
@@ -215,11 +402,63 @@ Catalogue::~Catalogue() {
   QSqlDatabase::removeDatabase(connectionName_);
 }
 
-QSqlDatabase Catalogue::database() const { return QSqlDatabase::database(connectionName_, false); }
+Catalogue::Session::Session(Catalogue& catalogue) : catalogue_(catalogue) { catalogue_.acquire(); }
+
+Catalogue::Session::~Session() { catalogue_.release(); }
+
+QSqlDatabase Catalogue::Session::database() const { return catalogue_.connection(); }
+
+QSqlDatabase Catalogue::connection() const {
+  return QSqlDatabase::database(connectionName_, false);
+}
+
+QSqlDatabase Catalogue::database() {
+  pinned_ = true;
+  const Session session(*this);
+  return connection();
+}
+
+void Catalogue::acquire() {
+  if (broken_) {
+    // A lost PostgreSQL connection: the next job opens a new one.
+    close();
+    broken_ = false;
+    checked_ = false;
+  }
+  if (!connection().isOpen()) {
+    try {
+      if (checked_ && !postgres_) {
+        QSqlDatabase db = connection();
+        connectSqlite(db);
+        if (!readOnly_) KeepLogFiles(db);
+      } else {
+        checked_ = false;
+        open();
+        checked_ = true;
+      }
+    } catch (...) {
+      if (sessions_ == 0) close();
+      throw;
+    }
+  }
+  ++sessions_;
+}
+
+void Catalogue::release() {
+  if (--sessions_ == 0 && !pinned_ && !postgres_) close();
+}
 
 QString Catalogue::displayName() const {
-  if (!where_.startsWith("postgres")) return where_;
-  return QUrl(where_).toString(QUrl::RemovePassword);
+  if (!postgres_) return where_;
+  const QString shown = QUrl(where_).toString(QUrl::RemovePassword);
+  if (!shown.isEmpty()) return shown;
+  // An address Qt cannot read (a port out of range, say) is shown as given,
+  // with whatever stands between the user name and the last "@" left out.
+  const qsizetype from = where_.indexOf("://") + 3;
+  const qsizetype at = where_.lastIndexOf('@');
+  const qsizetype colon = where_.indexOf(':', from);
+  if (at < from || colon < 0 || colon > at) return where_;
+  return where_.left(colon) + where_.mid(at);
 }
 
 void Catalogue::close() {
@@ -230,7 +469,11 @@ void Catalogue::close() {
 void Catalogue::reconnect() {
   close();
   broken_ = false;
-  open();
+  checked_ = false;
+  if (postgres_ || sessions_ > 0 || pinned_) {
+    open();
+    checked_ = true;
+  }
 }
 
 void Catalogue::open() {
@@ -249,6 +492,45 @@ void Catalogue::open() {
     openSqlite(db);
 }
 
+void Catalogue::connectSqlite(QSqlDatabase& db) {
+  readOnly_ = false;
+  QString name = where_;
+  QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(options_.busyTimeoutMs);
+  const QFileInfo fi(where_);
+  if (fi.exists()) {
+    // A reader must leave nothing behind that locks the writers out: SQLite
+    // makes the log files (-wal, -shm) as the user who opens a catalogue in
+    // write-ahead-log mode first, with the catalogue's mode, so that files a
+    // reader made could not be written by anybody else.
+    const bool fileWritable = MayWrite(where_);
+    const bool folderWritable = MayWriteFolder(where_);
+    const bool logFiles =
+        QFileInfo::exists(where_ + "-wal") && QFileInfo::exists(where_ + "-shm");
+    if (!fileWritable || (!folderWritable && !logFiles)) {
+      readOnly_ = true;
+      if (logFiles || !HeaderSaysLog(where_)) {
+        options.prepend("QSQLITE_OPEN_READONLY;");
+      } else if (OnReadOnlyFileSystem(where_)) {
+        // Nobody writes a file on a read-only file system: read it as it stands.
+        name = QUrl::fromLocalFile(fi.absoluteFilePath()).toString(QUrl::FullyEncoded) +
+               "?immutable=1";
+        options.prepend("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;");
+      } else {
+        throw CatalogueError(
+            MissingLogFilesMessage(where_, fileWritable, folderWritable).toStdString());
+      }
+    }
+  }
+  db.setDatabaseName(name);
+  db.setConnectOptions(options);
+  if (!db.open()) fail(db.lastError(), "открыть каталог");
+  if (!readOnly_) {
+    // Every commit reaches the disk before the design is reported done.
+    QSqlQuery full(db);
+    if (!full.exec("PRAGMA synchronous=FULL")) fail(full.lastError(), "открыть каталог");
+  }
+}
+
 void Catalogue::openSqlite(QSqlDatabase& db) {
   const QString shown = Quote(where_);
   const QFileInfo fi(where_);
@@ -256,29 +538,7 @@ void Catalogue::openSqlite(QSqlDatabase& db) {
     if (fi.isDir()) throw CatalogueError((shown + " — папка, а не файл каталога").toStdString());
     if (fi.size() > 0) CheckSqliteHeader(where_, shown);
   }
-  db.setDatabaseName(where_);
-  db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(options_.busyTimeoutMs));
-  if (!db.open()) fail(db.lastError(), "открыть каталог");
-  if (fi.exists() && !fi.isWritable()) {
-    // A read-only catalogue in write-ahead-log mode cannot be read where the
-    // log's index file cannot be made. With no log pending, the file itself
-    // is all there is: read it as it stands.
-    QSqlQuery probe(db);
-    const bool readable = probe.exec("SELECT count(*) FROM sqlite_master");
-    probe.finish();
-    probe = QSqlQuery();
-    const QFileInfo wal(where_ + "-wal");
-    if (!readable && !(wal.exists() && wal.size() > 0)) {
-      db.close();
-      db.setDatabaseName(QUrl::fromLocalFile(fi.absoluteFilePath()).toString(QUrl::FullyEncoded) +
-                         "?immutable=1");
-      db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;"
-                                          "QSQLITE_BUSY_TIMEOUT=%1")
-                               .arg(options_.busyTimeoutMs));
-      if (!db.open()) fail(db.lastError(), "открыть каталог");
-      readOnly_ = true;
-    }
-  }
+  connectSqlite(db);
   try {
     const QDeadlineTimer deadline(options_.busyTimeoutMs);
     for (;;) {
@@ -360,11 +620,11 @@ void Catalogue::openSqlite(QSqlDatabase& db) {
         for (const QString& sql : schema::SqliteTriggerStatements(true)) QSqlQuery(db).exec(sql);
       }
     }
-    // Every commit reaches the disk before the design is reported done.
-    if (!readOnly_) Exec(db, "PRAGMA synchronous=FULL");
   } catch (const SqlFailure& f) {
     fail(f.error, created_ ? "создать каталог" : "открыть каталог");
   }
+  // Only a catalogue keeps its log files: a file refused is left as it was.
+  if (!readOnly_) KeepLogFiles(db);
   // Told once: the list refill reconnects, and the catalogue is no newer then.
   if (created_ && !announced_) {
     announced_ = true;
@@ -472,6 +732,16 @@ void Catalogue::openPostgres(QSqlDatabase& db) {
   }
 }
 
+QString Catalogue::readOnlyCause() const {
+  if (!MayWrite(where_)) return "У вас нет права записи на файл каталога.";
+  const QString files = UnwritableLogFiles(where_);
+  if (!files.isEmpty()) return files;
+  if (!MayWriteFolder(where_))
+    return "У вас нет права записи в папку каталога " +
+           Quote(QDir::toNativeSeparators(FolderOf(where_))) + ".";
+  return "Проверьте права на файл и его папку.";
+}
+
 QString Catalogue::describeError(const QSqlError& e, const QString& doing) const {
   const QString shown = Quote(displayName());
   const QString text = e.databaseText().isEmpty() ? e.driverText() : e.databaseText();
@@ -483,8 +753,8 @@ QString Catalogue::describeError(const QSqlError& e, const QString& doing) const
                QString::number(options_.busyTimeoutMs / 1000.0) + " с; не удалось " + doing +
                ". Повторите позже.";
       case 8:
-        return "Каталог " + shown + " открыт только для чтения: не удалось " + doing +
-               ". Проверьте права на файл и его папку.";
+        return "Каталог " + shown + " открыт только для чтения: не удалось " + doing + ". " +
+               readOnlyCause();
       case 11:
       case 26:
         return "Файл каталога " + shown + " повреждён или не является каталогом: не удалось " +
@@ -500,7 +770,7 @@ QString Catalogue::describeError(const QSqlError& e, const QString& doing) const
     if (SqliteBusy(e)) return "Каталог " + shown + " занят другим пользователем; повторите позже.";
     return "Не удалось " + doing + " " + shown + ": " + text;
   }
-  if (!database().isOpen() || e.type() == QSqlError::ConnectionError) {
+  if (!connection().isOpen() || e.type() == QSqlError::ConnectionError) {
     const QString t = text.trimmed();
     if (t.contains("password") || t.contains("парол"))
       return "Сервер каталога " + shown +
@@ -515,7 +785,7 @@ QString Catalogue::describeError(const QSqlError& e, const QString& doing) const
 }
 
 void Catalogue::fail(const QSqlError& e, const QString& doing) {
-  if (postgres_ && (!database().isOpen() || e.type() == QSqlError::ConnectionError)) broken_ = true;
+  if (postgres_ && (!connection().isOpen() || e.type() == QSqlError::ConnectionError)) broken_ = true;
   throw CatalogueError(describeError(e, doing).toStdString());
 }
 
@@ -566,9 +836,9 @@ bool Alive(QSqlDatabase& db) {
 }  // namespace
 
 void Catalogue::read(const QString& doing, const std::function<void(QSqlDatabase&)>& op) {
-  if (broken_) reconnect();
+  const Session session(*this);
   for (int attempt = 0;; ++attempt) {
-    QSqlDatabase db = database();
+    QSqlDatabase db = connection();
     try {
       WithRetry(postgres_, options_.busyTimeoutMs, [&] {
         op(db);
@@ -620,13 +890,13 @@ std::array<QString, 14> Catalogue::sizeTexts(int id) {
 }
 
 DesignedDrill Catalogue::appendDrill(const Sizes& sizes) {
-  if (broken_) reconnect();
+  const Session session(*this);
   if (readOnly_)
     throw CatalogueError(("Каталог " + Quote(where_) +
-                          " открыт только для чтения: новое сверло не сохранено. Проверьте "
-                          "права на файл и его папку.")
+                          " открыт только для чтения: новое сверло не сохранено. " +
+                          readOnlyCause())
                              .toStdString());
-  QSqlDatabase db = database();
+  QSqlDatabase db = connection();
   bool committing = false;
   bool reconnected = false;
   const QDeadlineTimer deadline(options_.busyTimeoutMs);
@@ -684,7 +954,7 @@ DesignedDrill Catalogue::appendDrill(const Sizes& sizes) {
             broken_ = true;
             throw;
           }
-          db = database();
+          db = connection();
           continue;
         }
         broken_ = true;
@@ -759,7 +1029,8 @@ bool Catalogue::isEmpty() {
 
 void Catalogue::syncIdentities() {
   if (!postgres_) return;  // SQLite's AUTOINCREMENT follows explicit values itself
-  QSqlDatabase db = database();
+  const Session session(*this);
+  QSqlDatabase db = connection();
   try {
     Exec(db,
          "SELECT setval(pg_get_serial_sequence('\"Размеры\"', 'id'), "

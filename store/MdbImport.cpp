@@ -32,18 +32,25 @@ QString Insert(const QString& table, const QStringList& columns, const QString& 
          QStringList(columns.size(), "?").join(", ") + ")" + tail;
 }
 
+// What the database said about its last failure; never an empty reason.
+QString Reason(const QSqlDatabase& db) {
+  const QString text = db.lastError().text().trimmed();
+  if (!text.isEmpty()) return text;
+  return db.isOpen() ? QStringLiteral("база данных не сообщила причину")
+                     : QStringLiteral("нет соединения с каталогом");
+}
+
 class Transaction {
  public:
   explicit Transaction(QSqlDatabase db) : db_(std::move(db)) {
-    if (!db_.transaction())
-      Fail("Не удаётся начать запись в каталог: " + db_.lastError().text());
+    if (!db_.transaction()) Fail("Не удаётся начать запись в каталог: " + Reason(db_));
   }
   ~Transaction() {
     if (!done_) db_.rollback();
   }
   void commit() {
     if (!db_.commit()) {
-      const QString error = db_.lastError().text();
+      const QString error = Reason(db_);
       db_.rollback();
       done_ = true;
       Fail("Импорт не записан в каталог: " + error);
@@ -86,11 +93,13 @@ void RaiseSizesCounter(Catalogue& catalogue, QSqlDatabase& db, qint64 highest) {
 
 MdbImportCounts WriteMdbCatalogue(Catalogue& catalogue, const MdbCatalogueRows& rows,
                                   bool append, const MdbProgress& progress) {
+  // The catalogue stays open from the check to the commit.
+  const Catalogue::Session session(catalogue);
   if (!append && !catalogue.isEmpty())
     Fail("Каталог «" + catalogue.displayName() +
          "» не пуст: строки файла можно только добавить к нему, под новыми id (--append)");
 
-  QSqlDatabase db = catalogue.database();
+  QSqlDatabase db = session.database();
   // The statements outlive the transaction: on PostgreSQL they cannot be
   // freed inside a transaction a failure has aborted, only after the rollback.
   QSqlQuery sizes(db), parts(db);

@@ -2,6 +2,7 @@
 
 #include "Frontend.h"
 #include "RenderBackend.h"
+#include "SvgWriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -59,23 +60,23 @@ void WritePdf(const cad::Drawing& drawing, const QString& path) {
   });
 }
 
-void WriteSvg(const cad::Drawing& drawing, const QString& path) {
+void WriteSvg(const cad::Drawing& drawing, const QString& path, SvgText text) {
   const DisplayList list = RenderDrawing(drawing, {});
   Atomically(path, [&](QIODevice& out) {
-    SvgBackend svg(list.sheet, out, TitleOf(path));
+    SvgBackend svg(list.sheet, out, TitleOf(path), text);
     Replay(list, svg);
     svg.Finish();
   });
 }
 
-bool WriteRendered(const cad::Drawing& drawing, const QString& path, double dpi) {
+bool WriteRendered(const cad::Drawing& drawing, const QString& path, double dpi, SvgText svgText) {
   const QString ext = QFileInfo(path).suffix().toLower();
   if (ext == QLatin1String("png"))
     WritePng(drawing, path, dpi);
   else if (ext == QLatin1String("pdf"))
     WritePdf(drawing, path);
   else if (ext == QLatin1String("svg"))
-    WriteSvg(drawing, path);
+    WriteSvg(drawing, path, svgText);
   else
     return false;
   return true;

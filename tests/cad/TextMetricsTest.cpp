@@ -110,12 +110,17 @@ TEST(TextLayout, AlignmentsPutTheBoxWhereTheyPointAndTheSlantLeansTheTops) {
   EXPECT_NEAR(r.frame.apply({r.advance, 0}).x, 10 - w, 1e-9);
   EXPECT_NEAR(r.frame.apply({0, 5}).x, 10 - lean, 1e-9);
   EXPECT_NEAR(r.frame.apply({0, 5}).y, 20 - 5, 1e-9);
-  // Width factors: the style's times the text's own.
+  // A text's own width factor holds (the style's is what the text command
+  // gives a new text); a multiline text takes its style's.
   const Drawing narrow = WithStyle(0.8);
   t.rotation = 0;
   t.widthFactor = 0.5;
   r = LayoutText(narrow, t).runs[0];
-  EXPECT_NEAR(r.cell[1].x - r.cell[0].x, 0.4 * w, 1e-9);
+  EXPECT_NEAR(r.cell[1].x - r.cell[0].x, 0.5 * w, 1e-9);
+  MText m;
+  m.text = t.text;
+  m.height = 5;
+  EXPECT_NEAR(LayoutMText(narrow, m).lines[0].cell[1].x - LayoutMText(narrow, m).lines[0].cell[0].x, 0.8 * w, 1e-9);
   // Nothing to lay out.
   t.text = "";
   EXPECT_TRUE(LayoutText(d, t).runs.empty());

@@ -1,7 +1,7 @@
 // The sheet layouts: auto keeps the classic script where it is right, and the
 // fitted drawing passes every rule of the sheet check across the range.
 
-#include "AppDrawingLayout.h"
+#include "DrawingLayout.h"
 #include "FittedLayout.h"
 #include "NumberText.h"
 #include "SizeCalculation.h"

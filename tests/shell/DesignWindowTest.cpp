@@ -91,6 +91,7 @@ class DesignWindowTest : public QObject {
   void drillListChoiceAndTyping();
   void listEntryWithoutIdFails();
   void newDrillReachesTheCatalogue();
+  void refusedSizesAreNeverCalculated();
   void drawingEnablesCloseOnlyOnSuccess();
   void exitAsksAndEndsOnlyOnYes();
   void unopenableCatalogueLeavesTheWindowUsable();
@@ -347,6 +348,47 @@ void DesignWindowTest::newDrillReachesTheCatalogue() {
   f->Button1->click();
   QVERIFY(f->SelectedDrillId != first);
   QCOMPARE(cat.open()->drillList().back().text, QString("000.000-03  Сверло"));
+}
+
+void DesignWindowTest::refusedSizesAreNeverCalculated() {
+  TempCatalogue cat;
+  MessageRecorder rec;
+  auto f = ShownDesignWindow();
+  f->RadioButton1->click();
+  // Each refused text, even after a good one, stops the calculation with the
+  // edit's own message and the focus in that edit.
+  const struct {
+    const char* diameter;
+    const char* depth;
+    const char* message;
+    bool inDiameter;
+  } cases[] = {
+      {"-2", "14", "Параметр не может быть нулевым!", true},
+      {"0", "0", "Нуль недопустим!", true},
+      {"2,5", "0", "Нуль недопустим!", false},
+      {"2,5", "abc", "Ошибка ввода данных!", false},
+  };
+  for (const auto& c : cases) {
+    f->Edit1->setText("3");
+    f->Edit1Exit();
+    f->Edit1->setText(QString::fromUtf8(c.diameter));
+    f->Edit1Exit();
+    f->Edit2->setText(QString::fromUtf8(c.depth));
+    f->Edit2Exit();
+    rec.clear();
+    f->Button1->click();
+    QCOMPARE(rec.texts(), QStringList{QString::fromUtf8(c.message)});
+    QCOMPARE(rec.beeps, 1);
+    QCOMPARE(f->focusWidget(), static_cast<QWidget*>(c.inDiameter ? f->Edit1 : f->Edit2));
+  }
+  QCOMPARE(cat.open()->drillList().size(), size_t(0));
+  // Mended, the same window designs.
+  f->Edit2->setText("14");
+  f->Edit2Exit();
+  rec.clear();
+  f->Button1->click();
+  QVERIFY2(rec.messages.empty(), qPrintable(rec.texts().join("; ")));
+  QCOMPARE(cat.open()->drillList().size(), size_t(1));
 }
 
 void DesignWindowTest::drawingEnablesCloseOnlyOnSuccess() {

@@ -8,6 +8,7 @@
 int RunDesignWindowTests(int argc, char** argv);
 int RunTableWindowTests(int argc, char** argv);
 int RunStartWindowsTests(int argc, char** argv);
+int RunSharedCatalogueTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
   QTemporaryDir home;
@@ -19,5 +20,6 @@ int main(int argc, char** argv) {
   failed += RunStartWindowsTests(argc, argv);
   failed += RunDesignWindowTests(argc, argv);
   failed += RunTableWindowTests(argc, argv);
+  failed += RunSharedCatalogueTests(argc, argv);
   return failed == 0 ? 0 : 1;
 }

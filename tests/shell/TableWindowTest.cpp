@@ -68,6 +68,7 @@ class TableWindowTest : public QObject {
   void editIsPendingUntilPostOrCancel();
   void refusedEditsStayPending();
   void deleteRemovesTheDrillAfterConfirmation();
+  void writesOverAnotherUsersChangeAreRefusedAloud();
   void unreadableViewGivesAnEmptyGrid();
 };
 
@@ -261,6 +262,75 @@ void TableWindowTest::deleteRemovesTheDrillAfterConfirmation() {
   emit w.form4.ComboBox1->activated(1);
   QCOMPARE(w.form4.SelectedDrillId, ids[1]);
   for (int n = 1; n <= 14; ++n) QCOMPARE(w.form4.SizeLabel(n)->text(), QString());
+}
+
+// Another designer deletes or changes drills while this table is open: each
+// refused write says so in the program's error box, and nothing of either
+// designer's work is lost without a word.
+void TableWindowTest::writesOverAnotherUsersChangeAreRefusedAloud() {
+  TempCatalogue cat;
+  const std::vector<int> ids = cat.design({{2.5, 14}, {3, 20}, {10, 50}});
+  MessageRecorder rec;
+  Windows w;
+  TForm2& f = w.form2;
+  const auto lastError = [&] {
+    return rec.messages.empty() ? QString() : rec.messages.back().text;
+  };
+  const auto sql = [&](const QString& text, int id) { return text.arg(id); };
+  InTableWindow(f, [&] {
+    // Edit vs. delete: leaving the edited row posts it; the drill is gone.
+    QVERIFY(f.ADOQuery1->setData(f.ADOQuery1->index(0, Column("р5")), "7,25", Qt::EditRole));
+    cat.exec(sql("DELETE FROM \"Запрос1\" WHERE id = %1", ids[0]));
+    f.NavigatorButton(TForm2::nbNext)->click();
+    QCOMPARE(rec.messages.size(), size_t(1));
+    QCOMPARE(rec.messages[0].kind, MessageKind::Error);
+    QCOMPARE(rec.messages[0].title, QString("Вирдал"));
+    QVERIFY2(lastError().contains("Сверло удалено другим пользователем"), qPrintable(lastError()));
+    QCOMPARE(f.ADOQuery1->rowCount(), 2);
+    QVERIFY(!f.ADOQuery1->isEditing());
+    QVERIFY(f.CurrentRow() >= 0);
+    QCOMPARE(Cell(f, 0, "р1"), QString("3"));
+    QCOMPARE(cat.value("SELECT count(*) FROM \"Детали\"").toInt(), 2);
+    QCOMPARE(cat.value("SELECT count(*) FROM \"Размеры\"").toInt(), 2);
+
+    // Edit vs. edit of the same row: refused, the row shows the other's
+    // values under the pending edit; posting again writes it over them.
+    rec.clear();
+    f.NavigatorButton(TForm2::nbFirst)->click();
+    QVERIFY(f.ADOQuery1->setData(f.ADOQuery1->index(0, Column("р5")), "7,25", Qt::EditRole));
+    cat.exec(sql("UPDATE \"Запрос1\" SET \"р5\" = 9.5, \"обозначение_детали\" = 'АБВ.002' "
+                 "WHERE id = %1",
+                 ids[1]));
+    f.NavigatorButton(TForm2::nbPost)->click();
+    QCOMPARE(rec.messages.size(), size_t(1));
+    QCOMPARE(rec.messages[0].title, QString("Вирдал"));
+    QVERIFY2(lastError().contains("изменено другим пользователем") && lastError().contains("9,5") &&
+                 lastError().contains("АБВ.002"),
+             qPrintable(lastError()));
+    QVERIFY(f.ADOQuery1->isEditing());
+    QCOMPARE(Cell(f, 0, "обозначение_детали"), QString("АБВ.002"));
+    QCOMPARE(Cell(f, 0, "р5"), QString("7,25"));
+    QCOMPARE(cat.value(sql("SELECT \"р5\" FROM \"Размеры\" WHERE id = %1", ids[1])).toDouble(), 9.5);
+    f.NavigatorButton(TForm2::nbPost)->click();
+    QCOMPARE(rec.messages.size(), size_t(1));
+    QVERIFY(!f.ADOQuery1->isEditing());
+    QCOMPARE(cat.value(sql("SELECT \"р5\" FROM \"Размеры\" WHERE id = %1", ids[1])).toDouble(), 7.25);
+    QCOMPARE(cat.value(sql("SELECT \"обозначение_детали\" FROM \"Детали\" WHERE id = %1", ids[1]))
+                 .toString(),
+             QString("АБВ.002"));
+
+    // Delete of a row changed meanwhile: refused, the row shows the change.
+    rec.clear();
+    f.NavigatorButton(TForm2::nbLast)->click();
+    cat.exec(sql("UPDATE \"Запрос1\" SET \"масса_детали\" = '0,130' WHERE id = %1", ids[2]));
+    f.NavigatorButton(TForm2::nbDelete)->click();
+    QCOMPARE(rec.messages.size(), size_t(2));  // the question, then the refusal
+    QCOMPARE(rec.messages[1].kind, MessageKind::Error);
+    QVERIFY2(lastError().contains("сверло не удалено"), qPrintable(lastError()));
+    QCOMPARE(f.ADOQuery1->rowCount(), 2);
+    QCOMPARE(Cell(f, 1, "масса_детали"), QString("0,130"));
+    QCOMPARE(cat.value(sql("SELECT count(*) FROM \"Детали\" WHERE id = %1", ids[2])).toInt(), 1);
+  });
 }
 
 void TableWindowTest::unreadableViewGivesAnEmptyGrid() {

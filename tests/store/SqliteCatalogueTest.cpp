@@ -233,7 +233,8 @@ TEST_F(SqliteCatalogue, FilesThatAreNotCataloguesAreRefusedUntouched) {
     Catalogue c(good);
     for (int i = 0; i < 50; ++i) c.appendDrill(CalculateSizes(2.5, 14));
   }
-  ASSERT_FALSE(QFile::exists(good + "-wal"));
+  // Everything is in the file itself: the log kept beside it is empty.
+  ASSERT_EQ(QFileInfo(good + "-wal").size(), 0);
   const QByteArray goodBytes = Bytes(good);
 
   struct Case {
@@ -419,19 +420,47 @@ TEST_F(SqliteCatalogue, CommandLineContract) {
   EXPECT_EQ(list.status, 0);
   EXPECT_EQ(list.out, "1\t000.000-01  Сверло\n2\t000.000-02  Сверло\n");
 
+  // A drill that is not there is an error, as for draw.
   const CliResult gone = RunCli({"--db", path(), "show", "--id", "99"});
-  EXPECT_EQ(gone.status, 0);
-  EXPECT_TRUE(gone.out.startsWith("р1=\nр2=\n"));
-  EXPECT_EQ(gone.out.count('\n'), 14);
+  EXPECT_EQ(gone.status, 1);
+  EXPECT_TRUE(gone.out.isEmpty());
+  EXPECT_TRUE(gone.err.contains("id=99")) << gone.err.toStdString();
 
-  // Wrong input: one line on stderr, non-zero status, nothing stored.
-  for (const QStringList& bad :
-       {QStringList{"design", "--diameter", "2;5", "--depth", "14"},
-        QStringList{"design", "--depth", "14"}, QStringList{"show", "--id", "x"}}) {
-    const CliResult r = RunCli(QStringList{"--db", path()} + bad);
-    EXPECT_NE(r.status, 0) << bad.join(' ').toStdString();
-    EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+  // --db after the command is the catalogue too; no sverla.db appears.
+  QDir(dir.path()).mkdir("sub");
+  const CliResult after = RunCli({"list", "--db", path()}, dir.path() + "/sub");
+  EXPECT_EQ(after.out, list.out);
+  EXPECT_FALSE(QFile::exists(dir.path() + "/sub/sverla.db"));
+
+  // Sizes that no drill can have, and wrong command lines: one line on stderr
+  // (a usage line after a wrong command line), non-zero status, nothing stored.
+  struct Bad {
+    QStringList args;
+    const char* told;
+  };
+  for (const Bad& bad : {
+           Bad{{"design", "--diameter", "2;5", "--depth", "14"}, "Ошибка ввода данных!"},
+           Bad{{"design", "--diameter", "-2", "--depth", "14"}, "Параметр не может быть нулевым!"},
+           Bad{{"design", "--diameter", "0", "--depth", "0"}, "Нуль недопустим!"},
+           Bad{{"design", "--diameter", "2,5", "--depth", "-0"}, "Нуль недопустим!"},
+           Bad{{"design", "--diameter", "1e999", "--depth", "14"}, "Ошибка ввода данных!"},
+           Bad{{"design", "--diameter", "nan", "--depth", "14"}, "Ошибка ввода данных!"},
+           Bad{{"design", "--diameter", "inf", "--depth", "14"}, "Ошибка ввода данных!"},
+           Bad{{"design", "--depth", "14"}, "--diameter"},
+           Bad{{"show", "--id", "x"}, "x"},
+           Bad{{"show", "--id", "1", "--bogus"}, "--bogus"},
+           Bad{{"list", "extra"}, "extra"},
+           Bad{{"show", "--id"}, "--id"},
+       }) {
+    const CliResult r = RunCli(QStringList{"--db", path()} + bad.args);
+    EXPECT_NE(r.status, 0) << bad.args.join(' ').toStdString();
+    EXPECT_TRUE(r.err.contains(QString::fromUtf8(bad.told))) << r.err.toStdString();
+    EXPECT_LE(r.err.count('\n'), 2) << r.err.toStdString();
   }
+  // The window's grammar: a sign and a decimal comma; "." as well here.
+  const CliResult plus = RunCli({"--db", path(), "design", "--diameter", "+2,5", "--depth", " 1,4E1 "});
+  EXPECT_EQ(plus.status, 0) << plus.err.toStdString();
+  EXPECT_TRUE(plus.out.startsWith("id=3\ndesignation=000.000-03\nр1=2,5\nр2=28\n"));
   Catalogue c(path());
-  EXPECT_EQ(c.drillList().size(), 2u);
+  EXPECT_EQ(c.drillList().size(), 3u);
 }

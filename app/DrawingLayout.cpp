@@ -1,6 +1,6 @@
-#include "AppDrawingLayout.h"
+#include "DrawingLayout.h"
 
-#include "AppSheetMeasure.h"
+#include "EngineSheetMeasure.h"
 #include "FittedLayout.h"
 #include "Stages.h"
 #include "Template.h"

@@ -1,4 +1,4 @@
-#include "AppSheetMeasure.h"
+#include "EngineSheetMeasure.h"
 
 #include "SheetCheck.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The draw command's work, shared by the windows and virdal-cli.
 
-#include "AppDrawingLayout.h"
+#include "DrawingLayout.h"
 #include "CadLink.h"
 #include "Catalogue.h"
 #include "NumberText.h"

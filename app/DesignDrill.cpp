@@ -1,0 +1,32 @@
+#include "DesignDrill.h"
+
+#include <string>
+
+#include "NumberText.h"
+#include "SizeCalculation.h"
+
+namespace virdal {
+
+namespace {
+
+void Check(double value, const char* field) {
+  if (const auto problem = CheckHoleNumber(value))
+    throw HoleInputError(*problem, field, PlainNumberText(value));
+}
+
+}  // namespace
+
+DesignedDrill DesignDrill(Catalogue& catalogue, double diameter, double depth) {
+  Check(diameter, kDiameterField);
+  Check(depth, kDepthField);
+  return catalogue.appendDrill(CalculateSizes(diameter, depth));
+}
+
+DesignedDrill DesignDrill(Catalogue& catalogue, std::string_view diameterText,
+                          std::string_view depthText, DecimalPoint point) {
+  const double diameter = ReadHoleSize(diameterText, kDiameterField, point);
+  const double depth = ReadHoleSize(depthText, kDepthField, point);
+  return catalogue.appendDrill(CalculateSizes(diameter, depth));
+}
+
+}  // namespace virdal

@@ -1,0 +1,20 @@
+#pragma once
+// Designing a drill: the hole's two sizes checked, the 14 sizes calculated and
+// the new drill stored, for the design window and virdal-cli alike.
+
+#include <string_view>
+
+#include "Catalogue.h"
+#include "HoleInput.h"
+
+namespace virdal {
+
+// Stores the drill for a hole of `diameter` × `depth` mm. Throws HoleInputError
+// (nothing stored) when either size is zero, negative or not finite.
+DesignedDrill DesignDrill(Catalogue& catalogue, double diameter, double depth);
+
+// The same from the two texts as typed (the grammar of ParseHoleNumber).
+DesignedDrill DesignDrill(Catalogue& catalogue, std::string_view diameterText,
+                          std::string_view depthText, DecimalPoint point = DecimalPoint::Refused);
+
+}  // namespace virdal

@@ -1,0 +1,59 @@
+#pragma once
+// The hole's diameter and depth as a designer types them: one grammar and one
+// set of checks for the design window and virdal-cli.
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace virdal {
+
+// Which rule a typed size breaks.
+enum class HoleInputProblem {
+  NotANumber,  // not a number of the grammar, or out of the range of a double
+  Negative,
+  Zero,
+};
+
+// The design window's message for each problem (also printed by the CLI).
+const char* HoleInputMessage(HoleInputProblem problem);
+
+// A size that may not be calculated with. `field` is the size's name for
+// messages ("диаметр отверстия", "глубина отверстия").
+class HoleInputError : public std::runtime_error {
+ public:
+  HoleInputError(HoleInputProblem problem, std::string field, std::string text);
+  HoleInputProblem problem() const { return problem_; }
+  const std::string& field() const { return field_; }
+  const std::string& text() const { return text_; }
+
+ private:
+  HoleInputProblem problem_;
+  std::string field_;
+  std::string text_;
+};
+
+// Whether `point` may stand for the decimal comma: the windows take "," only
+// (the regional separator); the command line takes both.
+enum class DecimalPoint { Refused, Accepted };
+
+// The value of `text` (UTF-8): optional blanks, an optional sign "+" or "-",
+// decimal digits with at most one decimal separator "," among them, an
+// optional exponent ("E" or "e", an optional sign, digits), optional blanks.
+// Nothing when the text is not such a number or its value is not finite.
+std::optional<double> ParseHoleNumber(std::string_view text,
+                                      DecimalPoint point = DecimalPoint::Refused);
+
+// The problem of a parsed value (nothing when it is a usable size).
+std::optional<HoleInputProblem> CheckHoleNumber(const std::optional<double>& value);
+
+// The usable size in `text`, or HoleInputError naming `field`.
+double ReadHoleSize(std::string_view text, const std::string& field,
+                    DecimalPoint point = DecimalPoint::Refused);
+
+// Field names of the two inputs.
+inline constexpr const char* kDiameterField = "диаметр отверстия";
+inline constexpr const char* kDepthField = "глубина отверстия";
+
+}  // namespace virdal
