@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <tuple>
 
 namespace virdal::cad {
@@ -281,7 +282,7 @@ std::vector<Entity> DimensionGeometry(const Drawing& d, const Dimension& dim) {
       }
       Arc arc{v, r, s, e};
       const double span = ArcSpan(arc);
-      const double arcLength = r * span * 3.14159265358979323846 / 180.0;
+      const double arcLength = r * span * std::numbers::pi / 180.0;
       Entity e0 = g.base(st.dimLineColour);
       const Point ps = ArcStart(arc), pe = ArcEnd(arc);
       if (arcLength >= 2.4 * st.arrowSize) {
@@ -290,7 +291,7 @@ std::vector<Entity> DimensionGeometry(const Drawing& d, const Dimension& dim) {
         g.arrow(ps, Direction(s + 90));
         g.arrow(pe, Direction(e - 90));
       } else {
-        const double extra = 2 * st.arrowSize / r * 180.0 / 3.14159265358979323846;
+        const double extra = 2 * st.arrowSize / r * 180.0 / std::numbers::pi;
         e0.shape = Arc{v, r, NormalAngle(s - extra), NormalAngle(e + extra)};
         g.out.push_back(std::move(e0));
         g.arrow(ps, Direction(s - 90));

@@ -1,23 +1,14 @@
 #include "Model.h"
 
+#include "Ascii.h"
+
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace virdal::cad {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x < 128) x = static_cast<unsigned char>(std::tolower(x));
-    if (y < 128) y = static_cast<unsigned char>(std::tolower(y));
-    if (x != y) return false;
-  }
-  return true;
-}
 
 template <class T>
 const T* FindByName(const std::vector<T>& items, const std::string& name) {
@@ -36,9 +27,9 @@ double NormalAngle(double degrees) {
   if (a >= 360.0) a -= 360.0;
   return a;
 }
-double AngleOf(Point v) { return NormalAngle(std::atan2(v.y, v.x) * 180.0 / kPi); }
+double AngleOf(Point v) { return NormalAngle(std::atan2(v.y, v.x) * 180.0 / std::numbers::pi); }
 Point Direction(double degrees) {
-  const double r = degrees * kPi / 180.0;
+  const double r = degrees * std::numbers::pi / 180.0;
   return {std::cos(r), std::sin(r)};
 }
 
@@ -317,7 +308,7 @@ std::string ExpandControlCodes(const std::string& t) {
   out.reserve(t.size());
   for (size_t i = 0; i < t.size(); ++i) {
     if (t[i] == '%' && i + 2 < t.size() && t[i + 1] == '%') {
-      const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(t[i + 2])));
+      const char c = AsciiLower(t[i + 2]);
       const char* rep = nullptr;
       if (c == 'c') rep = "\u00D8";
       else if (c == 'd') rep = "\u00B0";

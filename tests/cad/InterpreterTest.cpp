@@ -144,23 +144,6 @@ TEST_F(RealDrill, TheMirrorWindowsTakeTheHalfOutlinesOnly) {
 
 // --- input rules ----------------------------------------------------------------
 
-struct RunResult {
-  Drawing d;
-  std::vector<Message> messages;
-};
-RunResult RunTyped(const std::string& typed) {
-  RunResult r{MakeTemplate(), {}};
-  r.messages = RunScript(r.d, Typed(typed));
-  return r;
-}
-// On a drawing with nothing in it but layer 0 (no sheet to select).
-RunResult RunBare(const std::string& typed) {
-  RunResult r;
-  r.d.layers.push_back(Layer{"0"});
-  r.messages = RunScript(r.d, Typed(typed));
-  return r;
-}
-
 TEST(Input, BlanksEndAnswersExceptAtTextPrompts) {
   RunResult r = RunTyped("_.line 0,0 10,0  _.-text⏎1,2⏎5⏎0⏎  два  слова ⏎");
   ASSERT_TRUE(r.messages.empty()) << r.messages[0].text;
@@ -440,6 +423,7 @@ TEST(BrokenInput, NeverCrashesNorHangs) {
       "_.-text⏎0,0⏎1e300⏎1e300⏎x",
       std::string("_.line⏎0,0⏎") + std::string(3, '\0') + "⏎⏎",
       "(setq a a) (car 5) (/ 1 0) (+ \"x\") (quote) (setq) \"",
+      "(setq a " + std::string(100000, '\'') + "x) ",  // quotes nest like lists
   };
   for (const std::string& c : cases) {
     RunResult r = RunTyped(c);
