@@ -61,6 +61,18 @@ QString DeliveryNote(const CadLink& link) {
   return {};
 }
 
+bool NoteDrawing(CadLink& link, const QString& note) {
+#if defined(VIRDAL_HAVE_DRAWING_WINDOW_LINK)
+  if (auto* window = dynamic_cast<DrawingWindowLink*>(&link)) {
+    window->SetNote(note.toStdString());
+    return true;
+  }
+#endif
+  (void)link;
+  (void)note;
+  return false;
+}
+
 std::unique_ptr<CadLink> MakeCadLink(const QString& kind, QWidget* parent,
                                      const QString& drawingName) {
   (void)parent;

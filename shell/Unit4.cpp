@@ -549,14 +549,54 @@ void TForm4::Button1Click() {
   });
 }
 
+namespace {
+
+// The question before a classic drawing that breaks the sheet is sent.
+QString ClassicSheetWarning(const std::vector<std::string>& gross) {
+  QString first = QString::fromStdString(gross.front());
+  first.remove(QRegularExpression(QStringLiteral("^грубое: ")));
+  return QStringLiteral("Классическая раскладка листа (настройка Layout) для этого сверла не годится: "
+                        "проверка листа нашла грубых нарушений: %1, например:\n%2\n\n"
+                        "Вычертить сверло в классической раскладке всё равно?")
+      .arg(gross.size())
+      .arg(first);
+}
+
+// What the drawing's messages say when auto laid the sheet out for the drill.
+QString FittedSheetNote(const ChosenDrawing& chosen) {
+  return QStringLiteral("Классическая раскладка листа для этого сверла не годится: лист разложен по "
+                        "сверлу, масштабы: %1.")
+      .arg(QString::fromStdString(DescribeScales(chosen.scales)));
+}
+
+}  // namespace
+
 void TForm4::Button2Click() {
   const QString kind = CadLinkSetting();
-  QString failure;
+  QString failure, layoutNote;
+  bool sent = false;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
-    if (!AcadApp || IsLinkPerDrawing(kind))
-      AcadApp = CreateCadLink(kind, this, QStringLiteral("Сверло %1").arg(SelectedDrillId));
-    DrawDrill(Connection(), SelectedDrillId, *AcadApp);
+    const DrawingLayout layout = ParseDrawingLayout(LayoutSetting().toStdString());
+    const ChosenDrawing chosen = PrepareDrawing(Connection(), SelectedDrillId, layout, kPlainDecimalSeparator,
+                                                layout == DrawingLayout::Classic);
+    bool send = true;
+    if (layout == DrawingLayout::Classic && !chosen.classicGross.empty()) {
+      // The designer chose the classic sheet: say what breaks, let them decide.
+      QApplication::restoreOverrideCursor();
+      send = AskConfirmation(this, ClassicSheetWarning(chosen.classicGross));
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    if (send) {
+      if (!AcadApp || IsLinkPerDrawing(kind))
+        AcadApp = CreateCadLink(kind, this, QStringLiteral("Сверло %1").arg(SelectedDrillId));
+      if (chosen.chosenByAuto) {
+        const QString note = FittedSheetNote(chosen);
+        if (!NoteDrawing(*AcadApp, note)) layoutNote = note;
+      }
+      DeliverScript(*AcadApp, TemplatePath(), chosen.script);
+      sent = true;
+    }
   } catch (const std::exception& e) {
     failure = MessageOf(e);
   } catch (...) {
@@ -567,8 +607,12 @@ void TForm4::Button2Click() {
     ErrorMessage(this, failure);
     return;
   }
+  if (!sent) return;
   Button3->setEnabled(true);
-  const QString note = DeliveryNote(*AcadApp);
+  // A link that does not show the drawing's messages tells the layout with
+  // what it tells about the drawing anyway (where the script files went).
+  QString note = DeliveryNote(*AcadApp);
+  if (!note.isEmpty() && !layoutNote.isEmpty()) note += "\n\n" + layoutNote;
   if (!note.isEmpty()) InformationMessage(this, note);
 }
 
