@@ -31,6 +31,7 @@ constexpr double kTextGap = 1.2;   // between texts
 constexpr double kLineGap = 0.8;   // between a text and a line
 constexpr double kViewGap = 12;    // between views
 constexpr double kEdgeGap = 5;     // from the frame and the sheet's zones
+constexpr double kWindowMargin = 6;  // a mirror's selection window around its half outline
 constexpr int kTries = 24;         // places tried for one item
 
 Point Add(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
@@ -422,13 +423,14 @@ MainLayout LayOutMainView(const Sizes& s, double M, char sep, const SheetMeasure
   Placer pl{sc};
   const Box ob = o.box;
 
-  // The mirror's window: the upper half with 3 mm around it.
+  // The mirror's window: the upper half with a margin around it, so that its
+  // corners pick no line; other views stay farther (kViewGap) from this one.
   Box half;
   for (const Point& q : {P.PM1, P.PM2, P.PM3, P.PM4, P.PM5, P.PM6, P.PM7, P.PM8, P.PM9, P.PM10, P.PM11, P.PM12,
                          P.PM13, P.PM14, P.PM15, P.PM16, P.PM17})
     half.add(q);
-  p.WM1 = {half.x0 - 3, half.y1 + 3};
-  p.WM2 = {half.x1 + 3, half.y0 - 3};
+  p.WM1 = {half.x0 - kWindowMargin, half.y1 + kWindowMargin};
+  p.WM2 = {half.x1 + kWindowMargin, half.y0 - kWindowMargin};
 
   // Linear dimensions, side by side.
   Rows above(true), below(true), left(false), right(false);
@@ -580,8 +582,8 @@ ViewBLayout LayOutViewB(const Sizes& s, double M, char sep, const SheetMeasure& 
   Box upper;
   for (const Point& q : {P.PV1, P.PV2, P.PV3, P.PV4, P.PV5, P.PV6, P.PV7, P.PV8, P.PV9, P.PV10, P.PV11})
     upper.add(q);
-  p.PV12 = {upper.x0 - 3, upper.y0 - 3};
-  p.PV13 = {upper.x1 + 3, upper.y1 + 3};
+  p.PV12 = {upper.x0 - kWindowMargin, upper.y0 - kWindowMargin};
+  p.PV13 = {upper.x1 + kWindowMargin, upper.y1 + kWindowMargin};
 
   Scene sc;
   Begin(sc, o);

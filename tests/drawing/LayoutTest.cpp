@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,9 @@ TEST(AutoLayout, KeepsTheClassicScriptWhereItIsRight) {
 // scale cell name the drill's own scales and diameters, and the template's
 // «5:1» is gone when the main view is at another scale.
 TEST(FittedLayout, ScriptReadsCleanlyAndNamesItsScalesAndDiameters) {
+  const ChosenDrawing classicReference =
+      BuildChosenDrawing(CalculateSizes(2.5, 14), NewDrillTexts(), ',', DrawingLayout::Classic);
+  const CheckedDrawing reference = CheckDrawingScript(classicReference.script, classicReference.stages);
   for (const test::SweepDrill& d : {test::SweepDrill{0.1, 1.5}, test::SweepDrill{2.5, 14},
                                     test::SweepDrill{6, 36}, test::SweepDrill{50, 50},
                                     test::SweepDrill{50, 750}}) {
@@ -92,6 +96,24 @@ TEST(FittedLayout, ScriptReadsCleanlyAndNamesItsScalesAndDiameters) {
     for (const cad::Message& m : f.run.messages)
       EXPECT_NE(std::find(classicMessages.begin(), classicMessages.end(), m.text), classicMessages.end())
           << d.name() << ": " << m.text;
+
+    // The same drawing, entity for entity, on the outline's layers and in its
+    // dimensions, as the reference drill's classic one (whose mirror windows
+    // are right): each mirror took its half outline and nothing else; only the
+    // template's scale text may be gone.
+    auto counts = [](const cad::Drawing& dr) {
+      std::map<std::string, int> n;
+      for (std::size_t i = dr.templateEntities; i < dr.entities.size(); ++i) {
+        const cad::Entity& e = dr.entities[i];
+        if (e.layer != "Razmery" && e.layer != "Text") ++n[e.layer + " " + std::to_string(e.shape.index())];
+        if (std::holds_alternative<cad::Dimension>(e.shape) || std::holds_alternative<cad::Insert>(e.shape))
+          ++n["kind " + std::to_string(e.shape.index())];
+      }
+      return n;
+    };
+    EXPECT_EQ(counts(f.drawing), counts(reference.drawing)) << d.name();
+    EXPECT_EQ(f.drawing.templateEntities + (fitted.scales.main != 5 ? 1 : 0), reference.drawing.templateEntities)
+        << d.name();
 
     std::vector<std::string> texts;
     for (const cad::Entity& e : f.drawing.entities)
