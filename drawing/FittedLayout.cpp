@@ -960,6 +960,22 @@ bool ArrangeInRows(const std::array<Box, 4>& views, const Packer& sheet, Point s
   return false;
 }
 
+// The title block's scale cell (x 818…836, y 25…40) when the main view is
+// not at the template's 5:1: the template's text erased by a window inside
+// the cell, the main view's scale written centred in it.
+void WriteScaleCell(TextsPlacement& t, double M, char sep, const SheetMeasure& m) {
+  if (M == 5) return;
+  t.rewriteScale = true;
+  t.eraseFrom = {818.6, 25.6};
+  t.eraseTo = {835.4, 39.4};
+  t.scaleText = ScaleText(M, sep);
+  const double w = BoxOf(m.Text({0, 0}, 4.5, 0, t.scaleText)).width();
+  const double h = std::floor((w > 15 ? 4.5 * 15 / w : 4.5) * 10) / 10;
+  t.scaleHeight = NumberText(h);
+  const double wh = BoxOf(m.Text({0, 0}, h, 0, t.scaleText)).width();
+  t.scaleAt = {std::round((827 - wh / 2) * 10) / 10, 30};
+}
+
 // Every view laid out once per scale it is tried at.
 class Views {
  public:
@@ -1062,18 +1078,7 @@ std::optional<SheetPlan> FittedPlan(const Sizes& s, char sep, const layout::Shee
             plan.viewB = Moved(vb.p, shifts[1]);
             plan.sectionAA = Moved(aa.p, shifts[2]);
             plan.sectionBB = Moved(bb.p, shifts[3]);
-            if (M != 5) {
-              // The scale cell of the title block (x 818…836, y 25…40).
-              plan.texts.rewriteScale = true;
-              plan.texts.eraseFrom = {818.6, 25.6};
-              plan.texts.eraseTo = {835.4, 39.4};
-              plan.texts.scaleText = ScaleText(M, sep);
-              const double w = BoxOf(m.Text({0, 0}, 4.5, 0, plan.texts.scaleText)).width();
-              const double h = w > 15 ? 4.5 * 15 / w : 4.5;
-              plan.texts.scaleHeight = NumberText(std::floor(h * 10) / 10);
-              const double wh = BoxOf(m.Text({0, 0}, std::floor(h * 10) / 10, 0, plan.texts.scaleText)).width();
-              plan.texts.scaleAt = {std::round((827 - wh / 2) * 10) / 10, 30};
-            }
+            WriteScaleCell(plan.texts, M, sep, m);
             if (scales) *scales = {M, B, A, C};
             return plan;
           }
@@ -1081,7 +1086,27 @@ std::optional<SheetPlan> FittedPlan(const Sizes& s, char sep, const layout::Shee
       }
     }
   }
-  return std::nullopt;
+  // Nothing goes on the sheet even at the smallest scale: the views at it,
+  // one under another from the top left, for the check to say what breaks.
+  const double M = series.back();
+  if (M > scaleCap * (1 + 1e-9)) return std::nullopt;
+  const MainLayout& main = views.main(M);
+  const ViewBLayout& vb = views.viewB(M);
+  const SectionAALayout& aa = views.sectionAA(M);
+  const SectionBBLayout& bb = views.sectionBB(M);
+  double top = empty.area.y1;
+  auto next = [&](const Box& b) {
+    const Point shift{empty.area.x0 - b.x0, top - b.y1};
+    top -= b.height() + kViewGap;
+    return shift;
+  };
+  plan.main = Moved(main.p, next(main.box));
+  plan.viewB = Moved(vb.p, next(vb.box));
+  plan.sectionAA = Moved(aa.p, next(aa.box));
+  plan.sectionBB = Moved(bb.p, next(bb.box));
+  WriteScaleCell(plan.texts, M, sep, m);
+  if (scales) *scales = {M, M, M, M};
+  return plan;
 }
 
 }  // namespace virdal

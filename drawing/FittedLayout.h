@@ -66,9 +66,11 @@ struct FittedScales {
   double main = 0, viewB = 0, sectionAA = 0, sectionBB = 0;
 };
 
-// The fitted plan of the drill; nullopt when even the smallest standard scale
-// does not let the sheet be laid out. `scaleCap` limits the main view's scale
-// (the caller steps it down when a plan is refused).
+// The fitted plan of the drill. When even the smallest standard scale does
+// not let the sheet be laid out, the views at that scale one under another,
+// for the sheet check to say what breaks; nullopt only when `scaleCap`, which
+// limits the main view's scale (the caller steps it down when a plan is
+// refused), is below the smallest scale.
 std::optional<SheetPlan> FittedPlan(const Sizes& s, char decimalSeparator, const layout::SheetMeasure& measure,
                                     FittedScales* scales = nullptr, double scaleCap = 1e9);
 
