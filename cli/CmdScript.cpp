@@ -6,6 +6,7 @@
 #include "DrawDrill.h"
 #include "LayoutOption.h"
 #include "ScriptFileLink.h"
+#include "WriteFile.h"
 
 #include <cstdio>
 #include <stdexcept>
