@@ -13,9 +13,11 @@
 #include "Catalogue.h"
 #include "SizeCalculation.h"
 #include "StoreTestSupport.h"
+#include "Thrown.h"
 
 using namespace virdal;
 using namespace storetest;
+using namespace virdal::test;
 
 namespace {
 
@@ -33,15 +35,6 @@ QByteArray Bytes(const QString& path) {
 
 QStringList Entries(const QString& dirPath) {
   return QDir(dirPath).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
-
-std::string Message(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const CatalogueError& e) {
-    return e.what();
-  }
-  return "(no error)";
 }
 
 }  // namespace
@@ -176,17 +169,17 @@ TEST_F(SqliteCatalogue, DrawingNeedsBothRowsAndEveryValue) {
   } cases[] = {
       {noSize, "р12"}, {noText, "масса_детали"}, {noParts, "«Детали»"}, {4242, "«Размеры»"}};
   for (const Case& k : cases) {
-    const std::string m = Message([&] { c.loadDrillForDrawing(k.id); });
+    const std::string m = Thrown<CatalogueError>([&] { c.loadDrillForDrawing(k.id); });
     EXPECT_NE(m.find("id=" + std::to_string(k.id)), std::string::npos) << m;
     EXPECT_NE(m.find(k.fragment), std::string::npos) << m;
   }
   // Many at once: the same drills and the same messages, in the order asked.
   const std::vector<DrillRead> many = c.loadDrillsForDrawing({noSize, whole, noText, noParts, 4242, whole});
   ASSERT_EQ(many.size(), 6u);
-  EXPECT_EQ(many[0].error, Message([&] { c.loadDrillForDrawing(noSize); }));
-  EXPECT_EQ(many[2].error, Message([&] { c.loadDrillForDrawing(noText); }));
-  EXPECT_EQ(many[3].error, Message([&] { c.loadDrillForDrawing(noParts); }));
-  EXPECT_EQ(many[4].error, Message([&] { c.loadDrillForDrawing(4242); }));
+  EXPECT_EQ(many[0].error, Thrown<CatalogueError>([&] { c.loadDrillForDrawing(noSize); }));
+  EXPECT_EQ(many[2].error, Thrown<CatalogueError>([&] { c.loadDrillForDrawing(noText); }));
+  EXPECT_EQ(many[3].error, Thrown<CatalogueError>([&] { c.loadDrillForDrawing(noParts); }));
+  EXPECT_EQ(many[4].error, Thrown<CatalogueError>([&] { c.loadDrillForDrawing(4242); }));
   for (const int i : {1, 5}) {
     EXPECT_TRUE(many[i].error.empty()) << many[i].error;
     EXPECT_EQ(many[i].drill.sizes, CalculateSizes(2.5, 14));
@@ -315,7 +308,7 @@ TEST_F(SqliteCatalogue, FilesThatAreNotCataloguesAreRefusedUntouched) {
     QFile::remove(p + "-shm");
     const QByteArray before = Bytes(p);
     const QStringList files = Entries(dir.path());
-    const std::string m = Message([&] { Catalogue c(p); });
+    const std::string m = Thrown<CatalogueError>([&] { Catalogue c(p); });
     EXPECT_NE(m.find(k.fragment), std::string::npos) << m;
     EXPECT_EQ(Bytes(p), before);
     EXPECT_EQ(Entries(dir.path()), files);
@@ -344,7 +337,7 @@ TEST_F(SqliteCatalogue, EmptyFileAndPathsWithCyrillicAndBlanks) {
   EXPECT_FALSE(again.created());
   EXPECT_EQ(again.drillList().size(), 1u);
 
-  const std::string m = Message([&] { Catalogue c(dir.filePath("нет такой папки/sverla.db")); });
+  const std::string m = Thrown<CatalogueError>([&] { Catalogue c(dir.filePath("нет такой папки/sverla.db")); });
   EXPECT_NE(m.find("Не удаётся открыть или создать"), std::string::npos) << m;
 }
 
@@ -360,7 +353,7 @@ TEST_F(SqliteCatalogue, AnotherWriterPastTheTimeoutGetsAClearMessage) {
   WithSqlite(path(), [&](QSqlDatabase& db) {
     Sql(db, "BEGIN IMMEDIATE");
     Sql(db, "INSERT INTO \"Размеры\" (\"р1\") VALUES (1.0)");
-    const std::string m = Message([&] { c.appendDrill(CalculateSizes(3, 20)); });
+    const std::string m = Thrown<CatalogueError>([&] { c.appendDrill(CalculateSizes(3, 20)); });
     EXPECT_NE(m.find("занят другим пользователем"), std::string::npos) << m;
     EXPECT_EQ(m.find("locked"), std::string::npos) << m;
     // Readers are not held up by the writer.
