@@ -262,7 +262,8 @@ std::vector<Entity> DimensionGeometry(const Drawing& d, const Dimension& dim) {
       // Extension lines where a line does not reach the arc: each bounding
       // ray of the sector lies along one of the two lines, whichever order
       // the sector has them in; the extension runs along that line from its
-      // nearer end out to the arc.
+      // end nearer the arc out to the arc — through the vertex when the arc
+      // lies on the far side of it, as AutoCAD draws the opposite angle.
       auto along = [](double ray, Point a, Point b) {
         const double d = NormalAngle(ray - AngleOf(b - a));
         return std::min({d, std::abs(d - 180), 360 - d}) < 1e-6;
@@ -276,7 +277,7 @@ std::vector<Entity> DimensionGeometry(const Drawing& d, const Dimension& dim) {
         const double ta = Dot(a - v, u), tb = Dot(b - v, u);
         const double lo = std::min(ta, tb), hi = std::max(ta, tb);
         if (r > hi + 1e-9)
-          g.line(v + u * (std::max(hi, 0.0) + st.extOffset), v + u * (r + st.extBeyond), st.extLineColour);
+          g.line(v + u * (hi + st.extOffset), v + u * (r + st.extBeyond), st.extLineColour);
         else if (r < lo - 1e-9)
           g.line(v + u * (lo - st.extOffset), v + u * (r - st.extBeyond), st.extLineColour);
       }

@@ -215,60 +215,91 @@ TEST(StagedRun, SameDrawingAsOneRunWithEachEntitysStage) {
 // each from the line's nearer end out to the arc, where a line does not reach
 // it: view B's 45° along its inclined edge, section A-A's 20° along the edge
 // and along the centre line, none along the other line's direction.
+// Every extension line of an angular dimension runs along a measured line,
+// from the line's end nearer the arc to just past the arc; a line the arc
+// crosses gets none.
+void ExpectExtensionsAlongTheLines(const Drawing& d, const Dimension& dim, const std::string& name) {
+  const DimStyle& st = *d.findDimStyle(dim.style);
+  Point v;
+  double s = 0, en = 0;
+  ASSERT_TRUE(AngularSector(dim, v, s, en)) << name;
+  const double r = Distance(v, dim.location);
+  std::vector<Line> extensions;
+  for (const Entity& part : DimensionGeometry(d, dim))
+    if (const auto* l = std::get_if<Line>(&part.shape)) extensions.push_back(*l);
+  std::size_t expected = 0;
+  for (auto [a, b] : {std::pair{dim.p1, dim.p2}, std::pair{dim.p3, dim.p4}}) {
+    // The sector's ray this line lies on, and the line's ends along it
+    // (negative: behind the vertex).
+    Point u;
+    bool onRay = false;
+    for (double ray : {s, en}) {
+      u = Direction(ray);
+      const Point w = b - a;
+      if (std::abs(u.x * w.y - u.y * w.x) <= 1e-9 * Length(w)) {
+        onRay = true;
+        break;
+      }
+    }
+    ASSERT_TRUE(onRay) << name;
+    const double ta = (a.x - v.x) * u.x + (a.y - v.y) * u.y, tb = (b.x - v.x) * u.x + (b.y - v.y) * u.y;
+    const double lo = std::min(ta, tb), hi = std::max(ta, tb);
+    if (r >= lo - 1e-9 && r <= hi + 1e-9) continue;
+    ++expected;
+    const double from = r > hi ? hi + st.extOffset : lo - st.extOffset;
+    const double to = r > hi ? r + st.extBeyond : r - st.extBeyond;
+    bool found = false;
+    for (const Line& x : extensions) {
+      const double xa = (x.a.x - v.x) * u.x + (x.a.y - v.y) * u.y, xb = (x.b.x - v.x) * u.x + (x.b.y - v.y) * u.y;
+      const double offA = std::abs((x.a.x - v.x) * u.y - (x.a.y - v.y) * u.x);
+      const double offB = std::abs((x.b.x - v.x) * u.y - (x.b.y - v.y) * u.x);
+      if (offA > 1e-6 || offB > 1e-6) continue;
+      EXPECT_NEAR(std::min(xa, xb), std::min(from, to), 1e-6) << name;
+      EXPECT_NEAR(std::max(xa, xb), std::max(from, to), 1e-6) << name;
+      found = true;
+    }
+    EXPECT_TRUE(found) << name << ": no extension along a measured line";
+  }
+  EXPECT_EQ(extensions.size(), expected) << name;
+}
+
 TEST(AngularDimension, ExtensionLinesRunAlongTheirLinesToTheArc) {
+  // The reference drill's 45° (view B) and 20° (section A-A), whose lines
+  // stop short of their arcs.
   Drawing d = MakeTemplate();
   RunScript(d, RealScript());
-  const DimStyle& st = *d.findDimStyle("Den_stil");
   int checked = 0;
   for (const Entity& e : d.entities) {
     const auto* dim = std::get_if<Dimension>(&e.shape);
     if (!dim || dim->kind != DimKind::Angular) continue;
     const std::string text = dim->text.substr(0, 3);
     if (text != "45%" && text != "20%") continue;
-    Point v;
-    double s = 0, en = 0;
-    ASSERT_TRUE(AngularSector(*dim, v, s, en));
-    const double r = Distance(v, dim->location);
-    struct Measured {
-      Point a, b;
-      bool reachesArc;
-    };
-    std::vector<Measured> lines;
-    for (auto [a, b] : {std::pair{dim->p1, dim->p2}, std::pair{dim->p3, dim->p4}}) {
-      const double da = Distance(v, a), db = Distance(v, b);
-      lines.push_back({a, b, r >= std::min(da, db) - 1e-6 && r <= std::max(da, db) + 1e-6});
-    }
-    std::vector<Line> extensions;
-    for (const Entity& part : DimensionGeometry(d, *dim))
-      if (const auto* l = std::get_if<Line>(&part.shape)) extensions.push_back(*l);
-    std::size_t expected = 0;
-    for (const Measured& m : lines) {
-      if (m.reachesArc) continue;
-      ++expected;
-      // One extension on this line's own direction, ending just past the arc.
-      const Point u = m.b - m.a;
-      bool found = false;
-      for (const Line& x : extensions) {
-        const double c1 = std::abs((x.a.x - m.a.x) * u.y - (x.a.y - m.a.y) * u.x) / Length(u);
-        const double c2 = std::abs((x.b.x - m.a.x) * u.y - (x.b.y - m.a.y) * u.x) / Length(u);
-        if (c1 > 1e-6 || c2 > 1e-6) continue;
-        // From the line's end nearer the arc to just past the arc.
-        const double nearEnd = std::min(Distance(v, m.a), Distance(v, m.b));
-        const double farEnd = std::max(Distance(v, m.a), Distance(v, m.b));
-        const bool beyond = r > farEnd;
-        const double from = beyond ? farEnd + st.extOffset : nearEnd - st.extOffset;
-        const double to = beyond ? r + st.extBeyond : r - st.extBeyond;
-        const double xa = Distance(v, x.a), xb = Distance(v, x.b);
-        EXPECT_NEAR(std::min(xa, xb), std::min(from, to), 1e-6) << text;
-        EXPECT_NEAR(std::max(xa, xb), std::max(from, to), 1e-6) << text;
-        found = true;
-      }
-      EXPECT_TRUE(found) << text << ": no extension along a measured line";
-    }
-    EXPECT_EQ(extensions.size(), expected) << text;
+    ExpectExtensionsAlongTheLines(d, *dim, text);
     ++checked;
   }
   EXPECT_EQ(checked, 2);
+
+  // Lines from (10; 0) to (20; 0) and from (10; 10) to (20; 20), the vertex
+  // at the origin: arcs beyond the lines, short of them, across one of them,
+  // and on the far side of the vertex (the opposite angle: extensions from
+  // the lines' near ends through the vertex).
+  const struct {
+    const char* name;
+    const char* location;
+  } arcs[] = {{"beyond", "30,5"}, {"short", "5,2"}, {"across one", "12,2"}, {"opposite", "-5,-2"}};
+  for (const auto& arc : arcs) {
+    const RunResult run = RunTyped(std::string("_.-layer⏎_s⏎Osnovnie⏎⏎_.line⏎10,0⏎20,0⏎⏎(setq l1 (entlast)) "
+                                               "_.line⏎10,10⏎20,20⏎⏎(setq l2 (entlast)) "
+                                               "_.-layer⏎_s⏎Razmery⏎⏎_.-dimstyle⏎⏎Den_stil⏎"
+                                               "_.dimangular⏎(list l1 (list 15 0))⏎(list l2 (list 15 15))⏎") +
+                                   arc.location + "⏎");
+    EXPECT_TRUE(run.messages.empty()) << arc.name << ": " << run.messages.front().text;
+    const Dimension* dim = nullptr;
+    for (const Entity& e : run.d.entities)
+      if (const auto* x = std::get_if<Dimension>(&e.shape)) dim = x;
+    ASSERT_NE(dim, nullptr) << arc.name;
+    ExpectExtensionsAlongTheLines(run.d, *dim, arc.name);
+  }
 }
 
 }  // namespace
