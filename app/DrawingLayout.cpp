@@ -20,6 +20,27 @@ std::vector<cad::ScriptStage> ScriptStagesOf(const DrawingScriptStages& stages) 
   return out;
 }
 
+// Whether the classic drawing surely breaks the gross rules, told without
+// drawing it: a corner of the main view's or view B's outline, drawn there
+// by a line of its own, lies outside the drawing field, so that the check
+// would name that line. False says nothing: the drawing is then checked.
+bool ClassicOutlineLeavesField(const Sizes& s) {
+  const SheetPlan plan = ClassicPlan(s);
+  const cad::Box field = cad::A1Sheet().field;
+  auto outside = [&](Point p) {
+    return !(p.x >= field.min.x && p.x <= field.max.x && p.y >= field.min.y && p.y <= field.max.y);
+  };
+  const MainViewPoints m = MainViewPointsOf(s, plan.main.frame);
+  for (const Point& p : {m.PM1, m.PM2, m.PM3, m.PM4, m.PM5, m.PM6, m.PM7, m.PM8, m.PM9, m.PM12, m.PM13, m.PM14,
+                         m.PM15, m.PM16, m.PM17, m.PM18, m.PM19})
+    if (outside(p)) return true;
+  const ViewBPoints b = ViewBPointsOf(s, plan.viewB.frame);
+  for (const Point& p : {b.PV1, b.PV2, b.PV3, b.PV4, b.PV5, b.PV6, b.PV7, b.PV8, b.PV9, b.PV10, b.PV11, b.PV14,
+                         b.PV15, b.PV16, b.PV17})
+    if (outside(p)) return true;
+  return false;
+}
+
 }  // namespace
 
 DrawingLayout ParseDrawingLayout(const std::string& text) {
@@ -88,9 +109,14 @@ ChosenDrawing BuildChosenDrawing(const Sizes& sizes, const PartTexts& texts, cha
     c.layout = DrawingLayout::Classic;
     c.scales = {5, 10, 20, 20};
     if (requested == DrawingLayout::Classic && !checkClassic) return c;
-    const CheckedDrawing checked = CheckDrawingScript(c.script, c.stages, false);
-    for (const cad::Violation& v : checked.report.violations) c.classicGross.push_back(v.text);
-    if (requested == DrawingLayout::Classic || c.classicGross.empty()) return c;
+    // auto needs only to know whether the classic drawing breaks a gross
+    // rule; the windows, which name what breaks, have it checked whole.
+    const bool sure = !checkClassic && ClassicOutlineLeavesField(sizes);
+    if (!sure) {
+      const CheckedDrawing checked = CheckDrawingScript(c.script, c.stages, false);
+      for (const cad::Violation& v : checked.report.violations) c.classicGross.push_back(v.text);
+      if (requested == DrawingLayout::Classic || c.classicGross.empty()) return c;
+    }
     c.chosenByAuto = true;
   }
   CheckPartTexts(texts);

@@ -35,8 +35,9 @@ struct ChosenDrawing {
   DrawingLayout layout = DrawingLayout::Classic;  // the one used: classic or fitted
   bool chosenByAuto = false;  // auto was asked for and chose `layout`
   DrawingScales scales;
-  // The gross violations of the classic drawing, when it was checked (auto,
-  // or when the caller asked to have classic checked).
+  // The gross violations of the classic drawing, when it was checked: all
+  // of them with `checkClassic`; under auto alone, empty also when its
+  // outline plainly leaves the field and no check was needed to say so.
   std::vector<std::string> classicGross;
 };
 

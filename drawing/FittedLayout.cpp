@@ -32,6 +32,7 @@ constexpr double kLineGap = 0.8;   // between a text and a line
 constexpr double kViewGap = 12;    // between views
 constexpr double kEdgeGap = 5;     // from the frame and the sheet's zones
 constexpr double kWindowMargin = 6;  // a mirror's selection window around its half outline
+constexpr double kMarkGap = 2;     // a section mark or view arrow from any other line
 constexpr int kTries = 24;         // places tried for one item
 
 Point Add(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
@@ -78,9 +79,16 @@ Box BoxOf(const Footprint& f) {
   return b;
 }
 
+// Whether the segment's own box comes nearer than `gap` to the box (a
+// quick test before the exact ones).
+bool Near(const Segment& s, const Box& b, double gap = 0) {
+  return std::min(s.a.x, s.b.x) < b.x1 + gap && b.x0 - gap < std::max(s.a.x, s.b.x) &&
+         std::min(s.a.y, s.b.y) < b.y1 + gap && b.y0 - gap < std::max(s.a.y, s.b.y);
+}
+
 // Does the segment pass through the box's interior?
 bool Hits(const Segment& s, const Box& b) {
-  if (b.empty()) return false;
+  if (b.empty() || !Near(s, b)) return false;
   double t0 = 0, t1 = 1;
   const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
   const double p[4] = {-dx, dx, -dy, dy};
@@ -101,9 +109,29 @@ bool Hits(const Segment& s, const Box& b) {
 bool Cross(const Segment& s, const Segment& u) {
   const Point r = Sub(s.b, s.a), v = Sub(u.b, u.a);
   const double den = CrossZ(r, v);
-  if (std::abs(den) <= 1e-12 * (Len(r) * Len(v) + 1e-300)) return false;
+  if (den * den <= 1e-24 * ((r.x * r.x + r.y * r.y) * (v.x * v.x + v.y * v.y)) + 1e-300) return false;
   const double t = CrossZ(Sub(u.a, s.a), v) / den, w = CrossZ(Sub(u.a, s.a), r) / den;
   return t > 1e-6 && t < 1 - 1e-6 && w > 1e-6 && w < 1 - 1e-6;
+}
+
+double SquaredToSegment(Point p, const Segment& s) {
+  const Point d = Sub(s.b, s.a);
+  const double l2 = d.x * d.x + d.y * d.y;
+  const double t = l2 > 0 ? std::clamp(((p.x - s.a.x) * d.x + (p.y - s.a.y) * d.y) / l2, 0.0, 1.0) : 0.0;
+  const Point e = Sub(p, Add(s.a, Mul(d, t)));
+  return e.x * e.x + e.y * e.y;
+}
+
+// Whether two segments come nearer to each other than `gap` (or cross).
+bool Closer(const Segment& s, const Segment& u, double gap) {
+  Box b;
+  b.add(u.a);
+  b.add(u.b);
+  if (!Near(s, b, gap)) return false;
+  if (Cross(s, u)) return true;
+  const double g2 = gap * gap;
+  return SquaredToSegment(s.a, u) < g2 || SquaredToSegment(s.b, u) < g2 || SquaredToSegment(u.a, s) < g2 ||
+         SquaredToSegment(u.b, s) < g2;
 }
 
 bool InPolygon(Point p, const std::vector<Point>& poly) {
@@ -163,30 +191,43 @@ struct Scene {
   std::vector<Segment> lines;              // lines of what has been placed
   Box box;                                 // everything
 
-  // Whether `f` can go where it is. `freeLines`: its lines may cross no
-  // line either (section marks and arrows stand clear of dimensions).
+  // Whether `f` can go where it is. `freeLines`: its lines keep clear of
+  // every other line too (section marks and arrows stand apart from
+  // dimensions, leaders and the outline).
   bool fits(const Footprint& f, bool freeLines = false) const {
+    // Only what lies near the item can stop it: picked out once.
+    const Box around = BoxOf(f).grown(std::max({kLineGap, kMarkGap, kTextGap}) + 1e-6);
+    thread_local std::vector<const Segment*> nearOutline, nearLines;
+    thread_local std::vector<const Box*> nearTexts;
+    nearOutline.clear(), nearLines.clear(), nearTexts.clear();
+    for (const Segment& s : outline)
+      if (Near(s, around)) nearOutline.push_back(&s);
+    for (const Segment& s : lines)
+      if (Near(s, around)) nearLines.push_back(&s);
+    for (const Box& t : texts)
+      if (t.meets(around)) nearTexts.push_back(&t);
+
     for (const Quad& q : f.texts) {
       const Box b = BoxOf(q);
       const Box near = b.grown(kLineGap);
-      for (const Box& t : texts)
-        if (b.grown(kTextGap / 2).meets(t.grown(kTextGap / 2))) return false;
-      for (const Segment& s : outline)
-        if (Hits(s, near)) return false;
-      for (const Segment& s : lines)
-        if (Hits(s, near)) return false;
+      for (const Box* t : nearTexts)
+        if (b.grown(kTextGap / 2).meets(t->grown(kTextGap / 2))) return false;
+      for (const Segment* s : nearOutline)
+        if (Hits(*s, near)) return false;
+      for (const Segment* s : nearLines)
+        if (Hits(*s, near)) return false;
       const Point centre{(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
       for (const auto& body : bodies)
         if (InPolygon(centre, body)) return false;
     }
     for (const Segment& l : f.lines) {
-      for (const Box& t : texts)
-        if (Hits(l, t.grown(kLineGap))) return false;
+      for (const Box* t : nearTexts)
+        if (Hits(l, t->grown(kLineGap))) return false;
       if (!freeLines) continue;
-      for (const Segment& s : lines)
-        if (Cross(l, s)) return false;
-      for (const Segment& s : outline)
-        if (Cross(l, s)) return false;
+      for (const Segment* s : nearLines)
+        if (Closer(l, *s, kMarkGap)) return false;
+      for (const Segment* s : nearOutline)
+        if (Closer(l, *s, kMarkGap)) return false;
     }
     return true;
   }
@@ -195,6 +236,18 @@ struct Scene {
     for (const Quad& q : f.texts) texts.push_back(BoxOf(q));
     lines.insert(lines.end(), f.lines.begin(), f.lines.end());
     box.add(BoxOf(f));
+  }
+
+  // What has been added so far, to take back what is added after it.
+  struct Mark {
+    std::size_t texts = 0, lines = 0;
+    Box box;
+  };
+  Mark mark() const { return {texts.size(), lines.size(), box}; }
+  void rewind(const Mark& m) {
+    texts.resize(m.texts);
+    lines.resize(m.lines);
+    box = m.box;
   }
 };
 
@@ -223,8 +276,10 @@ struct Placer {
   Scene& scene;
   bool clean = true;
 
-  template <class Make>  // Make(k, Footprint&) -> bool (false: no candidate k)
-  int place(Make make, bool freeLines = false, int tries = kTries) {
+  // Make(k, Footprint&) -> bool (false: no candidate k); taken by reference,
+  // so that what it remembers of the place made is the caller's.
+  template <class Make>
+  int place(Make&& make, bool freeLines = false, int tries = kTries) {
     int first = -1;
     for (int k = 0; k < tries; ++k) {
       Footprint f;
@@ -244,27 +299,36 @@ struct Placer {
     }
     return -1;
   }
-};
 
-// Places two items that compete for the same side, in the order that lets
-// both go where they fit: first `a` then `b`, else `b` then `a`.
-template <class A, class B>
-void EitherOrder(Placer& pl, Rows& rows, A a, B b) {
-  const Scene saved = pl.scene;
-  const Rows savedRows = rows;
-  const bool wasClean = pl.clean;
-  pl.clean = true;
-  a();
-  b();
-  if (!pl.clean) {
-    pl.scene = saved;
-    rows = savedRows;
-    pl.clean = true;
-    b();
-    a();
+  // Two items that compete for the same room: the first pair of places
+  // where both fit, `a`'s places in order and for each of them `b`'s; the
+  // makers are called last with the places chosen, so that what they set is
+  // theirs. False, with nothing placed, when no pair fits.
+  template <class MakeA, class MakeB>
+  bool placePair(MakeA&& a, int triesA, MakeB&& b, int triesB) {
+    // `b`'s places are made once each, when first needed.
+    std::vector<Footprint> fb(triesB);
+    std::vector<char> made(triesB, 0);  // 0: not yet, 1: a place, 2: none
+    for (int ka = 0; ka < triesA; ++ka) {
+      Footprint f;
+      if (!a(ka, f) || !scene.fits(f)) continue;
+      const Scene::Mark before = scene.mark();
+      scene.add(f);
+      for (int kb = 0; kb < triesB; ++kb) {
+        if (!made[kb]) made[kb] = b(kb, fb[kb]) ? 1 : 2;
+        if (made[kb] == 1 && scene.fits(fb[kb])) {
+          scene.add(fb[kb]);
+          Footprint chosen;
+          a(ka, chosen);
+          b(kb, chosen);
+          return true;
+        }
+      }
+      scene.rewind(before);
+    }
+    return false;
   }
-  pl.clean = wasClean && pl.clean;
-}
+};
 
 struct Outline {
   std::vector<Segment> segments;
@@ -290,6 +354,9 @@ struct LinearSide {
   double base;  // the outline's edge on that side
 };
 
+// The dimension line's location on a row, at the middle of the two origins:
+// the script gives no orientation, so the location must lie beside the
+// origins, as AutoCAD picks horizontal or vertical by it.
 Point LocationOnRow(const LinearSide& ls, int row, Point p1, Point p2) {
   const double off = kFirstLine + kLineStep * row;
   switch (ls.side) {
@@ -301,22 +368,77 @@ Point LocationOnRow(const LinearSide& ls, int row, Point p1, Point p2) {
   return p1;
 }
 
+// The places of a linear dimension on one side, row by row. It remembers the
+// last place it made, for `take`.
+struct LinearPlaces {
+  LinearPlaces(const SheetMeasure& measure, const Rows& rowsOnSide, LinearSide onSide, Point from, Point to,
+               const std::string& dimensionText)
+      : m(measure), rows(rowsOnSide), side(onSide), p1(from), p2(to), text(dimensionText) {}
+  const SheetMeasure& m;
+  const Rows& rows;
+  LinearSide side;
+  Point p1, p2;
+  const std::string& text;
+  Point chosen{};
+  Box box;
+  int row = 0;
+
+  static constexpr int kCount = kTries;
+  bool operator()(int k, Footprint& f) {
+    const bool horizontal = side.side == LinearSide::Above || side.side == LinearSide::Below;
+    const int r = k;
+    const Point loc = LocationOnRow(side, r, p1, p2);
+    f = m.Linear(p1, p2, horizontal ? 0 : 90, loc, text);
+    if (!rows.free(r, BoxOf(f))) return false;
+    chosen = loc;
+    row = r;
+    box = BoxOf(f);
+    return true;
+  }
+  // The row of the place made last is taken.
+  Point take(Rows& r) const {
+    r.take(row, box);
+    return chosen;
+  }
+};
+
+// A linear dimension on the first row where it fits.
 Point PlaceLinear(Placer& pl, const SheetMeasure& m, Rows& rows, const LinearSide& side, Point p1, Point p2,
                   const std::string& text) {
-  const bool horizontal = side.side == LinearSide::Above || side.side == LinearSide::Below;
-  Point chosen = LocationOnRow(side, 0, p1, p2);
-  Box taken;
-  int row = 0;
-  pl.place([&](int k, Footprint& f) {
-    const Point loc = LocationOnRow(side, k, p1, p2);
-    f = m.Linear(p1, p2, horizontal ? 0 : 90, loc, text);
-    if (!rows.free(k, BoxOf(f))) return false;
-    chosen = loc;
-    row = k;
-    taken = BoxOf(f);
-    return true;
-  });
-  rows.take(row, taken);
+  LinearPlaces places{m, rows, side, p1, p2, text};
+  places.chosen = LocationOnRow(side, 0, p1, p2);
+  pl.place(places, false, LinearPlaces::kCount);
+  return places.take(rows);
+}
+
+// A linear dimension and another item on the same side that compete for the
+// room there (an angle beside a short dimension): the first pair of places
+// where both fit, either one first; when there is none, each where it fits
+// best in turn. `other` makes the other item's places (k < `otherCount`).
+template <class Other>
+Point PlaceLinearWith(Placer& pl, LinearPlaces& linear, Rows& rows, Other&& other, int otherCount) {
+  // A few rows for the dimension first: farther rows only help the other
+  // item when the dimension goes before it.
+  if (pl.placePair(linear, 3, other, otherCount) || pl.placePair(other, otherCount, linear, LinearPlaces::kCount))
+    return linear.take(rows);
+  // Each where it fits first, in either order (the dimension may need a
+  // farther row than the pairs tried).
+  const Scene::Mark before = pl.scene.mark();
+  const Rows savedRows = rows;
+  const bool wasClean = pl.clean;
+  pl.clean = true;
+  pl.place(linear, false, LinearPlaces::kCount);
+  Point chosen = linear.take(rows);
+  pl.place(other, false, otherCount);
+  if (!pl.clean) {
+    pl.scene.rewind(before);
+    rows = savedRows;
+    pl.clean = true;
+    pl.place(other, false, otherCount);
+    pl.place(linear, false, LinearPlaces::kCount);
+    chosen = linear.take(rows);
+  }
+  pl.clean = wasClean && pl.clean;
   return chosen;
 }
 
@@ -491,21 +613,17 @@ MainLayout LayOutMainView(const Sizes& s, double M, char sep, const SheetMeasure
   {
     const double t = (b.x != a.x) ? (b.y - a.y) / (b.x - a.x) : 0;
     auto lineAt = [&](double x) { return a.y + t * (x - a.x); };
-    auto height = [&] { p.DM14 = PlaceLinear(pl, m, left, sideLeft, P.DM1, P.DM13, T.р7); };
-    auto angle = [&] {
-      p.DM17 = {ob.x0 - 10, lineAt(ob.x0 - 10) / 2};
-      pl.place(
-          [&](int k, Footprint& f) {
-            const double x = k < 16 ? ob.x0 - 6 - 6 * k : ob.x1 + 10 + 8 * (k - 16);
-            const Point loc{x, lineAt(x) / 2};
-            if (std::abs(loc.y) < 1e-9 && std::abs(lineAt(x)) < 1e-9) return false;
-            p.DM17 = loc;
-            f = m.Angular(P.PM12, P.PM13, P.AM1, P.AM2, loc, T.angle);
-            return true;
-          },
-          false, 28);
+    LinearPlaces height{m, left, sideLeft, P.DM1, P.DM13, T.р7};
+    p.DM17 = {ob.x0 - 10, lineAt(ob.x0 - 10) / 2};
+    auto angle = [&](int k, Footprint& f) {
+      const double x = k < 16 ? ob.x0 - 6 - 6 * k : ob.x1 + 10 + 8 * (k - 16);
+      const Point loc{x, lineAt(x) / 2};
+      if (std::abs(loc.y) < 1e-9 && std::abs(lineAt(x)) < 1e-9) return false;
+      p.DM17 = loc;
+      f = m.Angular(P.PM12, P.PM13, P.AM1, P.AM2, loc, T.angle);
+      return true;
     };
-    EitherOrder(pl, left, height, angle);
+    p.DM14 = PlaceLinearWith(pl, height, left, angle, 28);
   }
 
   // The view arrow of view B and the section marks A, clear of the dimensions.
@@ -597,19 +715,15 @@ ViewBLayout LayOutViewB(const Sizes& s, double M, char sep, const SheetMeasure& 
     const Point a = P.PV10, b = P.PV9;
     const double t = (b.x != a.x) ? (b.y - a.y) / (b.x - a.x) : 0;
     auto lineAt = [&](double x) { return a.y + t * (x - a.x); };
-    auto diameter = [&] { p.PV26 = PlaceLinear(pl, m, left, {LinearSide::Left, ob.x0}, P.PV9, P.PV25, T.р1); };
-    auto angle = [&] {
-      p.PV24 = {ob.x0 - 10, lineAt(ob.x0 - 10) / 2};
-      pl.place(
-          [&](int k, Footprint& f) {
-            const double x = ob.x0 - 6 - 6 * k;
-            p.PV24 = {x, lineAt(x) / 2};
-            f = m.Angular(P.PV9, P.PV10, P.PV16, P.PV17, p.PV24, T.angle);
-            return true;
-          },
-          false, 30);
+    LinearPlaces diameter{m, left, {LinearSide::Left, ob.x0}, P.PV9, P.PV25, T.р1};
+    p.PV24 = {ob.x0 - 10, lineAt(ob.x0 - 10) / 2};
+    auto angle = [&](int k, Footprint& f) {
+      const double x = ob.x0 - 6 - 6 * k;
+      p.PV24 = {x, lineAt(x) / 2};
+      f = m.Angular(P.PV9, P.PV10, P.PV16, P.PV17, p.PV24, T.angle);
+      return true;
     };
-    EitherOrder(pl, left, angle, diameter);
+    p.PV26 = PlaceLinearWith(pl, diameter, left, angle, 30);
   }
 
   // Roughness marks: on the long horizontal line, and on the inclined face
@@ -902,6 +1016,15 @@ struct Packer {
   }
 };
 
+// Whether two boxes of these sizes go on the sheet together: the outlines
+// alone, before their views are laid out (with their dimensions they only
+// need more room).
+bool OutlinesHaveRoom(const Packer& sheet, double w1, double h1, double w2, double h2) {
+  Packer p = sheet;
+  Point shift;
+  return p.place(Box{0, 0, w1, h1}, true, shift) && p.place(Box{0, 0, w2, h2}, false, shift);
+}
+
 // The views (main, B, A-A, Б-Б) in rows from the top of the sheet, each row
 // centred in the width its band leaves free, the space left shared between
 // the rows: the arrangement a designer draws by hand. Tries a few ways of
@@ -1032,23 +1155,43 @@ std::optional<SheetPlan> FittedPlan(const Sizes& s, char sep, const layout::Shee
 
   Views views(s, sep, m);
   const std::vector<double>& series = StandardScales();
-  // Clean layouts first (every item placed where it fits); only when there
-  // is none at any scale, the first layout that packs.
+  // Clean layouts first (every item placed where it fits), down to a few
+  // steps below the largest scale at which the main view goes on the sheet;
+  // when there is none, the first layout that packs. (A clean layout, when
+  // there is one, turns up within two steps; below that the crowding that
+  // keeps a view unclean does not go away.)
+  constexpr std::size_t kCleanSteps = 3;
+  std::size_t firstPacked = series.size();
   for (int pass = 0; pass < 2; ++pass) {
     const bool needClean = pass == 0;
-    for (double M : series) {
+    for (std::size_t i = 0; i < series.size(); ++i) {
+      const double M = series[i];
       if (M > scaleCap * (1 + 1e-9)) continue;
+      if (needClean && i > firstPacked + kCleanSteps) break;
       // The outline alone larger than the sheet: nothing to lay out.
       if (M * (s.р4 + 2 * std::abs(s.р6)) > empty.area.width() || M * std::abs(s.р5) > empty.area.height()) continue;
+      // Nor when the outlines of the main view and of view B (at its
+      // smallest, the main view's scale) find no room together.
+      if (!OutlinesHaveRoom(empty, M * (s.р4 + 2 * std::abs(s.р6)), M * std::abs(s.р5),
+                            M * (std::abs(s.р2) + std::abs(s.р3) / 3), M * std::abs(s.р5)))
+        continue;
       const MainLayout& main = views.main(M);
-      if (needClean && !main.clean) continue;
       Packer withMain = empty;
       Point mainShift;
       if (!withMain.place(main.box, true, mainShift)) continue;
+      firstPacked = std::min(firstPacked, i);
+      if (needClean && !main.clean) continue;
       for (double B : series) {
         if (B > 2 * M * (1 + 1e-9) || B < M * (1 - 1e-9)) continue;
         if (B * (std::abs(s.р2) + std::abs(s.р3) / 3) > empty.area.width() || B * std::abs(s.р5) > empty.area.height())
           continue;
+        // No room beside the main view even for the outline of view B.
+        {
+          Packer probe = withMain;
+          Point shift;
+          if (!probe.place(Box{0, 0, B * (std::abs(s.р2) + std::abs(s.р3) / 3), B * std::abs(s.р5)}, false, shift))
+            continue;
+        }
         const ViewBLayout& vb = views.viewB(B);
         if (needClean && !vb.clean) continue;
         Packer withB = withMain;
