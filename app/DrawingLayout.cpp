@@ -86,12 +86,14 @@ std::vector<cad::SheetPart> SheetParts(const cad::StagedRun& run) {
   return parts;
 }
 
-CheckedDrawing CheckDrawingScript(const std::string& script, const DrawingScriptStages& stages, bool strict) {
+CheckedDrawing CheckDrawingScript(const std::string& script, const DrawingScriptStages& stages, bool strict,
+                                  bool firstGrossOnly) {
   CheckedDrawing c;
   c.drawing = CheckTemplate();
   c.run = cad::RunScriptInStages(c.drawing, script, ScriptStagesOf(stages));
   c.parts = SheetParts(c.run);
-  c.report = strict ? cad::CheckSheet(c.drawing, c.parts) : cad::CheckSheetGross(c.drawing, c.parts);
+  c.report = strict ? cad::CheckSheet(c.drawing, c.parts)
+                    : cad::CheckSheetGross(c.drawing, c.parts, cad::A1Sheet(), firstGrossOnly);
   return c;
 }
 
@@ -113,7 +115,8 @@ ChosenDrawing BuildChosenDrawing(const Sizes& sizes, const PartTexts& texts, cha
     // rule; the windows, which name what breaks, have it checked whole.
     const bool sure = !checkClassic && ClassicOutlineLeavesField(sizes);
     if (!sure) {
-      const CheckedDrawing checked = CheckDrawingScript(c.script, c.stages, false);
+      // auto alone needs one gross violation to decide; the windows name them all.
+      const CheckedDrawing checked = CheckDrawingScript(c.script, c.stages, false, !checkClassic);
       for (const cad::Violation& v : checked.report.violations) c.classicGross.push_back(v.text);
       if (requested == DrawingLayout::Classic || c.classicGross.empty()) return c;
     }

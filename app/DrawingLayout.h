@@ -60,8 +60,10 @@ struct CheckedDrawing {
   std::vector<cad::SheetPart> parts;
   cad::SheetReport report;
 };
+// Without `strict`, the gross rules only, stopping at the first violation
+// with `firstGrossOnly`.
 CheckedDrawing CheckDrawingScript(const std::string& script, const DrawingScriptStages& stages,
-                                  bool strict = true);
+                                  bool strict = true, bool firstGrossOnly = false);
 
 // The parts of the sheet the stages make: the main view (its outline and
 // dimensions), view B, the two sections, and the sheet's own texts.

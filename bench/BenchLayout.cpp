@@ -32,9 +32,13 @@ void BM_ClassicReference(benchmark::State& s) { Layout(s, 2.5, 14, virdal::Drawi
 void BM_AutoReference(benchmark::State& s) { Layout(s, 2.5, 14, virdal::DrawingLayout::Auto); }
 // A drill the classic layout cannot draw (hole 6 × 36): auto goes fitted.
 void BM_AutoFitted(benchmark::State& s) { Layout(s, 6, 36, virdal::DrawingLayout::Auto); }
+// The dearest of the range: a short thick drill (hole 16 × 16), whose main
+// view is laid out at two scales before the sheet takes all four views.
+void BM_AutoFittedShortThick(benchmark::State& s) { Layout(s, 16, 16, virdal::DrawingLayout::Auto); }
 BENCHMARK(BM_ClassicReference)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AutoReference)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AutoFitted)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AutoFittedShortThick)->Unit(benchmark::kMicrosecond);
 
 // The whole check, gross and strict rules, of the reference drill's drawing.
 void BM_CheckSheet(benchmark::State& state) {
