@@ -15,9 +15,12 @@ int Design(Context& ctx) {
   const QString depth = Option(ctx, "--depth").trimmed();
   if (diameter.isEmpty()) throw std::runtime_error("не задан --diameter (диаметр отверстия, мм)");
   if (depth.isEmpty()) throw std::runtime_error("не задан --depth (глубина отверстия, мм)");
+  const double d = ReadHoleSize(diameter.toStdString(), kDiameterField, DecimalPoint::Accepted);
+  const double h = ReadHoleSize(depth.toStdString(), kDepthField, DecimalPoint::Accepted);
+  // Outside the drawings' range the drill is still designed, with a warning.
+  if (const auto warning = HoleRangeWarning(d, h)) Err("virdal-cli: " + QString::fromStdString(*warning) + "\n");
   Catalogue catalogue(ctx.db);
-  const DesignedDrill drill = DesignDrill(catalogue, diameter.toStdString(), depth.toStdString(),
-                                          DecimalPoint::Accepted);
+  const DesignedDrill drill = DesignDrill(catalogue, d, h);
   const std::array<QString, 14> texts = catalogue.sizeTexts(drill.id);
   QString out = "id=" + QString::number(drill.id) + "\ndesignation=" + drill.designation + "\n";
   for (int i = 0; i < 14; ++i) out += QString::fromUtf8(kSizeNames[i]) + "=" + texts[i] + "\n";

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <exception>
 #include <map>
+#include <new>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -163,6 +164,10 @@ int main(int argc, char** argv) {
   try {
     ParseArguments(args[0], it->second, args.mid(1), ctx);
     return it->second.fn(ctx);
+  } catch (const std::bad_alloc&) {
+    // Whatever ran out of memory, the user gets words, not the library's name.
+    std::fprintf(stderr, "virdal-cli: Не хватает памяти для команды %s\n", qPrintable(args[0]));
+    return 1;
   } catch (const std::exception& e) {
     std::string m = e.what();
     for (char& c : m)

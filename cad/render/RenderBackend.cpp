@@ -1,5 +1,6 @@
 #include "RenderBackend.h"
 
+#include "Frontend.h"
 #include "PngWriter.h"
 
 #include <QFontDatabase>
@@ -10,18 +11,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <stdexcept>
 
 namespace virdal::render {
 
 void Replay(const DisplayList& list, RenderBackend& backend) {
-  for (const Primitive& p : list.items) {
-    if (const auto* line = std::get_if<LinePrim>(&p))
-      backend.DrawLine(*line);
-    else if (const auto* fill = std::get_if<FillPrim>(&p))
-      backend.FillPolygon(*fill);
-    else
-      backend.DrawText(std::get<TextPrim>(p));
+  try {
+    for (const Primitive& p : list.items) {
+      if (const auto* line = std::get_if<LinePrim>(&p))
+        backend.DrawLine(*line);
+      else if (const auto* fill = std::get_if<FillPrim>(&p))
+        backend.FillPolygon(*fill);
+      else
+        backend.DrawText(std::get<TextPrim>(p));
+    }
+  } catch (const std::bad_alloc&) {
+    throw std::runtime_error(kOutOfMemoryMessage);
   }
 }
 
