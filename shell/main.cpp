@@ -1,6 +1,7 @@
 // Вирдал: the program's windows.
 
 #include "Program.h"
+#include "QtMessages.h"
 
 #include <QApplication>
 
@@ -14,7 +15,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "virdal: %s\n", wrong->toUtf8().constData());
     return 2;
   }
+  virdal::KeepQtMessagesForDebugging();
   QApplication app(argc, argv);
+  virdal::InstallQtTranslations();
   virdal::Program program;
   program.Start();
   return app.exec();

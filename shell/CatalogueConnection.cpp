@@ -1,0 +1,72 @@
+#include "CatalogueConnection.h"
+
+#include "MessageBoxes.h"
+#include "Settings.h"
+
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QUrl>
+
+namespace virdal {
+
+namespace {
+
+CatalogueConnection::PasswordPrompt& PasswordPromptHook() {
+  static CatalogueConnection::PasswordPrompt prompt;
+  return prompt;
+}
+
+std::optional<QString> AskPassword(QWidget* parent, const QString& where) {
+  if (PasswordPromptHook()) return PasswordPromptHook()(parent, where);
+  bool ok = false;
+  const QString password = QInputDialog::getText(
+      parent, QString::fromUtf8(kApplicationTitle),
+      QStringLiteral("Пароль для подключения к каталогу %1:").arg(where), QLineEdit::Password,
+      QString(), &ok);
+  if (!ok) return std::nullopt;
+  return password;
+}
+
+}  // namespace
+
+void CatalogueConnection::SetPasswordPrompt(PasswordPrompt prompt) {
+  PasswordPromptHook() = std::move(prompt);
+}
+
+CatalogueConnection::CatalogueConnection(QWidget* window) : window_(window) {}
+
+CatalogueConnection::~CatalogueConnection() = default;
+
+Catalogue& CatalogueConnection::get() {
+  if (!catalogue_) open();
+  return *catalogue_;
+}
+
+Catalogue& CatalogueConnection::reopen() {
+  if (catalogue_)
+    catalogue_->reconnect();
+  else
+    open();
+  return *catalogue_;
+}
+
+// Every open of the windows' catalogue goes through here.
+void CatalogueConnection::open() {
+  const QString where = DatabaseSetting();
+  try {
+    catalogue_ = std::make_unique<Catalogue>(where);
+  } catch (const CatalogueError& e) {
+    // A PostgreSQL server that wants a password that neither PGPASSWORD nor
+    // the password file gives: ask for it; it is kept for this connection only.
+    const QString message = QString::fromUtf8(e.what());
+    const bool server = where.startsWith("postgresql://") || where.startsWith("postgres://");
+    if (!server || !(message.contains("password", Qt::CaseInsensitive) || message.contains("парол")))
+      throw;
+    const std::optional<QString> password =
+        AskPassword(window_, QUrl(where).toDisplayString(QUrl::RemovePassword));
+    if (!password || password->isEmpty()) throw;
+    catalogue_ = std::make_unique<Catalogue>(where, *password);
+  }
+}
+
+}  // namespace virdal
