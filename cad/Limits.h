@@ -39,5 +39,9 @@ inline constexpr std::size_t kMaxCurvePoints = 4'096;
 // Points of everything drawn; past them the rest of the drawing is left out
 // (a drill's drawing has some 40 000).
 inline constexpr std::size_t kMaxDrawnPoints = 4'000'000;
+// Entities drawn, a block's counted each time it is inserted (blocks that
+// insert blocks multiply): past them the rest is left out, whether or not
+// they would have been seen (a drill's drawing draws some 3 000).
+inline constexpr std::size_t kMaxDrawnEntities = 1'000'000;
 
 }  // namespace virdal::cad::limits

@@ -76,14 +76,16 @@ class Frontend {
   }
 
  private:
-  // Past the budget of points the rest of the drawing is left out.
+  // Past the budget of points or of entities the rest of the drawing is left out.
   bool Full() {
-    if (points_ > cad::limits::kMaxDrawnPoints) out_.incomplete = true;
+    if (points_ > cad::limits::kMaxDrawnPoints || drawn_ > cad::limits::kMaxDrawnEntities)
+      out_.incomplete = true;
     return out_.incomplete;
   }
 
   void Draw(const Entity& e, const Context& ctx) {
     if (Full()) return;
+    ++drawn_;
     if (o_.skipNonPlotting && o_.scheme == ColourScheme::Paper) {
       const std::string& layerName = e.layer == "0" && !ctx.blockLayer.empty() ? ctx.blockLayer : e.layer;
       if (const cad::Layer* l = d_.findLayer(layerName); l && !l->plot) return;
@@ -291,6 +293,7 @@ class Frontend {
   DisplayList out_;
   QRectF clip_;
   std::size_t points_ = 0;
+  std::size_t drawn_ = 0;
 };
 
 }  // namespace

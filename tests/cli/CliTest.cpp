@@ -3,6 +3,7 @@
 // raw), and standard error carries the program's messages only.
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -10,12 +11,20 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 namespace {
 
 QByteArray Cli(const QStringList& args, int* status = nullptr, QByteArray* err = nullptr,
-               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+               rlim_t addressSpace = RLIM_INFINITY) {
   QProcess p;
   p.setProcessEnvironment(env);
+  if (addressSpace != RLIM_INFINITY)
+    p.setChildProcessModifier([addressSpace] {
+      const rlimit limit{addressSpace, addressSpace};
+      setrlimit(RLIMIT_AS, &limit);
+    });
   p.start(VIRDAL_CLI, args);
   p.waitForFinished(30000);
   if (status) *status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -64,6 +73,42 @@ TEST(CliMessages, QtsOwnLinesOnlyWhenDebugging) {
   env.insert("VIRDAL_DEBUG", "1");
   Cli(list, &status, &err, env);
   EXPECT_TRUE(err.contains("qt.core.plugin")) << err.toStdString();
+}
+
+// Holes far outside the range the drawings are made for are designed with
+// the warning, and their drawings are made in every format within an address
+// space of 1,5 GB (they once took 1,1 GB and more than 20 GB).
+TEST(CliDesign, HugeHolesAreWarnedAboutAndDrawnInBoundedMemory) {
+  QTemporaryDir dir;
+  const QString db = dir.filePath("sverla.db");
+  int status = -1;
+  QByteArray err;
+  Cli({"--db", db, "design", "--diameter", "2,5", "--depth", "14"}, &status, &err);
+  ASSERT_EQ(status, 0);
+  EXPECT_FALSE(err.contains("вне диапазона")) << err.toStdString();
+  const struct {
+    const char* diameter;
+    const char* depth;
+    const char* shown;
+  } holes[] = {{"1e15", "1e15", "Ø1E15 × 1E15"}, {"2,5", "1000000", "Ø2,5 × 1000000"}};
+  int id = 1;
+  for (const auto& h : holes) {
+    Cli({"--db", db, "design", "--diameter", h.diameter, "--depth", h.depth}, &status, &err);
+    ASSERT_EQ(status, 0) << err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(err),
+              QString::fromUtf8("virdal-cli: Отверстие %1 мм вне диапазона, для которого делаются чертежи "
+                                "(Ø0,1–50 мм, глубина 1–15 диаметров): чертёж может выйти неверным.\n")
+                  .arg(QString::fromUtf8(h.shown)));
+    ++id;
+    for (const char* ext : {"png", "svg", "pdf", "dxf"}) {
+      const QString out = dir.filePath(QStringLiteral("%1.%2").arg(id).arg(ext));
+      Cli({"--db", db, "draw", "--id", QString::number(id), "-o", out}, &status, &err,
+          QProcessEnvironment::systemEnvironment(), rlim_t{1500} << 20);
+      EXPECT_EQ(status, 0) << h.diameter << ' ' << ext << ": " << err.toStdString();
+      EXPECT_GT(QFileInfo(out).size(), 0) << out.toStdString();
+      EXPECT_LT(QFileInfo(out).size(), 1 << 20) << out.toStdString();
+    }
+  }
 }
 
 }  // namespace

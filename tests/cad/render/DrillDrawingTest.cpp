@@ -3,12 +3,14 @@
 // landscape PDF page, an SVG whose texts carry the signs and deviations.
 
 #include "DrillDrawing.h"
+#include "Dxf.h"
 #include "Frontend.h"
 #include "RenderFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -148,4 +150,54 @@ TEST(DrillDrawings, OddSizesStillRender) {
     EXPECT_NO_THROW(render::WritePng(*d, path, 30)) << dia << " × " << depth;
     EXPECT_FALSE(QImage(path).isNull());
   }
+}
+
+// A drill of 10¹⁵ mm, and the reference drill with a line 2·10¹² mm long
+// across its sheet on the axis layer (dash-dot): every output comes out
+// about the size of the reference drill's, the display list within a few
+// times its points, the line itself in the DXF as it was drawn.
+TEST(DrillDrawings, AHugeDrillAndAHugeLineCostAboutWhatTheReferenceDrillCosts) {
+  QTemporaryDir dir;
+  struct Cost {
+    std::size_t points = 0;
+    qint64 png = 0, svg = 0, pdf = 0, dxf = 0;
+  };
+  auto cost = [&](const cad::Drawing& d, const QString& name) {
+    Cost c;
+    const render::DisplayList list = render::RenderDrawing(d);
+    EXPECT_FALSE(list.incomplete) << name.toStdString();
+    for (const render::Primitive& p : list.items)
+      if (const auto* l = std::get_if<render::LinePrim>(&p)) c.points += static_cast<std::size_t>(l->points.size());
+    const QString base = dir.filePath(name);
+    render::WritePng(d, base + ".png", kDpi);
+    render::WriteSvg(d, base + ".svg");
+    render::WritePdf(d, base + ".pdf");
+    cad::WriteDxf(d, (base + ".dxf").toStdString());
+    c.png = QFileInfo(base + ".png").size();
+    c.svg = QFileInfo(base + ".svg").size();
+    c.pdf = QFileInfo(base + ".pdf").size();
+    c.dxf = QFileInfo(base + ".dxf").size();
+    EXPECT_EQ(QImage(base + ".png").size(), QSize(2484, 1754)) << name.toStdString();
+    return c;
+  };
+  const Cost reference = cost(*fixtures::DrillDrawing(), "reference");
+  auto lined = fixtures::DrillDrawing();
+  cad::Entity line;
+  line.layer = "Osevie";
+  line.shape = cad::Line{{-1e12, 300}, {1e12, 300}};
+  lined->add(line);
+  const std::pair<Cost, const char*> huge[] = {{cost(*fixtures::DrillDrawing(1e15, 1e15), "1e15"), "1e15 drill"},
+                                               {cost(*lined, "line"), "2e12 line"}};
+  for (const auto& [c, name] : huge) {
+    EXPECT_LT(c.points, 4 * reference.points) << name;
+    EXPECT_LT(c.png, 4 * reference.png) << name;
+    EXPECT_LT(c.svg, 4 * reference.svg) << name;
+    EXPECT_LT(c.pdf, 4 * reference.pdf) << name;
+    EXPECT_LT(c.dxf, 4 * reference.dxf) << name;
+  }
+  const cad::Drawing back = cad::ReadDxf(dir.filePath("line.dxf").toStdString());
+  bool found = false;
+  for (const cad::Entity& e : back.entities)
+    if (const auto* l = std::get_if<cad::Line>(&e.shape)) found = found || (l->a.x == -1e12 && l->b.x == 1e12);
+  EXPECT_TRUE(found);
 }
