@@ -1,10 +1,10 @@
 // virdal-cli: the program's jobs without windows.
 
 #include "Command.h"
+#include "Pictures.h"
 #include "QtMessages.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 
 #include <cctype>
 #include <cstdio>
@@ -132,8 +132,6 @@ bool RendersToFile(int argc, char** argv) {
   return !out.empty() && !(out.size() >= 4 && out.compare(out.size() - 4, 4, ".dxf") == 0);
 }
 
-void QuietHandler(QtMsgType, const QMessageLogContext&, const QString&) {}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,12 +139,14 @@ int main(int argc, char** argv) {
   virdal::KeepQtMessagesForDebugging();
   std::unique_ptr<QCoreApplication> application;
   if (RendersToFile(argc, argv)) {
-    // Rendering needs a GUI application (fonts, painting), on the platform
-    // that needs no display; its start-up notes are not the command's output.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    const QtMessageHandler previous = qInstallMessageHandler(QuietHandler);
-    application = std::make_unique<QGuiApplication>(argc, argv);
-    qInstallMessageHandler(previous);
+    // Rendering needs a GUI application (fonts, painting): the picture
+    // module is loaded for it. The other commands never load Qt Gui.
+    try {
+      application = virdal::render::PictureApplication(argc, argv);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "virdal-cli: %s\n", e.what());
+      return 1;
+    }
   } else {
     application = std::make_unique<QCoreApplication>(argc, argv);
   }
