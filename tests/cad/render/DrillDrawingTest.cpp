@@ -5,10 +5,13 @@
 #include "DrillDrawing.h"
 #include "Dxf.h"
 #include "Frontend.h"
+#include "PngWriter.h"
+#include "SmallDrawing.h"
 #include "RenderFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -17,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include <cstring>
 #include <utility>
 
 using namespace virdal;
@@ -200,4 +204,41 @@ TEST(DrillDrawings, AHugeDrillAndAHugeLineCostAboutWhatTheReferenceDrillCosts) {
   for (const cad::Entity& e : back.entities)
     if (const auto* l = std::get_if<cad::Line>(&e.shape)) found = found || (l->a.x == -1e12 && l->b.x == 1e12);
   EXPECT_TRUE(found);
+}
+
+// The PNG rendered and compressed in bands, several at once, decodes to the
+// very pixels of the sheet rendered whole into one image: for the reference
+// drill and a small drawing of several colours, at resolutions whose sheet
+// height is not a whole number of bands, with bands of a row or two too.
+TEST_F(DrillDrawingTest, BandedPngDecodesToThePixelsOfTheWholeSheet) {
+  const cad::Drawing small = fixtures::SmallDrawing();
+  const struct {
+    const cad::Drawing* drawing;
+    double dpi;
+  } sheets[] = {{drawing_.get(), 150}, {drawing_.get(), 97}, {&small, 61}};
+  for (const auto& s : sheets) {
+    const render::DisplayList list = render::RenderDrawing(*s.drawing);
+    auto decoded = [&](const render::PngBanding& banding, QByteArray* file = nullptr) {
+      QBuffer out;
+      out.open(QIODevice::WriteOnly);
+      render::WriteDisplayListPng(list, s.dpi, Qt::white, out, banding);
+      if (file) *file = out.data();
+      return QImage::fromData(out.data(), "PNG").convertToFormat(QImage::Format_RGB32);
+    };
+    QByteArray file;
+    const QImage whole = decoded({1 << 20, 1});
+    ASSERT_FALSE(whole.isNull());
+    EXPECT_EQ(whole.size(), render::PngSize(list.sheet, s.dpi));
+    for (const render::PngBanding banding : {render::PngBanding{}, render::PngBanding{7, 3}, render::PngBanding{1, 4}}) {
+      const QImage banded = decoded(banding, &file);
+      ASSERT_EQ(banded.size(), whole.size());
+      int differ = 0;
+      for (int y = 0; y < whole.height(); ++y)
+        if (std::memcmp(banded.constScanLine(y), whole.constScanLine(y), static_cast<std::size_t>(whole.width()) * 4))
+          ++differ;
+      EXPECT_EQ(differ, 0) << s.dpi << " dpi, bands of " << banding.rows << " rows: rows that differ";
+      // An 8-bit palette image (colour type 3 in the header).
+      EXPECT_EQ(file.at(25), 3);
+    }
+  }
 }
