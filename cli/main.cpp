@@ -132,25 +132,9 @@ bool RendersToFile(int argc, char** argv) {
   return !out.empty() && !(out.size() >= 4 && out.compare(out.size() - 4, 4, ".dxf") == 0);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The command line of `app`: the command's exit status.
+int RunCommand(QCoreApplication& app) {
   using namespace virdal::cli;
-  virdal::KeepQtMessagesForDebugging();
-  std::unique_ptr<QCoreApplication> application;
-  if (RendersToFile(argc, argv)) {
-    // Rendering needs a GUI application (fonts, painting): the picture
-    // module is loaded for it. The other commands never load Qt Gui.
-    try {
-      application = virdal::render::PictureApplication(argc, argv);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "virdal-cli: %s\n", e.what());
-      return 1;
-    }
-  } else {
-    application = std::make_unique<QCoreApplication>(argc, argv);
-  }
-  QCoreApplication& app = *application;
   QStringList args = app.arguments().mid(1);
   Context ctx;
   // --db may stand before the command as well as among its options.
@@ -186,4 +170,35 @@ int main(int argc, char** argv) {
     }
     return 1;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  virdal::KeepQtMessagesForDebugging();
+  const bool pictures = RendersToFile(argc, argv);
+  std::unique_ptr<QCoreApplication> application;
+  if (pictures) {
+    // Rendering needs a GUI application (fonts, painting): the picture
+    // module is loaded for it. The other commands never load Qt Gui.
+    try {
+      application = virdal::render::PictureApplication(argc, argv);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "virdal-cli: %s\n", e.what());
+      return 1;
+    }
+  } else {
+    application = std::make_unique<QCoreApplication>(argc, argv);
+  }
+  const int status = RunCommand(*application);
+  if (pictures) {
+    // Qt Gui's font database, destroyed with the application, first loads
+    // the system's whole font configuration only to free it: longer than the
+    // picture took to draw. Every file is written and closed by now, so the
+    // program ends without destroying the application.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    (void)application.release();
+  }
+  return status;
 }

@@ -8,11 +8,16 @@
 
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <mutex>
@@ -30,6 +35,9 @@ constexpr int kBandRows = 64;  // 5 000 pixels wide at 150 dpi: a band is some 1
 // Below this many pixels for each thread a band's rendering does not pay
 // for another thread.
 constexpr std::int64_t kPixelsPerThread = 1 << 20;
+// More threads than this cost more in start-up and memory than they save
+// on one sheet (measured on 150 dpi sheets).
+constexpr unsigned kMaxThreads = 8;
 // The most pixels a sheet may have: an A0 sheet at 1200 dpi.
 constexpr std::int64_t kMaxPixels = 2'000'000'000;
 constexpr std::size_t kIdatChunk = 1 << 18;
@@ -121,6 +129,37 @@ class Quantizer {
 
 // --- bands ------------------------------------------------------------------
 
+// Adler-32 (zlib's checksum) of runs of one byte value, each in constant time.
+class Adler {
+ public:
+  void Run(std::uint64_t value, std::uint64_t n) {
+    // Each byte adds `value` to a and the new a to b: over n bytes a grows by
+    // n·value and b by n·a + value·n(n+1)/2.
+    b_ = (b_ + n % kBase * a_ + value * (n * (n + 1) / 2 % kBase)) % kBase;
+    a_ = (a_ + n % kBase * value) % kBase;
+  }
+  uLong Value() const { return static_cast<uLong>((b_ << 16) | a_); }
+
+ private:
+  static constexpr std::uint64_t kBase = 65521;
+  std::uint64_t a_ = 1, b_ = 0;
+};
+
+// Where the run of pixels equal to row[x] ends (at most `width`).
+int RunEnd(const QRgb* row, int x, int width) {
+  const QRgb c = row[x];
+  int end = x + 1;
+#if defined(__SSE2__)
+  const __m128i four = _mm_set1_epi32(static_cast<int>(c));
+  while (end + 4 <= width &&
+         _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + end)), four)) ==
+             0xFFFF)
+    end += 4;
+#endif
+  while (end < width && row[end] == c) ++end;
+  return end;
+}
+
 struct EncodedBand {
   std::vector<unsigned char> deflated;  // raw deflate, ending byte-aligned
   uLong adler = 1;                      // of the band's filtered rows
@@ -155,20 +194,23 @@ class BandWorker {
   EncodedBand Encode(const uchar* bits, qsizetype bytesPerLine, int rows, bool last) {
     const std::size_t rowBytes = 1 + static_cast<std::size_t>(width_) * (palette_ ? 1 : 3);
     filtered_.resize(rowBytes * static_cast<std::size_t>(rows));
+    Adler adler;
     for (int y = 0; y < rows; ++y) {
       const auto* row = reinterpret_cast<const QRgb*>(bits + y * bytesPerLine);
       std::uint8_t* out = filtered_.data() + rowBytes * static_cast<std::size_t>(y);
       if (palette_) {
         *out++ = 0;  // no filter
+        adler.Run(0, 1);
+        // A row is a few runs of one colour (mostly the paper's): each run
+        // is found, written and added to the checksum at once.
         Quantizer& q = *quantizer_;
-        QRgb lastColour = row[0];
-        std::uint8_t lastIndex = q(lastColour);
-        for (int x = 0; x < width_; ++x) {
-          if (row[x] != lastColour) {
-            lastColour = row[x];
-            lastIndex = q(lastColour);
-          }
-          out[x] = lastIndex;
+        for (int x = 0; x < width_;) {
+          const QRgb c = row[x];
+          const int end = RunEnd(row, x, width_);
+          const std::uint8_t index = q(c);
+          std::memset(out + x, index, static_cast<std::size_t>(end - x));
+          adler.Run(index, static_cast<std::uint64_t>(end - x));
+          x = end;
         }
       } else {
         *out++ = 1;  // Sub: each byte less the one a pixel before
@@ -186,18 +228,19 @@ class BandWorker {
     }
     EncodedBand band;
     band.length = static_cast<uLong>(filtered_.size());
-    band.adler = adler32(1, filtered_.data(), static_cast<uInt>(filtered_.size()));
+    band.adler = palette_ ? adler.Value() : adler32(1, filtered_.data(), static_cast<uInt>(filtered_.size()));
     deflateReset(&stream_);
-    band.deflated.resize(deflateBound(&stream_, band.length) + 16);
+    deflated_.resize(std::max<std::size_t>(deflated_.size(), deflateBound(&stream_, band.length) + 16));
     stream_.next_in = filtered_.data();
     stream_.avail_in = static_cast<uInt>(filtered_.size());
-    stream_.next_out = band.deflated.data();
-    stream_.avail_out = static_cast<uInt>(band.deflated.size());
+    stream_.next_out = deflated_.data();
+    stream_.avail_out = static_cast<uInt>(deflated_.size());
     // A band other than the last ends on a byte boundary, not the stream.
     const int result = deflate(&stream_, last ? Z_FINISH : Z_SYNC_FLUSH);
     if (result != (last ? Z_STREAM_END : Z_OK) || stream_.avail_in != 0)
       throw std::runtime_error("Ошибка кодирования PNG");
-    band.deflated.resize(band.deflated.size() - stream_.avail_out);
+    // Only what the band compressed to is kept (a few kilobytes).
+    band.deflated.assign(deflated_.data(), deflated_.data() + (deflated_.size() - stream_.avail_out));
     return band;
   }
 
@@ -208,6 +251,7 @@ class BandWorker {
   z_stream stream_{};
   QImage buffer_;
   std::vector<std::uint8_t> filtered_;
+  std::vector<unsigned char> deflated_;
 };
 
 // --- the file ---------------------------------------------------------------
@@ -331,7 +375,7 @@ std::vector<EncodedBand> EncodeBands(int bandCount, unsigned threads, int width,
 unsigned ThreadsFor(const PngBanding& banding, int bandCount, std::int64_t pixels) {
   if (banding.threads > 0) return std::min<unsigned>(banding.threads, static_cast<unsigned>(bandCount));
   const std::int64_t paying = std::max<std::int64_t>(1, pixels / kPixelsPerThread);
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
   return static_cast<unsigned>(std::min<std::int64_t>({paying, cores, bandCount}));
 }
 
