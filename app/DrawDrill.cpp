@@ -3,6 +3,9 @@
 #include "DrawingScript.h"
 #include "NumberText.h"
 
+#include <new>
+#include <stdexcept>
+
 namespace virdal {
 
 std::string TemplatePath() { return ExecutableFolder() + "Shablon.dwt"; }
@@ -11,13 +14,25 @@ ChosenDrawing PrepareDrawing(Catalogue& catalogue, int id, DrawingLayout layout,
                              bool checkClassic) {
   const DrillForDrawing drill = catalogue.loadDrillForDrawing(id);
   CheckPartTexts(drill.texts);
-  return BuildChosenDrawing(drill.sizes, drill.texts, decimalSeparator, layout, checkClassic);
+  try {
+    return BuildChosenDrawing(drill.sizes, drill.texts, decimalSeparator, layout, checkClassic);
+  } catch (const std::bad_alloc&) {
+    throw std::runtime_error(kDrawingOutOfMemory);
+  }
+}
+
+void DeliverDrawing(CadLink& link, const ChosenDrawing& chosen) {
+  try {
+    DeliverScript(link, TemplatePath(), chosen.script);
+  } catch (const std::bad_alloc&) {
+    throw std::runtime_error(kDrawingOutOfMemory);
+  }
 }
 
 ChosenDrawing DrawDrill(Catalogue& catalogue, int id, CadLink& link, DrawingLayout layout,
                         char decimalSeparator) {
   ChosenDrawing chosen = PrepareDrawing(catalogue, id, layout, decimalSeparator);
-  DeliverScript(link, TemplatePath(), chosen.script);
+  DeliverDrawing(link, chosen);
   return chosen;
 }
 

@@ -13,14 +13,22 @@ namespace virdal {
 // Full path of the CAD template: Shablon.dwt in the executable's folder.
 std::string TemplatePath();
 
+// The message of a drawing that ran out of memory on the way.
+inline constexpr const char* kDrawingOutOfMemory =
+    "Не хватает памяти, чтобы построить чертёж сверла: закройте другие программы и повторите.";
+
 // Rereads drill `id`, refuses unsafe part texts and builds its script in the
 // requested layout; nothing is sent anywhere.
 ChosenDrawing PrepareDrawing(Catalogue& catalogue, int id, DrawingLayout layout,
                              char decimalSeparator = kPlainDecimalSeparator, bool checkClassic = false);
 
+// Delivers a prepared drawing through `link` (memory running out as above).
+void DeliverDrawing(CadLink& link, const ChosenDrawing& chosen);
+
 // Rereads drill `id`, refuses unsafe part texts, builds the script (in the
 // layout `auto` chooses) and, when all of that succeeded, delivers it
-// through `link`. Returns the script.
+// through `link`. Returns the script. Memory that runs out on the way is a
+// std::runtime_error with kDrawingOutOfMemory.
 std::string DrawDrill(Catalogue& catalogue, int id, CadLink& link,
                       char decimalSeparator = kPlainDecimalSeparator);
 

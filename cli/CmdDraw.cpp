@@ -8,7 +8,7 @@
 #include "Dxf.h"
 #include "EngineLink.h"
 #include "LayoutOption.h"
-#include "RenderFiles.h"
+#include "Pictures.h"
 
 #include <QFileInfo>
 

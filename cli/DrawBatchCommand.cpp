@@ -4,7 +4,7 @@
 #include "DrawBatch.h"
 #include "LayoutOption.h"
 #include "Progress.h"
-#include "RenderFiles.h"
+#include "Pictures.h"
 
 #include <QDir>
 
