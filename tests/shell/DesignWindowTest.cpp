@@ -2,7 +2,13 @@
 // drill list, a new drill reaching the catalogue, drawing through a CAD link.
 
 #include "CadLinkFactory.h"
+#include "DrawingWindow.h"
+#include "DrawingWindowLink.h"
+#include "Dxf.h"
+#include "Template.h"
+#include "Settings.h"
 #include "ShellTestSupport.h"
+#include "DrawDrill.h"
 #include "DesignWindow.h"
 
 #include <QApplication>
@@ -14,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QAction>
@@ -84,7 +91,9 @@ class DesignWindowTest : public QObject {
   void listEntryWithoutIdFails();
   void newDrillReachesTheCatalogue();
   void refusedSizesAreNeverCalculated();
+  void holesOutsideTheDrawingsRangeAskFirst();
   void drawingEnablesCloseOnlyOnSuccess();
+  void drawingTellsHowTheSheetIsLaidOut();
   void exitAsksAndEndsOnlyOnYes();
   void unopenableCatalogueLeavesTheWindowUsable();
   void importOfALegacyCatalogue();
@@ -396,6 +405,54 @@ void DesignWindowTest::refusedSizesAreNeverCalculated() {
   QCOMPARE(cat.open()->drillList().size(), size_t(1));
 }
 
+// A hole outside Ø0,1–50 mm or 1–15 diameters deep: the window asks (Yes,
+// No, shown as «Да», «Нет»); No designs nothing, Yes designs the drill.
+void DesignWindowTest::holesOutsideTheDrawingsRangeAskFirst() {
+  TempCatalogue cat;
+  MessageRecorder rec;
+  auto f = ShownDesignWindow();
+  const DesignControls c(*f);
+  c.newDrill->click();
+  const struct {
+    const char* diameter;
+    const char* depth;
+    const char* question;  // nullptr: designed without one
+  } holes[] = {
+      {"2,5", "14", nullptr},
+      {"50", "750", nullptr},
+      {"0,05", "0,5", "Отверстие Ø0,05 × 0,5 мм"},
+      {"2,5", "1000000", "Отверстие Ø2,5 × 1000000 мм"},
+      {"60", "100", "Отверстие Ø60 × 100 мм"},
+  };
+  std::size_t drills = 0;
+  for (const auto& h : holes) {
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+      c.diameter->setText(QString::fromUtf8(h.diameter));
+      f->readDiameter();
+      c.depth->setText(QString::fromUtf8(h.depth));
+      f->readDepth();
+      rec.clear();
+      rec.answer = answer;
+      c.calculate->click();
+      if (!h.question) {
+        QVERIFY2(rec.messages.empty(), qPrintable(rec.texts().join("; ")));
+        ++drills;
+        break;
+      }
+      QCOMPARE(rec.messages.size(), size_t(1));
+      const ShownMessage& m = rec.messages[0];
+      QCOMPARE(m.kind, MessageKind::Confirmation);
+      QCOMPARE(m.title, QString("Вирдал"));
+      QCOMPARE(m.buttons, QMessageBox::Yes | QMessageBox::No);
+      QCOMPARE(m.text, QString::fromUtf8(h.question) +
+                           " вне диапазона, для которого делаются чертежи (Ø0,1–50 мм, глубина 1–15 "
+                           "диаметров): чертёж может выйти неверным. Спроектировать такое сверло?");
+      if (answer == QMessageBox::Yes) ++drills;
+      QCOMPARE(cat.open()->drillList().size(), drills);
+    }
+  }
+}
+
 void DesignWindowTest::drawingEnablesCloseOnlyOnSuccess() {
   TempCatalogue cat;
   const std::vector<int> ids = cat.design({{2.5, 14}});
@@ -420,6 +477,15 @@ void DesignWindowTest::drawingEnablesCloseOnlyOnSuccess() {
   QVERIFY(QApplication::overrideCursor() == nullptr);
   QVERIFY(!c.closeCad->isEnabled());
   QVERIFY(log->script.empty());
+
+  // Memory that runs out on the way: the program's words, not the library's.
+  rec.clear();
+  log->failAt = "SendCommand";
+  log->outOfMemory = true;
+  c.draw->click();
+  QCOMPARE(rec.texts(), QStringList{QString::fromUtf8(kDrawingOutOfMemory)});
+  QVERIFY(!c.closeCad->isEnabled());
+  log->outOfMemory = false;
 
   // A drawing delivered: the whole script in one call, then close is usable.
   rec.clear();
@@ -448,6 +514,81 @@ void DesignWindowTest::drawingEnablesCloseOnlyOnSuccess() {
   QVERIFY2(rec.messages.size() == 1, qPrintable(rec.texts().join("; ")));
   QVERIFY(!c.closeCad->isEnabled());
   QVERIFY(std::find(log->calls.begin(), log->calls.end(), "SendCommand") == log->calls.end());
+  SetCadLinkMaker(nullptr);
+}
+
+// The built-in engine's drawing window on a template of the test's own.
+struct WindowLinkOnTemplate : DrawingWindowLink {
+  WindowLinkOnTemplate(QWidget* parent, std::string templ) : DrawingWindowLink(parent), templ_(std::move(templ)) {}
+  void AddDocument(const std::string&) override { DrawingWindowLink::AddDocument(templ_); }
+  std::string templ_;
+};
+
+// A drill the classic sheet cannot hold: auto draws it fitted and the
+// drawing window's messages say so with the scales; with Layout=classic the
+// design window first asks, and No sends nothing.
+void DesignWindowTest::drawingTellsHowTheSheetIsLaidOut() {
+  TempCatalogue cat;
+  cat.design({{6, 36}});
+  MessageRecorder rec;
+  QTemporaryDir dir;
+  const QString templ = dir.filePath("Shablon.dxf");
+  cad::WriteDxf(cad::MakeTemplate(), templ.toStdString());
+  WindowLinkOnTemplate* link = nullptr;
+  SetCadLinkMaker([&](const QString&, QWidget* parent) {
+    auto made = std::make_unique<WindowLinkOnTemplate>(parent, templ.toStdString());
+    link = made.get();
+    return made;
+  });
+  auto f = ShownDesignWindow();
+  const DesignControls c(*f);
+  c.earlierDrill->click();
+  ChooseListed(*f, 0);
+  c.draw->click();
+  QVERIFY2(rec.messages.empty(), qPrintable(rec.texts().join("; ")));
+  QVERIFY(link && link->window());
+  const QString messages = link->window()->messages();
+  QVERIFY2(messages.startsWith("Классическая раскладка листа для этого сверла не годится: лист разложен по "
+                               "сверлу, масштабы: главный вид "),
+           qPrintable(messages));
+  link->CloseAutoCad();
+
+  // Layout=fitted: the messages name the scales all the same.
+  QSettings(kOrganization, kApplication).setValue("Layout", "fitted");
+  c.draw->click();
+  QVERIFY2(rec.messages.empty(), qPrintable(rec.texts().join("; ")));
+  QVERIFY(link && link->window());
+  QVERIFY2(link->window()->messages().startsWith("Лист разложен по сверлу (настройка Layout), масштабы: главный вид "),
+           qPrintable(link->window()->messages()));
+  link->CloseAutoCad();
+
+  auto log = std::make_shared<FakeCadLink::Log>();
+  SetCadLinkMaker([&](const QString&, QWidget*) { return std::make_unique<FakeCadLink>(log); });
+  // A window of its own, whose first drawing makes the recording link.
+  auto g = ShownDesignWindow();
+  const DesignControls d(*g);
+  d.earlierDrill->click();
+  ChooseListed(*g, 0);
+  QSettings(kOrganization, kApplication).setValue("Layout", "classic");
+  for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+    rec.clear();
+    log->calls.clear();
+    log->script.clear();
+    rec.answer = answer;
+    d.draw->click();
+    QCOMPARE(rec.messages.size(), size_t(1));
+    QCOMPARE(rec.messages[0].kind, MessageKind::Confirmation);
+    QVERIFY2(rec.messages[0].text.contains("проверка листа нашла грубых нарушений: "),
+             qPrintable(rec.messages[0].text));
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    if (answer == QMessageBox::No) {
+      QVERIFY(log->calls.empty());
+      QVERIFY(!d.closeCad->isEnabled());
+    } else {
+      QVERIFY(log->script.rfind("_.-layer\r_s\rOsnovnie\r\r_.line\r600,450\r", 0) == 0);
+    }
+  }
+  QSettings(kOrganization, kApplication).remove("Layout");
   SetCadLinkMaker(nullptr);
 }
 
