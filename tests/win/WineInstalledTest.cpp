@@ -192,6 +192,42 @@ std::string WindowsLines(const std::string& text) {
   return out;
 }
 
+// Two texts the same but for numbers that differ in their last digits: the
+// trigonometric functions of MinGW's C library and of glibc may round the
+// last bit differently (the fitted layout's coordinates, the DXF's dimension
+// geometry). Everything else, and the count of numbers, is equal.
+void ExpectSameUpToLastDigits(const std::string& a, const std::string& b) {
+  const auto numberAt = [](const std::string& s, size_t i) {
+    const auto digit = [&](size_t k) { return k < s.size() && s[k] >= '0' && s[k] <= '9'; };
+    return digit(i) || ((s[i] == '-' || s[i] == '.') && digit(i + 1));
+  };
+  size_t i = 0, j = 0;
+  int differing = 0;
+  while (i < a.size() && j < b.size()) {
+    if (numberAt(a, i) && numberAt(b, j)) {
+      char* endA = nullptr;
+      char* endB = nullptr;
+      const double u = std::strtod(a.c_str() + i, &endA), v = std::strtod(b.c_str() + j, &endB);
+      const size_t nextI = endA - a.c_str(), nextJ = endB - b.c_str();
+      if (a.compare(i, nextI - i, b, j, nextJ - j) != 0) {
+        ASSERT_LE(std::abs(u - v), 1e-12 * std::max({1.0, std::abs(u), std::abs(v)}))
+            << "at byte " << i << ": «" << a.substr(i, nextI - i) << "» and «" << b.substr(j, nextJ - j) << "»";
+        ++differing;
+      }
+      i = nextI;
+      j = nextJ;
+      continue;
+    }
+    ASSERT_EQ(a[i], b[j]) << "at byte " << i << ": …" << a.substr(i > 40 ? i - 40 : 0, 80) << "\n and …"
+                          << b.substr(j > 40 ? j - 40 : 0, 80);
+    ++i;
+    ++j;
+  }
+  EXPECT_EQ(i, a.size());
+  EXPECT_EQ(j, b.size());
+  EXPECT_LT(differing, 100);
+}
+
 // -- install -------------------------------------------------------------------
 
 TEST(Install, SilentlyIntoProgramFilesWithShortcutUninstallEntryAndFont) {
@@ -205,6 +241,7 @@ TEST(Install, SilentlyIntoProgramFilesWithShortcutUninstallEntryAndFont) {
   const fs::path built = kProgramBuild / "program";
   std::set<std::string> expected = Files(built);
   ASSERT_TRUE(expected.count("virdal.exe") && expected.count("virdal-cli.exe") && expected.count("virdal-draw.exe") &&
+              expected.count("virdal-cli-pictures.dll") &&
               expected.count("Shablon.dxf") && expected.count("platforms/qwindows.dll") &&
               expected.count("platforms/qoffscreen.dll") && expected.count("sqldrivers/qsqlite.dll") &&
               expected.count("translations/qtbase_ru.qm") && expected.count("osifont.ttf"));
@@ -306,18 +343,25 @@ TEST(InstalledCli, DesignsTheDrillsAndWritesTheScriptsOfTheLinuxBuild) {
     const std::string id = std::to_string(i + 1);
     const std::vector<std::string> show = {"show", "--id", id};
     EXPECT_EQ(InstalledCli(show, win.path).out, WindowsLines(RunLinuxCli(show, lin.path).out));
+    // The classic layout's script, byte for byte; the layout chosen for the
+    // drill (auto) alike but for the last digits of the fitted layout's numbers.
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"script", "--id", id}, {"script", "--id", id, "--separator", "."}}) {
+         {std::vector<std::string>{"script", "--id", id, "--layout", "classic"},
+          {"script", "--id", id, "--layout", "classic", "--separator", "."}, {"script", "--id", id}}) {
       const Outcome ws = InstalledCli(args, win.path), ls = RunLinuxCli(args, lin.path);
       EXPECT_EQ(ws.status, 0) << ws.err;
       ASSERT_EQ(ls.out.find('\n'), std::string::npos);
-      EXPECT_TRUE(ws.out == ls.out) << "script differs: " << ws.out.size() << " bytes, Linux " << ls.out.size();
+      if (args.size() > 3)
+        EXPECT_TRUE(ws.out == ls.out) << "script differs: " << ws.out.size() << " bytes, Linux " << ls.out.size();
+      else
+        ExpectSameUpToLastDigits(ws.out, ls.out);
     }
     // The script file for AutoCAD's SCRIPT command, in a folder with Cyrillic letters.
     const fs::path scr = win.path / "сценарии" / ("сверло " + id + ".scr");
     fs::create_directories(scr.parent_path());
-    const Outcome ws = InstalledCli({"script", "--id", id, "--scr", WinPath(scr)}, win.path);
-    const Outcome ls = RunLinuxCli({"script", "--id", id, "--scr", (lin.path / "l.scr").string()}, lin.path);
+    const Outcome ws = InstalledCli({"script", "--id", id, "--layout", "classic", "--scr", WinPath(scr)}, win.path);
+    const Outcome ls =
+        RunLinuxCli({"script", "--id", id, "--layout", "classic", "--scr", (lin.path / "l.scr").string()}, lin.path);
     EXPECT_EQ(ws.status, 0) << ws.err;
     EXPECT_EQ(ls.status, 0) << ls.err;
     EXPECT_TRUE(ReadAll(scr) == ReadAll(lin.path / "l.scr") && !ReadAll(scr).empty()) << scr;
@@ -357,25 +401,6 @@ TEST(InstalledCli, ImportsTheAccessCatalogueWithEveryValueAsTheLinuxBuild) {
   EXPECT_EQ(wl.out, WindowsLines(RunLinuxCli({"--db", "imported.db", "list"}, lin.path).out));
 }
 
-// A DXF's group codes and values; numbers equal to a few units in the last
-// place (the two C libraries round sines and cosines differently).
-void ExpectSameDxf(const std::string& a, const std::string& b) {
-  const std::vector<std::string> x = Lines(a), y = Lines(b);
-  ASSERT_EQ(x.size(), y.size());
-  int numbers = 0;
-  for (size_t i = 0; i < x.size(); ++i) {
-    if (x[i] == y[i]) continue;
-    char* endX = nullptr;
-    char* endY = nullptr;
-    const double u = std::strtod(x[i].c_str(), &endX), v = std::strtod(y[i].c_str(), &endY);
-    const bool both = endX && *endX == '\0' && endY && *endY == '\0';
-    ASSERT_TRUE(both && std::abs(u - v) <= 1e-12 * std::max({1.0, std::abs(u), std::abs(v)}))
-        << "line " << i + 1 << ": «" << x[i] << "» and «" << y[i] << "»";
-    ++numbers;
-  }
-  EXPECT_LT(numbers, 100);
-}
-
 TEST(InstalledCli, WritesTheDxfPngAndSvgOfTheLinuxBuild) {
   REQUIRE_PROGRAM_BUILD();
   TempDir win, lin;
@@ -391,13 +416,15 @@ TEST(InstalledCli, WritesTheDxfPngAndSvgOfTheLinuxBuild) {
     const std::string wf = ReadAll(win.path / name), lf = ReadAll(lin.path / name);
     ASSERT_GT(wf.size(), 1000u);
     if (format == "dxf")
-      ExpectSameDxf(wf, lf);
+      ExpectSameUpToLastDigits(wf, lf);
     else
       EXPECT_TRUE(wf == lf) << "the " << format << " differs from the Linux build's";
   }
 }
 
 // -- the installed program's windows ------------------------------------------------
+
+const std::vector<std::pair<std::string, std::string>> kWindowDrills = {{"7.35", "41,2"}, {"2,5", "14"}};
 
 // virdal-window-check.exe (the program's windows, driven as a user would)
 // runs from the installed program's folder, so that the program's folder is
@@ -412,8 +439,10 @@ class InstalledWindows : public ::testing::Test {
       copied_.push_back(InstallDir() / e.path().filename());
     }
     check_ = InstallDir() / "virdal-window-check.exe";
-    // The catalogue of the current folder: two drills designed by the installed CLI.
-    for (const auto& [d, h] : {std::pair<std::string, std::string>{"2,5", "14"}, {"7.35", "41,2"}}) {
+    // The catalogue of the current folder: two drills designed by the installed
+    // CLI; the second (000.000-02) is the reference drill, drawn in the classic
+    // layout, whose script is the same to the byte on every system.
+    for (const auto& [d, h] : kWindowDrills) {
       const Outcome o = InstalledCli({"design", "--diameter", d, "--depth", h}, dir_.path);
       ASSERT_EQ(o.status, 0) << o.err;
     }
@@ -443,7 +472,7 @@ class InstalledWindows : public ::testing::Test {
   }
   std::string LinuxScript(int id) {
     TempDir lin;
-    for (const auto& [d, h] : {std::pair<std::string, std::string>{"2,5", "14"}, {"7.35", "41,2"}})
+    for (const auto& [d, h] : kWindowDrills)
       EXPECT_EQ(RunLinuxCli({"design", "--diameter", d, "--depth", h}, lin.path).status, 0);
     return RunLinuxCli({"script", "--id", std::to_string(id)}, lin.path).out;
   }
