@@ -3,7 +3,7 @@
 # build/ (or $VIRDAL_BUILD_DIR, as scripts/build.sh does) and runs every test;
 # arguments go to ctest.
 # Qt for Windows is cross-built once per machine into a cache folder (about
-# half an hour on 2 cores, seconds afterwards); VIRDAL_WIN_QT=0 leaves it
+# 25 minutes on 2 cores, seconds afterwards); VIRDAL_WIN_QT=0 leaves it
 # out, and the tests that need it are then skipped.
 set -euo pipefail
 cd "$(dirname "$0")"
