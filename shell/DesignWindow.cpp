@@ -188,6 +188,9 @@ void DesignWindow::buildControls() {
     keepChosenDrillText();
   });
   connect(drillList_->lineEdit(), &QLineEdit::textEdited, this, &DesignWindow::keepChosenDrillText);
+  // The keyboard's keys reach the list itself, which hands them to its text
+  // field past the field's event filters: the typing is watched on both.
+  drillList_->installEventFilter(this);
   drillList_->lineEdit()->installEventFilter(this);
   connect(calculateButton_, &QPushButton::clicked, this, &DesignWindow::calculateDrill);
   connect(drawButton_, &QPushButton::clicked, this, &DesignWindow::drawDrill);
@@ -259,7 +262,8 @@ bool DesignWindow::eventFilter(QObject* watched, QEvent* event) {
         inExit_ = false;
       }
     }
-  } else if (watched == drillList_->lineEdit() && event->type() == QEvent::KeyPress) {
+  } else if ((watched == drillList_ || watched == drillList_->lineEdit()) &&
+             event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     const QString typed = key->text();
     if (!typed.isEmpty() && typed.at(0).isPrint() &&

@@ -51,16 +51,6 @@ void CheckEnabled(DesignWindow& f, Enabled e) {
           c.exitAction->isEnabled());
 }
 
-// Types `text` into `w` one character at a time, as a keyboard would.
-void Type(QWidget* w, const QString& text) {
-  for (const QChar c : text) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(w, &release);
-  }
-}
-
 QStringList LabelTexts(const DesignWindow& f) {
   QStringList t;
   for (int n = 1; n <= 14; ++n) t << f.sizeLabel(n)->text();
@@ -247,17 +237,29 @@ void DesignWindowTest::leavingAnEditByFocusReadsIt() {
   QCOMPARE(rec.messages.size(), size_t(1));
 }
 
+// Keys go where a keyboard sends them: to the widget that has the focus.
 void DesignWindowTest::drillListChoiceAndTyping() {
   TempCatalogue cat;
-  const std::vector<int> ids = cat.design({{2.5, 14}, {3, 20}, {10, 50}});
+  const std::vector<int> ids = cat.design({{2.5, 14}, {3, 20}, {10, 50}, {4, 25}});
   // A designation shared by two rows, and one that is empty.
   cat.exec(QString("UPDATE \"Детали\" SET \"обозначение_детали\"='000.000-01' WHERE id=%1").arg(ids[1]));
   cat.exec(QString("UPDATE \"Детали\" SET \"обозначение_детали\"='' WHERE id=%1").arg(ids[2]));
   MessageRecorder rec;
   auto f = ShownDesignWindow();
   const DesignControls c(*f);
+  QApplication::setActiveWindow(f.get());
+  QVERIFY(QTest::qWaitForWindowActive(f.get()));
   c.earlierDrill->click();
   QCOMPARE(c.drillList->itemText(2), QString("  Сверло"));
+  const auto focused = [] { return QApplication::focusWidget(); };
+  QVERIFY(focused() == c.drillList || focused() == c.drillList->lineEdit());
+
+  // A whole designation typed chooses its drill, as a click would.
+  QTest::keyClicks(focused(), "000.000-04");
+  QCOMPARE(f->selectedDrillId(), ids[3]);
+  QCOMPARE(c.drillList->currentText(), QString("000.000-04  Сверло"));
+  QCOMPARE(f->sizeLabel(1)->text(), QString("4"));
+  QVERIFY(c.draw->isEnabled() && c.drawAction->isEnabled());
 
   // Choosing the second of two equal designations shows its own drill.
   ChooseListed(*f, 1);
@@ -265,31 +267,30 @@ void DesignWindowTest::drillListChoiceAndTyping() {
   QCOMPARE(f->selectedDrillText(), QString("000.000-01  Сверло"));
   QCOMPARE(f->sizeLabel(1)->text(), QString("3"));
   QCOMPARE(f->sizeLabel(3)->text(), QString("21,05"));
-  QVERIFY(c.draw->isEnabled() && c.drawAction->isEnabled());
 
   // Typing that begins no entry is undone at once.
   QLineEdit* line = c.drillList->lineEdit();
   line->end(false);
-  Type(line, "x");
+  QTest::keyClicks(focused(), "x");
   QCOMPARE(c.drillList->currentText(), QString("000.000-01  Сверло"));
   QCOMPARE(f->selectedDrillId(), ids[1]);
-  QTest::keyClick(line, Qt::Key_Backspace);
+  QTest::keyClick(focused(), Qt::Key_Backspace);
   QCOMPARE(c.drillList->currentText(), QString("000.000-01  Сверло"));
 
   // Typed text that begins entries (letter case ignored) chooses the first.
   line->selectAll();
-  Type(line, "000");
+  QTest::keyClicks(focused(), "000");
   QCOMPARE(f->selectedDrillId(), ids[0]);
   QCOMPARE(c.drillList->currentText(), QString("000.000-01  Сверло"));
   QCOMPARE(line->selectedText(), QString(".000-01  Сверло"));
   line->selectAll();
-  Type(line, "  с");
+  QTest::keyClicks(focused(), "  с");
   QCOMPARE(f->selectedDrillId(), ids[2]);
   QCOMPARE(c.drillList->currentText(), QString("  Сверло"));
   QCOMPARE(f->sizeLabel(1)->text(), QString("10"));
 
-  // Choosing by keys is a choice like a click.
-  QTest::keyClick(c.drillList, Qt::Key_Up);
+  // Choosing by the arrow keys is a choice like a click.
+  QTest::keyClick(focused(), Qt::Key_Up);
   QCOMPARE(f->selectedDrillId(), ids[1]);
   QCOMPARE(f->sizeLabel(1)->text(), QString("3"));
   QVERIFY(rec.messages.empty());
