@@ -1,6 +1,7 @@
 // DXF reader over dxflib's callbacks: the template, and drawings read back.
 
 #include "Dxf.h"
+#include "Utf8.h"
 
 #include "Ascii.h"
 
@@ -239,14 +240,7 @@ class Reader : public DL_CreationAdapter {
     if (codePage_.empty() || AsciiUpper(codePage_) == "ANSI_1251") return DecodeDxfText(raw);
     // Other code pages: their bytes taken as Latin-1.
     std::string utf8;
-    for (unsigned char c : raw) {
-      if (c < 0x80) {
-        utf8 += static_cast<char>(c);
-      } else {
-        utf8 += static_cast<char>(0xC0 | (c >> 6));
-        utf8 += static_cast<char>(0x80 | (c & 0x3F));
-      }
-    }
+    for (unsigned char c : raw) AppendUtf8(utf8, c);
     return DecodeDxfText(utf8, true);
   }
 

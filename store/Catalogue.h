@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -60,6 +61,12 @@ struct DesignedDrill {
 struct DrillForDrawing {
   Sizes sizes;
   PartTexts texts;
+};
+
+// A drill read for drawing, or why it could not be read.
+struct DrillRead {
+  DrillForDrawing drill;
+  std::string error;  // empty when the drill was read
 };
 
 struct CatalogueOptions {
@@ -137,6 +144,10 @@ class Catalogue {
   // The sizes and part texts of drill `id` for drawing; a missing row or an
   // empty value is an error naming it.
   DrillForDrawing loadDrillForDrawing(int id);
+  // The same for many drills at once, one result for each id in order: a
+  // drill that cannot be read carries the message loadDrillForDrawing gives.
+  // A failure of the catalogue itself is a CatalogueError.
+  std::vector<DrillRead> loadDrillsForDrawing(const std::vector<int>& ids);
 
   // The drill table's writes. Each runs in one transaction of its own and
   // goes ahead only while the drill's row in the tables is still as it was

@@ -75,6 +75,11 @@ TEST_F(PostgresCatalogue, SchemaDesignsListAndViewTriggers) {
   EXPECT_EQ(b.designation, "000.000-02");
   EXPECT_EQ(c.loadDrillForDrawing(a.id).sizes, s);
   EXPECT_EQ(c.loadDrillForDrawing(b.id).texts.наименование_и_марка_материала, "Сталь 9ХС");
+  const std::vector<DrillRead> many = c.loadDrillsForDrawing({b.id, 999, a.id});
+  ASSERT_EQ(many.size(), 3u);
+  EXPECT_EQ(many[0].drill.texts.обозначение_детали, "000.000-02");
+  EXPECT_NE(many[1].error.find("id=999: нет его строки в таблице «Размеры»"), std::string::npos) << many[1].error;
+  EXPECT_EQ(many[2].drill.sizes, s);
   EXPECT_EQ(c.sizeTexts(b.id)[2], "52,63");
   const auto list = c.drillList();
   ASSERT_EQ(list.size(), 2u);
