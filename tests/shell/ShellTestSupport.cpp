@@ -24,7 +24,7 @@ namespace virdal::test {
 
 MessageRecorder::MessageRecorder() {
   SetMessageHandler([this](const MessageRequest& r) {
-    messages.push_back({r.kind, r.title, r.text});
+    messages.push_back({r.kind, r.title, r.text, r.buttons});
     return r.buttons.testFlag(answer) ? answer : QMessageBox::Ok;
   });
   SetBeepHandler([this] { ++beeps; });

@@ -36,6 +36,7 @@ struct ShownMessage {
   MessageKind kind;
   QString title;
   QString text;
+  QMessageBox::StandardButtons buttons;
 };
 
 // Records every box and beep; answers questions with `answer`.
