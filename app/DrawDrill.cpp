@@ -11,6 +11,8 @@ std::string DrawDrill(Catalogue& catalogue, int id, CadLink& link, char decimalS
   const DrillForDrawing drill = catalogue.loadDrillForDrawing(id);
   CheckPartTexts(drill.texts);
   const std::string script = BuildDrawingScript(drill.sizes, drill.texts, decimalSeparator);
+  const std::string& designation = drill.texts.обозначение_детали;
+  link.NameDrawing(designation.empty() ? "id" + std::to_string(id) : designation);
   DeliverScript(link, TemplatePath(), script);
   return script;
 }

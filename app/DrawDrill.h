@@ -13,7 +13,8 @@ namespace virdal {
 std::string TemplatePath();
 
 // Rereads drill `id`, refuses unsafe part texts, builds the script and, when
-// all of that succeeded, delivers it through `link`. Returns the script.
+// all of that succeeded, names the drawing by the drill's designation («idN»
+// when it has none) and delivers it through `link`. Returns the script.
 std::string DrawDrill(Catalogue& catalogue, int id, CadLink& link,
                       char decimalSeparator = kPlainDecimalSeparator);
 

@@ -30,6 +30,8 @@ class DrawingWindowLink : public CadLink {
   void SendCommand(const std::string& script) override;
   // Drops the engine's document and closes the window.
   void CloseAutoCad() override;
+  // The next drawing's name: the window's caption and the default file name.
+  void NameDrawing(const std::string& name) override;
 
   // The window; nullptr before the first drawing and after it was closed.
   DrawingWindow* window() const;
@@ -39,6 +41,7 @@ class DrawingWindowLink : public CadLink {
   EngineLink engine_;
   QPointer<QWidget> parent_;
   QPointer<DrawingWindow> window_;
+  QString name_;
 };
 
 }  // namespace virdal
