@@ -194,11 +194,15 @@ void DrawingWindow::SaveChosen(QString path, const QString& filter) {
     if (ResolutionHook()) {
       asked = ResolutionHook()(this, kDefaultPngDpi);
     } else {
-      bool ok = false;
-      const int v = QInputDialog::getInt(this, QStringLiteral("Изображение PNG"),
-                                         QStringLiteral("Разрешение (точек на дюйм):"), kDefaultPngDpi,
-                                         10, 1200, 10, &ok);
-      if (ok) asked = v;
+      QInputDialog question(this);
+      question.setWindowTitle(QStringLiteral("Изображение PNG"));
+      question.setLabelText(QStringLiteral("Разрешение (точек на дюйм):"));
+      question.setInputMode(QInputDialog::IntInput);
+      question.setIntRange(10, 1200);
+      question.setIntStep(10);
+      question.setIntValue(kDefaultPngDpi);
+      question.setMinimumWidth(300);  // room for the title
+      if (question.exec() == QDialog::Accepted) asked = question.intValue();
     }
     if (!asked) return;
     dpi = std::clamp(*asked, 10, 1200);

@@ -208,10 +208,13 @@ DrawBatchResult ExportDrawings(QWidget* parent, Catalogue& catalogue, const Draw
   progress.setAutoReset(false);
   progress.setAutoClose(false);
   progress.setMinimumDuration(0);
+  progress.setMinimumWidth(380);  // room for the title and the count
   progress.show();
   QCoreApplication::processEvents();
   // Told on this thread between drills; «Отмена» (or closing the dialog) stops the batch.
+  std::size_t asked = 0;  // the drills of the batch, as the progress tells them
   const BatchProgress onProgress = [&](std::size_t done, std::size_t total) {
+    asked = total;
     progress.setMaximum(int(std::min<std::size_t>(total, INT_MAX)));
     progress.setValue(int(std::min<std::size_t>(done, INT_MAX)));
     progress.setLabelText(QStringLiteral("Чертежи сверл: %1 из %2").arg(done).arg(total));
@@ -239,10 +242,15 @@ DrawBatchResult ExportDrawings(QWidget* parent, Catalogue& catalogue, const Draw
     else
       note = QStringLiteral("Альбом %1: листов %2.").arg(Shown(request.albumPath)).arg(result.drawn.size());
   } else {
-    note = QStringLiteral("Чертежей %1 в папке %2: %3.")
-               .arg(Extension(options.format).toUpper(), Shown(request.folder))
-               .arg(result.drawn.size());
-    if (result.cancelled) note = QStringLiteral("Вычерчивание остановлено. ") + note;
+    if (result.cancelled)
+      note = QStringLiteral("Вычерчивание остановлено: чертежей %1 в папке %2: %3 из %4.")
+                 .arg(Extension(options.format).toUpper(), Shown(request.folder))
+                 .arg(result.drawn.size())
+                 .arg(asked);
+    else
+      note = QStringLiteral("Чертежей %1 в папке %2: %3.")
+                 .arg(Extension(options.format).toUpper(), Shown(request.folder))
+                 .arg(result.drawn.size());
   }
   if (!result.failed.empty()) {
     note += QStringLiteral("\n\nНе удалось начертить: %1").arg(result.failed.size());

@@ -22,9 +22,13 @@ void NoDisplay(QtMsgType type, const QMessageLogContext& context, const QString&
     return;
   }
   const QByteArray display = qgetenv("DISPLAY");
-  std::fprintf(stderr, "virdal: окна не открыть: нет связи с дисплеем%s%s (%s)\n",
-               display.isEmpty() ? "" : " ", display.constData(),
-               message.simplified().toLocal8Bit().constData());
+  std::fprintf(stderr,
+               "virdal: окна не открыть: нет связи с дисплеем%s%s (X-сервер не запущен или не "
+               "пускает этого пользователя)\n",
+               display.isEmpty() ? "" : " ", display.constData());
+  // Qt's own words (in English, and about reinstalling) only when asked for.
+  if (!qEnvironmentVariableIsEmpty("VIRDAL_DEBUG"))
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
   std::fflush(stderr);
   std::_Exit(virdal::kNoDisplayStatus);
 }

@@ -270,7 +270,7 @@ void DrawingsExportTest::cancelStopsTheBatch() {
   QVERIFY2(written < drills, qPrintable(QString("%1 of %2").arg(written).arg(drills)));
   QCOMPARE(rec.messages.size(), size_t(1));
   QVERIFY2(rec.messages[0].text.startsWith("Вычерчивание остановлено") &&
-               rec.messages[0].text.contains(QString(": %1.").arg(written)),
+               rec.messages[0].text.contains(QString(": %1 из %2.").arg(written).arg(drills)),
            qPrintable(rec.messages[0].text));
 
   DrawingsExportRequest album;
