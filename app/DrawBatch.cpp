@@ -22,7 +22,7 @@
 #include "Interpreter.h"
 #include "NumberText.h"
 #include "PdfAlbum.h"
-#include "RenderFiles.h"
+#include "Pictures.h"
 #include "Template.h"
 
 namespace virdal {
@@ -71,7 +71,7 @@ std::vector<IdRange> ParseIdRanges(std::string_view text) {
   return ranges;
 }
 
-QString FailureText(const FailedDrawing& f) {
+QString FailedDrawingText(const FailedDrawing& f) {
   QString who;
   if (f.drill.id > 0) who = "id=" + QString::number(f.drill.id);
   if (!f.drill.designation.isEmpty()) who += (who.isEmpty() ? "«" : " «") + f.drill.designation + "»";

@@ -47,7 +47,7 @@ struct FailedDrawing {
 };
 
 // A failed drawing as the user is told of it: «id=N «designation»: reason».
-QString FailureText(const FailedDrawing& failed);
+QString FailedDrawingText(const FailedDrawing& failed);
 
 // A file name made from a designation: no path separators, control
 // characters, characters Windows refuses, "..", leading dots, trailing dots

@@ -3,6 +3,9 @@
 #include "DrawingScript.h"
 #include "NumberText.h"
 
+#include <new>
+#include <stdexcept>
+
 namespace virdal {
 
 std::string TemplatePath() { return ExecutableFolder() + "Shablon.dwt"; }
@@ -13,7 +16,11 @@ std::string DrawDrill(Catalogue& catalogue, int id, CadLink& link, char decimalS
   const std::string script = BuildDrawingScript(drill.sizes, drill.texts, decimalSeparator);
   const std::string& designation = drill.texts.обозначение_детали;
   link.NameDrawing(designation.empty() ? "id" + std::to_string(id) : designation);
-  DeliverScript(link, TemplatePath(), script);
+  try {
+    DeliverScript(link, TemplatePath(), script);
+  } catch (const std::bad_alloc&) {
+    throw std::runtime_error(kDrawingOutOfMemory);
+  }
   return script;
 }
 

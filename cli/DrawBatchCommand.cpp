@@ -3,7 +3,7 @@
 #include "Catalogue.h"
 #include "DrawBatch.h"
 #include "Progress.h"
-#include "RenderFiles.h"
+#include "Pictures.h"
 
 #include <QDir>
 
@@ -80,7 +80,7 @@ int DrawMany(Context& ctx) {
     written += QString::number(d.drill.id) + '\t' + QDir::toNativeSeparators(d.file) + '\n';
   Out(written);
   QString err;
-  for (const FailedDrawing& f : result.failed) err += FailureText(f) + '\n';
+  for (const FailedDrawing& f : result.failed) err += FailedDrawingText(f) + '\n';
   const QString failed = result.failed.empty() ? QString()
                                                : QStringLiteral("; не удалось: %1").arg(result.failed.size());
   const QString threads = QStringLiteral(" (потоков: %1)").arg(result.threads);

@@ -255,7 +255,7 @@ DrawBatchResult ExportDrawings(QWidget* parent, Catalogue& catalogue, const Draw
   if (!result.failed.empty()) {
     note += QStringLiteral("\n\nНе удалось начертить: %1").arg(result.failed.size());
     for (std::size_t i = 0; i < std::min(result.failed.size(), kFailuresShown); ++i)
-      note += QStringLiteral("\n") + FailureText(result.failed[i]);
+      note += QStringLiteral("\n") + FailedDrawingText(result.failed[i]);
     if (result.failed.size() > kFailuresShown)
       note += QStringLiteral("\n… и ещё %1").arg(result.failed.size() - kFailuresShown);
   }

@@ -113,7 +113,7 @@ void DrillTableWindow::readRows() {
     goToRow(0);
   } catch (const std::exception& e) {
     rows_->clear();
-    ErrorMessage(this, QString::fromUtf8(e.what()));
+    ErrorMessage(this, FailureText(e));
   }
   updateNavigator();
 }
@@ -142,7 +142,7 @@ void DrillTableWindow::currentRowChanged(const QModelIndex& current, const QMode
       grid_->setCurrentIndex(previous.isValid() ? previous : rows_->index(rows_->editingRow(), 0));
       restoringRow_ = false;
     }
-    ErrorMessage(this, QString::fromUtf8(e.what()));
+    ErrorMessage(this, FailureText(e));
   }
   updateNavigator();
 }
@@ -154,7 +154,7 @@ bool DrillTableWindow::postBeforeLeaving() {
     rows_->post();
     return true;
   } catch (const std::exception& e) {
-    ErrorMessage(this, QString::fromUtf8(e.what()));
+    ErrorMessage(this, FailureText(e));
     return false;
   }
 }
@@ -195,7 +195,7 @@ void DrillTableWindow::navigate(NavigatorButton b) {
       }
     }
   } catch (const std::exception& e) {
-    ErrorMessage(this, QString::fromUtf8(e.what()));
+    ErrorMessage(this, FailureText(e));
   }
   updateNavigator();
 }

@@ -18,6 +18,7 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <new>
 #include <stdexcept>
 
 namespace virdal::test {
@@ -43,6 +44,7 @@ QStringList MessageRecorder::texts() const {
 
 void FakeCadLink::Call(const std::string& name) {
   log->calls.push_back(name);
+  if (log->failAt == name && log->outOfMemory) throw std::bad_alloc();
   if (log->failAt == name) throw std::runtime_error("CAD-программа отказала: " + name);
 }
 
