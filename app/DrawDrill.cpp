@@ -10,18 +10,38 @@ namespace virdal {
 
 std::string TemplatePath() { return ExecutableFolder() + "Shablon.dwt"; }
 
-std::string DrawDrill(Catalogue& catalogue, int id, CadLink& link, char decimalSeparator) {
+ChosenDrawing PrepareDrawing(Catalogue& catalogue, int id, DrawingLayout layout, char decimalSeparator,
+                             bool checkClassic) {
   const DrillForDrawing drill = catalogue.loadDrillForDrawing(id);
   CheckPartTexts(drill.texts);
-  const std::string script = BuildDrawingScript(drill.sizes, drill.texts, decimalSeparator);
-  const std::string& designation = drill.texts.обозначение_детали;
-  link.NameDrawing(designation.empty() ? "id" + std::to_string(id) : designation);
   try {
-    DeliverScript(link, TemplatePath(), script);
+    ChosenDrawing chosen = BuildChosenDrawing(drill.sizes, drill.texts, decimalSeparator, layout, checkClassic);
+    const std::string& designation = drill.texts.обозначение_детали;
+    chosen.name = designation.empty() ? "id" + std::to_string(id) : designation;
+    return chosen;
   } catch (const std::bad_alloc&) {
     throw std::runtime_error(kDrawingOutOfMemory);
   }
-  return script;
+}
+
+void DeliverDrawing(CadLink& link, const ChosenDrawing& chosen) {
+  if (!chosen.name.empty()) link.NameDrawing(chosen.name);
+  try {
+    DeliverScript(link, TemplatePath(), chosen.script);
+  } catch (const std::bad_alloc&) {
+    throw std::runtime_error(kDrawingOutOfMemory);
+  }
+}
+
+ChosenDrawing DrawDrill(Catalogue& catalogue, int id, CadLink& link, DrawingLayout layout,
+                        char decimalSeparator) {
+  ChosenDrawing chosen = PrepareDrawing(catalogue, id, layout, decimalSeparator);
+  DeliverDrawing(link, chosen);
+  return chosen;
+}
+
+std::string DrawDrill(Catalogue& catalogue, int id, CadLink& link, char decimalSeparator) {
+  return DrawDrill(catalogue, id, link, DrawingLayout::Auto, decimalSeparator).script;
 }
 
 }  // namespace virdal

@@ -35,7 +35,9 @@ void DrawingWindowLink::SendCommand(const std::string& script) {
     // already open stays where the user put it.
     window_->PlaceOnScreenOf(parent_);
   }
-  window_->SetDrawing(engine_.document(), QString::fromStdString(engine_.messageText()), name_);
+  const std::string messages = note_.empty() ? engine_.messageText() : note_ + "\n" + engine_.messageText();
+  note_.clear();
+  window_->SetDrawing(engine_.document(), QString::fromStdString(messages), name_);
   window_->show();
   window_->raise();
   window_->activateWindow();

@@ -33,6 +33,10 @@ class DrawingWindowLink : public CadLink {
   // The next drawing's name: the window's caption and the default file name.
   void NameDrawing(const std::string& name) override;
 
+  // A note the window shows above the engine's messages of the next drawing
+  // sent (how its sheet was laid out); empty: none.
+  void SetNote(const std::string& note) { note_ = note; }
+
   // The window; nullptr before the first drawing and after it was closed.
   DrawingWindow* window() const;
   const EngineLink& engine() const { return engine_; }
@@ -42,6 +46,7 @@ class DrawingWindowLink : public CadLink {
   QPointer<QWidget> parent_;
   QPointer<DrawingWindow> window_;
   QString name_;
+  std::string note_;
 };
 
 }  // namespace virdal
