@@ -673,7 +673,11 @@ void DesignWindow::exportDrawings() {
   }
   if (!request) return;
   lastExport_ = request;
-  guarded([&] { ExportDrawings(this, catalogue_.get(), *request); });
+  guarded([&] {
+    // The sheets laid out as a single drawing of the windows lays them out.
+    request->layout = ParseDrawingLayout(LayoutSetting().toStdString());
+    ExportDrawings(this, catalogue_.get(), *request);
+  });
 }
 
 }  // namespace virdal

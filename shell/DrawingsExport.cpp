@@ -200,6 +200,7 @@ DrawBatchResult ExportDrawings(QWidget* parent, Catalogue& catalogue, const Draw
   DrawBatchOptions options;
   options.format = request.album ? DrawingFormat::Pdf : request.format;
   options.dpi = request.dpi;
+  options.layout = request.layout;
 
   QProgressDialog progress(QStringLiteral("Чтение каталога…"), QStringLiteral("Отмена"), 0, 0, parent);
   progress.setObjectName("drawingsProgress");
