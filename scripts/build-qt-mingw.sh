@@ -23,7 +23,7 @@ installed() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null || true; }
 
 # The host Qt tools (moc, rcc, uic) must be the very version being built.
 qt_version=$(installed qt6-base-dev-tools)
-[ -n "$qt_version" ] || die "нет пакета qt6-base-dev-tools (deps/win-qt.txt)"
+[ -n "$qt_version" ] || die "нет пакета qt6-base-dev-tools (deps/test/win-qt.txt)"
 [ "$(installed qt6-base-dev)" = "$qt_version" ] \
   || die "версии qt6-base-dev ($(installed qt6-base-dev)) и qt6-base-dev-tools ($qt_version) различаются"
 sqlite_version=$(dpkg-query -W -f='${source:Version}' libsqlite3-0 2>/dev/null || true)
