@@ -14,20 +14,20 @@ QTemporaryDir* folder = nullptr;
 
 QString Filled(const QString& name, int n) {
   const QString path = folder->filePath(name);
-  virdal::Catalogue c(path);
-  if (c.isEmpty()) benchstore::Fill(c, n);
+  const auto c = virdal::OpenCatalogue(path);
+  if (c->isEmpty()) benchstore::Fill(*c, n);
   return path;
 }
 
 void BM_SqliteDesignAt100k(benchmark::State& state) {
-  static virdal::Catalogue c(Filled("design.db", 100000));
-  benchstore::Design(state, c);
+  static const auto c = virdal::OpenCatalogue(Filled("design.db", 100000));
+  benchstore::Design(state, *c);
 }
 BENCHMARK(BM_SqliteDesignAt100k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SqliteDrillListAt100k(benchmark::State& state) {
-  static virdal::Catalogue c(Filled("list.db", 100000));
-  benchstore::List(state, c);
+  static const auto c = virdal::OpenCatalogue(Filled("list.db", 100000));
+  benchstore::List(state, *c);
 }
 BENCHMARK(BM_SqliteDrillListAt100k)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -72,9 +72,9 @@ inline void EightDesigners(benchmark::State& state, const QString& where, int pe
     std::vector<std::thread> designers;
     for (int k = 0; k < 8; ++k)
       designers.emplace_back([&, k] {
-        virdal::Catalogue c(where);
+        const auto c = virdal::OpenCatalogue(where);
         for (int i = 0; i < perDesigner; ++i)
-          c.appendDrill(virdal::CalculateSizes(k + i * 0.001, 10));
+          c->appendDrill(virdal::CalculateSizes(k + i * 0.001, 10));
       });
     for (std::thread& t : designers) t.join();
   }

@@ -48,21 +48,21 @@ QString Fresh(const QString& name) {
 
 QString Filled(const QString& name, int n) {
   const QString where = Fresh(name);
-  virdal::Catalogue c(where);
-  benchstore::Fill(c, n);
-  QSqlQuery(c.database()).exec("VACUUM ANALYZE");
+  const auto c = virdal::OpenCatalogue(where);
+  benchstore::Fill(*c, n);
+  QSqlQuery(c->database()).exec("VACUUM ANALYZE");
   return where;
 }
 
 void BM_PostgresDesignAt100k(benchmark::State& state) {
-  static virdal::Catalogue c(Filled("virdal_bench_design", 100000));
-  benchstore::Design(state, c);
+  static const auto c = virdal::OpenCatalogue(Filled("virdal_bench_design", 100000));
+  benchstore::Design(state, *c);
 }
 BENCHMARK(BM_PostgresDesignAt100k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PostgresDrillListAt100k(benchmark::State& state) {
-  static virdal::Catalogue c(Filled("virdal_bench_list", 100000));
-  benchstore::List(state, c);
+  static const auto c = virdal::OpenCatalogue(Filled("virdal_bench_list", 100000));
+  benchstore::List(state, *c);
 }
 BENCHMARK(BM_PostgresDrillListAt100k)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -15,10 +15,10 @@ int Design(Context& ctx) {
   const QString depth = Option(ctx, "--depth").trimmed();
   if (diameter.isEmpty()) throw std::runtime_error("не задан --diameter (диаметр отверстия, мм)");
   if (depth.isEmpty()) throw std::runtime_error("не задан --depth (глубина отверстия, мм)");
-  Catalogue catalogue(ctx.db);
-  const DesignedDrill drill = DesignDrill(catalogue, diameter.toStdString(), depth.toStdString(),
+  const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx);
+  const DesignedDrill drill = DesignDrill(*catalogue, diameter.toStdString(), depth.toStdString(),
                                           DecimalPoint::Accepted);
-  const std::array<QString, 14> texts = catalogue.sizeTexts(drill.id);
+  const std::array<QString, 14> texts = catalogue->sizeTexts(drill.id);
   QString out = "id=" + QString::number(drill.id) + "\ndesignation=" + drill.designation + "\n";
   for (int i = 0; i < 14; ++i) out += QString::fromUtf8(kSizeNames[i]) + "=" + texts[i] + "\n";
   Out(out);

@@ -31,9 +31,9 @@ int Draw(Context& ctx) {
     if (!ok || !(dpi >= 10 && dpi <= 1200))
       throw std::runtime_error(("--dpi «" + d + "»: нужно число от 10 до 1200").toStdString());
   }
-  Catalogue catalogue(ctx.db);
+  const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx);
   EngineLink link;
-  DrawDrill(catalogue, id, link);
+  DrawDrill(*catalogue, id, link);
   if (Flag(ctx, "--messages")) {
     const std::string m = link.messageText();
     Err(QString::fromStdString(m));

@@ -56,9 +56,10 @@ int ImportMdbCommand(Context& ctx) {
   const MdbCatalogueRows rows =
       ReadMdbCatalogue(file, [&](qint64 done, qint64 total) { bar.show(done, 2 * total); });
   bar.end();  // the catalogue may say that it was created
-  Catalogue catalogue(ctx.db);
-  const MdbImportCounts counts = WriteMdbCatalogue(
-      catalogue, rows, append, [&](qint64 done, qint64 total) { bar.show(total + done, 2 * total); });
+  const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx);
+  const MdbImportCounts counts =
+      WriteMdbCatalogue(*catalogue, rows, append,
+                        [&](qint64 done, qint64 total) { bar.show(total + done, 2 * total); });
   bar.end();
 
   Err("Импортировано строк размеров: " + QString::number(counts.sizesRows) +

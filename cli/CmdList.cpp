@@ -7,9 +7,9 @@ namespace virdal::cli {
 namespace {
 
 int List(Context& ctx) {
-  Catalogue catalogue(ctx.db);
+  const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx);
   QString out;
-  for (const DrillListEntry& e : catalogue.drillList()) out += e.idText + '\t' + e.text + '\n';
+  for (const DrillListEntry& e : catalogue->drillList()) out += e.idText + '\t' + e.text + '\n';
   Out(out);
   return 0;
 }

@@ -34,8 +34,8 @@ int Script(Context& ctx) {
   const QString scr = Option(ctx, "--scr");
   const ScriptFileEncoding encoding = EncodingOption(ctx);
   const char separator = SeparatorOption(ctx);
-  Catalogue catalogue(ctx.db);
-  const DrillForDrawing drill = catalogue.loadDrillForDrawing(id);
+  const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx);
+  const DrillForDrawing drill = catalogue->loadDrillForDrawing(id);
   // Refuses part texts that would break the command line before anything is written.
   const std::string script = BuildDrawingScript(drill.sizes, drill.texts, separator);
   if (!scr.isEmpty()) {

@@ -97,6 +97,12 @@ int IntOption(const Context& ctx, const QString& name) {
   return n;
 }
 
+std::unique_ptr<Catalogue> OpenCatalogue(const Context& ctx) {
+  CatalogueOptions options;
+  options.notify = [](const CatalogueNotice& notice) { Err(notice.text + "\n"); };
+  return virdal::OpenCatalogue(ctx.db, options);
+}
+
 void Out(const QString& text) {
   const QByteArray b = text.toUtf8();
   std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stdout);

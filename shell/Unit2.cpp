@@ -119,9 +119,6 @@ void TForm2::FormActivate() {
     if (!Form4) throw std::runtime_error("Окно проектирования не создано.");
     Catalogue& catalogue = Form4->Connection();
     ADOQuery1->setCatalogue(&catalogue);
-    ADOQuery1->setErrorDescriber([&catalogue](const QSqlError& error, const QString& doing) {
-      return catalogue.describeError(error, doing);
-    });
     ADOQuery1->reload();
     GoToRow(0);
   } catch (const std::exception& e) {

@@ -476,7 +476,7 @@ void TForm4::ComboBox1Change() {
 void TForm4::OpenCatalogue() {
   const QString where = DatabaseSetting();
   try {
-    catalogue_ = std::make_unique<Catalogue>(where);
+    catalogue_ = virdal::OpenCatalogue(where);
   } catch (const CatalogueError& e) {
     // A PostgreSQL server that wants a password that neither PGPASSWORD nor
     // the password file gives: ask for it; it is kept for this connection only.
@@ -487,7 +487,9 @@ void TForm4::OpenCatalogue() {
     const std::optional<QString> password =
         AskPassword(this, QUrl(where).toDisplayString(QUrl::RemovePassword));
     if (!password || password->isEmpty()) throw;
-    catalogue_ = std::make_unique<Catalogue>(where, *password);
+    CatalogueOptions options;
+    options.password = *password;
+    catalogue_ = virdal::OpenCatalogue(where, options);
   }
 }
 

@@ -1,13 +1,18 @@
 #pragma once
-// The drill catalogue: tables Размеры and Детали and the view Запрос1, in an
-// SQLite file or a PostgreSQL database, through Qt SQL.
+// The drill catalogue: the tables Размеры and Детали and the view Запрос1, in
+// an SQLite file (SqliteCatalogue) or a PostgreSQL database
+// (PostgresCatalogue), through Qt SQL. OpenCatalogue opens either by its
+// address. Every statement the program sends to a catalogue is in store/.
 
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <array>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -20,7 +25,18 @@ namespace virdal {
 // Every catalogue failure; the message (UTF-8) says what to do.
 class CatalogueError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  // Why a catalogue could not be opened, where the caller can do something
+  // about it: a PostgreSQL server that wants a password none of the usual
+  // places gave, or that refused the password given. Told by the server
+  // through the PostgreSQL client library, never guessed from a message.
+  enum class Reason { Other, PasswordNeeded, PasswordRefused };
+
+  explicit CatalogueError(const std::string& message, Reason reason = Reason::Other)
+      : std::runtime_error(message), reason_(reason) {}
+  Reason reason() const { return reason_; }
+
+ private:
+  Reason reason_;
 };
 
 // One row of the drill table (the view Запрос1) as it was read: its key
@@ -46,9 +62,16 @@ class DrillChangedError : public CatalogueError {
   DrillTableRow current;
 };
 
+// Rows of another catalogue that cannot be written (an import); nothing has
+// been written when it is thrown.
+class ImportError : public CatalogueError {
+ public:
+  using CatalogueError::CatalogueError;
+};
+
 struct DrillListEntry {
   QString idText;  // the parts row's id in decimal ("" when NULL)
-  QString text;  // обозначение_детали, two blanks, наименование_детали
+  QString text;    // обозначение_детали, two blanks, наименование_детали
 };
 
 struct DesignedDrill {
@@ -62,24 +85,77 @@ struct DrillForDrawing {
   PartTexts texts;
 };
 
+// One row of Размеры as another catalogue stores it: NULL values stay empty.
+struct SizesRow {
+  int id = 0;
+  std::array<std::optional<double>, 14> р{};
+};
+
+// The five text columns of Детали, in table order.
+inline constexpr std::array<const char*, 5> kPartsTextColumns = {
+    "наименование_детали", "обозначение_детали", "масса_детали", "код_материала",
+    "наименование_и_марка_материала"};
+
+// One row of Детали as another catalogue stores it: a NULL is empty, an
+// empty text is "".
+struct PartsRow {
+  int ключ = 0;
+  std::optional<int> код_детали;
+  std::array<std::optional<QString>, 5> texts;  // kPartsTextColumns
+  std::optional<int> номер_чертежа;             // №_чертежа
+  std::optional<int> id;
+};
+
+// The rows of another catalogue (a legacy file being imported).
+struct CatalogueRows {
+  std::vector<SizesRow> sizes;  // in the other catalogue's order
+  std::vector<PartsRow> parts;  // in the other catalogue's order
+  // Columns of the two tables that the catalogue has no place for (a user's
+  // own additions), as "Таблица.столбец": they are not imported.
+  QStringList ignoredColumns;
+};
+
+struct ImportCounts {
+  QStringList ignoredColumns;  // as in CatalogueRows
+  qint64 sizesRows = 0;
+  qint64 partsRows = 0;
+  // Parts rows whose id names no sizes row of the other catalogue (or is
+  // NULL). A plain import keeps their id as it is; an append stores NULL
+  // instead, since the old number would name an unrelated drill.
+  qint64 orphanPartsRows = 0;
+};
+
+// Called now and then with the rows done so far and the rows in all. It may
+// throw to cancel: the exception goes through, nothing is written.
+using RowProgress = std::function<void(qint64 done, qint64 total)>;
+
+// What opening a catalogue did to it, for the caller to tell the user:
+// the text is ready to show.
+struct CatalogueNotice {
+  enum class Kind {
+    Created,       // a new, empty catalogue was made
+    ViewRepaired,  // the triggers of Запрос1 that carry the table's edits were added
+  };
+  Kind kind;
+  QString text;
+};
+
 struct CatalogueOptions {
-  // PostgreSQL password; empty: libpq's usual places (PGPASSWORD, the
-  // password file). Kept in memory only: never printed, logged or written.
+  // PostgreSQL password; empty: the one in the address, or libpq's usual
+  // places (PGPASSWORD, the password file). Kept in memory only: never
+  // printed, logged or written.
   QString password;
-  // How long a design waits for another writer of the same SQLite file
-  // before it gives up with a message.
+  // How long a job waits for another writer of the same SQLite file, or for
+  // a drill's rows another PostgreSQL connection holds, before it gives up
+  // with a message.
   int busyTimeoutMs = 10000;
+  // Told each thing opening the catalogue did to it, once.
+  std::function<void(const CatalogueNotice&)> notify;
 };
 
 class Catalogue {
  public:
-  // `where` is a file path (SQLite) or postgresql://USER@HOST:PORT/DBNAME.
-  // A missing SQLite file is created with the schema; an existing database
-  // that is not a catalogue is refused and left unchanged.
-  explicit Catalogue(const QString& where);
-  Catalogue(const QString& where, const QString& password);
-  Catalogue(const QString& where, const CatalogueOptions& options);
-  ~Catalogue();
+  virtual ~Catalogue();
   Catalogue(const Catalogue&) = delete;
   Catalogue& operator=(const Catalogue&) = delete;
 
@@ -97,35 +173,16 @@ class Catalogue {
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
-    // The connection, open while the session lasts.
-    QSqlDatabase database() const;
 
    private:
     Catalogue& catalogue_;
   };
 
-  // The connection, opened and kept open until the catalogue ends: for
-  // statements of a short-lived tool or test. The program's jobs use a
-  // Session instead.
-  QSqlDatabase database();
-  // Drop the connection; the next job opens it again and checks the
-  // catalogue anew (a PostgreSQL connection is opened again at once).
-  void reconnect();
   // Whether the catalogue was created by this open.
   bool created() const { return created_; }
-  bool isPostgres() const { return postgres_; }
-  // `where` as it may be shown to the user (a password in it left out).
-  QString displayName() const;
-  // Whether both tables are empty (an import without append needs that).
-  bool isEmpty();
-  // After rows were written with their own id / ключ values (an import):
-  // lets the next database-assigned values follow the highest ones stored.
-  void syncIdentities();
-  // The message for a failure of the catalogue's database (an edit the
-  // database refused, a lost connection, a file held by another writer), in
-  // the words the catalogue's own operations use; `doing` completes
-  // "не удалось …", e.g. "сохранить изменение".
-  QString describeError(const QSqlError& error, const QString& doing) const;
+  virtual bool isPostgres() const = 0;
+  // The address as it may be shown to the user (a password in it left out).
+  virtual QString displayName() const = 0;
 
   // The drill list, in ключ order.
   std::vector<DrillListEntry> drillList();
@@ -137,7 +194,13 @@ class Catalogue {
   // The sizes and part texts of drill `id` for drawing; a missing row or an
   // empty value is an error naming it.
   DrillForDrawing loadDrillForDrawing(int id);
+  // Whether both tables are empty (an import without append needs that).
+  bool isEmpty();
 
+  // The drill table: every row of Запрос1 in ключ order, each handed to
+  // `row` as it is read. A view without one of the table's columns is an
+  // error naming it.
+  void readDrillTable(const std::function<void(const DrillTableRow& row)>& row);
   // The drill table's writes. Each runs in one transaction of its own and
   // goes ahead only while the drill's row in the tables is still as it was
   // read (`asRead`): every column compared, NULLs included, numbers exactly;
@@ -152,38 +215,102 @@ class Catalogue {
   // drill that is already gone is no error: what was asked for is done.
   void deleteDrill(const DrillTableRow& asRead);
 
- private:
-  void open();
-  void openSqlite(QSqlDatabase& db);
-  // Opens the SQLite file read-write, read-only or refuses it, by the
-  // rights the process has on it, its folder and its log files.
-  void connectSqlite(QSqlDatabase& db);
-  void openPostgres(QSqlDatabase& db);
-  void close();
-  QSqlDatabase connection() const;
-  void acquire();
-  void release();
+  // Writes the rows of another catalogue in one transaction (all or
+  // nothing). Without `append` the catalogue must be empty, and every id and
+  // ключ is kept; with `append` the rows get new ids and each parts row the
+  // new id of the sizes row it named. `progress` counts the rows written.
+  ImportCounts importRows(const CatalogueRows& rows, bool append, const RowProgress& progress = {});
+  // After rows were written with their own id / ключ values: lets the next
+  // database-assigned values follow the highest ones stored.
+  void syncIdentities();
+
+  // The connection, opened and kept open until the catalogue ends: for the
+  // statements of a test or a short-lived tool setting up data. The
+  // program's jobs hold a Session instead.
+  QSqlDatabase database();
+  // Drops the connection; the next job opens it again and checks the
+  // catalogue anew (a PostgreSQL connection is opened again at once).
+  void reconnect();
+
+ protected:
+  Catalogue(const QString& where, const CatalogueOptions& options, const QString& driver);
+
+  // What a write job is, for the kind of catalogue that runs it.
+  struct WriteJob {
+    QString doing;                          // completes "не удалось …"
+    std::function<void(QSqlDatabase&)> op;  // the statements, inside the transaction
+    // Said instead of "не удалось …" when nothing could be written (a
+    // read-only catalogue, a connection lost before the commit); empty: the
+    // catalogue's usual words.
+    QString notDone;
+    // Said when the connection was lost while the commit was on its way.
+    QString unknownOutcome;
+    // The job waits for a drill's rows another user holds (the table's edits).
+    bool drillRows = false;
+  };
+
+  // Opens `db`. With `check` (the first open of the catalogue, or after a
+  // lost connection) also makes sure the database is a catalogue: an empty
+  // one gets the schema, a catalogue its missing view triggers; anything
+  // else is refused, unchanged.
+  virtual void open(QSqlDatabase& db, bool check) = 0;
+  // Whether the connection stays open between jobs.
+  virtual bool keepsConnection() const = 0;
+  // Runs a read (repeated as the kind of catalogue allows: while another
+  // writer holds an SQLite file; once on a new connection when a PostgreSQL
+  // one was lost). Throws CatalogueError.
+  virtual void read(const QString& doing, const std::function<void(QSqlDatabase&)>& op) = 0;
+  // Runs `job.op` in a write transaction; commits when it returns, rolls back
+  // when it throws. Throws CatalogueError.
+  virtual void write(const WriteJob& job) = 0;
+  // Inside an edit's transaction: holds the drill's rows (the parts row with
+  // key `key` and its sizes row) so that no other writer changes them
+  // before the commit.
+  virtual void holdDrillRows(QSqlDatabase& db, qlonglong key) = 0;
+  // Lets the next id of Размеры and ключ of Детали the database assigns
+  // follow the highest stored, and be above `sizesAtLeast` too.
+  virtual void setNextIds(QSqlDatabase& db, qint64 sizesAtLeast) = 0;
+  // The message for a failure of the catalogue's database, in the words of
+  // the catalogue's own jobs; `doing` completes "не удалось …".
+  virtual QString describe(const QSqlError& error, const QString& doing) const = 0;
+
+  // Fails the running job with the message for `error`.
   [[noreturn]] void fail(const QSqlError& error, const QString& doing);
-  // Why an SQLite catalogue cannot be written: the log files, the file or
-  // its folder, named with the rights missing.
-  QString readOnlyCause() const;
-  // Runs a read; repeats it while another writer holds the SQLite file, and
-  // once on a new connection when the PostgreSQL one was lost.
-  void read(const QString& doing, const std::function<void(QSqlDatabase&)>& op);
-  // Runs `op` in a write transaction; commits when it returns, rolls back
-  // when it throws.
-  void writeTransaction(const QString& doing, const std::function<void(QSqlDatabase&)>& op);
+  // Opens the catalogue for its first check; called once it is built.
+  void start();
+  // Tells the caller what opening did, once per kind.
+  void tell(CatalogueNotice::Kind kind, const QString& text);
+  void tellViewRepaired();
+  QSqlDatabase connection() const;
+  void close();
+
   QString where_;
   CatalogueOptions options_;
-  QString connectionName_;
   bool created_ = false;
-  bool announced_ = false;  // the creation was told on stderr
-  bool postgres_ = false;
-  bool readOnly_ = false;  // an SQLite file opened for reading only
-  bool broken_ = false;    // the last failure looked like a lost connection
-  bool checked_ = false;   // the catalogue was checked by the last open()
-  bool pinned_ = false;    // database() keeps the connection open
-  int sessions_ = 0;       // the jobs holding the connection now
+  bool broken_ = false;  // the last failure looked like a lost connection
+
+ private:
+  friend std::unique_ptr<Catalogue> OpenCatalogue(const QString&, const CatalogueOptions&);
+  void acquire();
+  void release();
+
+  QString connectionName_;
+  QString driver_;
+  std::vector<CatalogueNotice::Kind> told_;
+  bool checked_ = false;  // the catalogue was checked by the last open
+  bool pinned_ = false;   // database() keeps the connection open
+  int sessions_ = 0;      // the jobs holding the connection now
 };
+
+// Opens the catalogue at `where`: a file path (SQLite) or
+// postgresql://USER@HOST:PORT/DBNAME (PostgreSQL). A missing SQLite file is
+// created with the schema, an empty PostgreSQL database gets it; an existing
+// database that is not a catalogue is refused and left unchanged. Places
+// that hold no file of their own (an empty name, ":memory:", SQLite's
+// "file:" addresses) are refused. Throws CatalogueError.
+std::unique_ptr<Catalogue> OpenCatalogue(const QString& where, const CatalogueOptions& options = {});
+
+// Whether `where` is the address of a PostgreSQL catalogue.
+bool IsPostgresAddress(const QString& where);
 
 }  // namespace virdal

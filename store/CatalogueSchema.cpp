@@ -1,6 +1,8 @@
 #include "CatalogueSchema.h"
 
+#include "Catalogue.h"
 #include "Sizes.h"
+#include "SqlSteps.h"
 
 namespace virdal::schema {
 
@@ -15,8 +17,11 @@ QStringList SizeNames() {
 }
 
 // Text columns of Детали, in table order.
-const QStringList kPartsText = {"наименование_детали", "обозначение_детали", "масса_детали",
-                                "код_материала", "наименование_и_марка_материала"};
+const QStringList kPartsText = [] {
+  QStringList names;
+  for (const char* n : kPartsTextColumns) names << QString::fromUtf8(n);
+  return names;
+}();
 
 QString Joined(const QStringList& names, const QString& prefix, const QString& sep = ", ") {
   QStringList out;
@@ -69,6 +74,77 @@ const std::vector<Object>& Objects() {
   return objects;
 }
 
+namespace {
+
+QString TypeName(ColumnType t) {
+  switch (t) {
+    case ColumnType::Id:
+    case ColumnType::Integer:
+      return "целый";
+    case ColumnType::Double:
+      return "вещественный";
+    case ColumnType::Text50:
+      return "текстовый";
+  }
+  return {};
+}
+
+// Id and Integer columns hold the same values.
+bool SameType(ColumnType a, ColumnType b) {
+  const auto holds = [](ColumnType t) { return t == ColumnType::Id ? ColumnType::Integer : t; };
+  return holds(a) == holds(b);
+}
+
+// The problems of one object, each naming the object or column.
+QStringList ObjectProblems(const Object& want, const FoundObject& found) {
+  QStringList problems;
+  const QString where =
+      want.isView ? "в представлении " + Quote(want.name) : "в таблице " + Quote(want.name);
+  for (const Column& c : want.columns) {
+    const FoundColumn* f = nullptr;
+    for (const FoundColumn& fc : found.columns)
+      if (fc.name == c.name) f = &fc;
+    if (!f) {
+      problems << "нет столбца " + Quote(c.name) + " " + where;
+      continue;
+    }
+    // A view's computed column may have no declared type (SQLite).
+    if (!f->type && want.isView && f->declared.isEmpty()) continue;
+    if (!f->type || !SameType(*f->type, c.type))
+      problems << "столбец " + Quote(c.name) + " " + where + " имеет тип " + Quote(f->declared) +
+                      " вместо типа «" + TypeName(c.type) + "»";
+    else if (c.type == ColumnType::Id && !want.isView && !f->autoAssigned)
+      problems << "столбец " + Quote(c.name) + " " + where +
+                      " не получает значения от базы данных (нет автоувеличения)";
+  }
+  return problems;
+}
+
+}  // namespace
+
+void CheckObjects(const std::map<QString, FoundObject>& found, const QString& subject,
+                  const QString& unchanged) {
+  QStringList missing, problems;
+  for (const Object& o : Objects()) {
+    const auto it = found.find(o.name);
+    if (it == found.end()) {
+      missing << (o.isView ? "нет представления " : "нет таблицы ") + Quote(o.name);
+      continue;
+    }
+    if (it->second.isView != o.isView) {
+      missing << Quote(o.name) + (o.isView ? " не представление" : " не таблица");
+      continue;
+    }
+    problems << ObjectProblems(o, it->second);
+  }
+  problems = missing + problems;
+  if (!problems.isEmpty())
+    throw CatalogueError((subject + " не является каталогом сверл: " +
+                          problems.mid(0, 5).join("; ") + (problems.size() > 5 ? " и другое" : "") +
+                          ". " + unchanged)
+                             .toStdString());
+}
+
 QStringList SqliteStatements() {
   // AUTOINCREMENT: an id is never given twice, even after the highest drill
   // was deleted, so an old parts row can never name a new drill. The checks
@@ -89,15 +165,9 @@ QStringList SqliteStatements() {
   s << "CREATE TABLE \"Детали\" (\"ключ\" INTEGER PRIMARY KEY AUTOINCREMENT, " + parts.join(", ") +
            ")";
   s << "CREATE INDEX \"Детали_id\" ON \"Детали\" (id)";
-  s << SqliteCountIndex();
   s << "CREATE VIEW \"Запрос1\" AS " + ViewSelect();
   s << SqliteTriggerStatements(false);
   return s;
-}
-
-QString SqliteCountIndex() {
-  // The row count of every design reads this small index, not the table.
-  return "CREATE INDEX IF NOT EXISTS \"Размеры_id\" ON \"Размеры\" (id)";
 }
 
 QStringList SqliteTriggerStatements(bool ifNotExists) {
@@ -182,11 +252,18 @@ QStringList PostgresTriggerStatements() {
   };
 }
 
+QString SelectDrillList() {
+  // The entry text is joined by the database: one value a row to carry.
+  return "SELECT COALESCE(\"обозначение_детали\", '') || '  ' || "
+         "COALESCE(\"наименование_детали\", ''), CAST(id AS varchar(20)) "
+         "FROM \"Детали\" ORDER BY \"ключ\"";
+}
+
 QString SelectSizesById() {
   return "SELECT " + Joined(SizeNames(), "") + " FROM \"Размеры\" WHERE id = ?";
 }
 
-QString InsertSizes(bool) {
+QString InsertSizes() {
   QStringList marks;
   for (int i = 0; i < 14; ++i) marks << "?";
   return "INSERT INTO \"Размеры\" (" + Joined(SizeNames(), "") + ") VALUES (" + marks.join(", ") +
@@ -198,10 +275,36 @@ QString InsertParts() {
          ") VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
 }
 
-QString SelectPartTextsById(bool) {
+QString CountSizes() { return "SELECT count(*) FROM \"Размеры\""; }
+
+QString CountFirstRows() {
+  return "SELECT (SELECT count(*) FROM (SELECT 1 FROM \"Размеры\" LIMIT 1) a) + "
+         "(SELECT count(*) FROM (SELECT 1 FROM \"Детали\" LIMIT 1) b)";
+}
+
+QString SelectPartTextsById() {
   QStringList cols;
-  for (const char* c : kPartTextColumns) cols << QString::fromUtf8(c);
+  for (const char* c : kDrawingTextColumns) cols << QString::fromUtf8(c);
   return "SELECT " + Joined(cols, "") + " FROM \"Детали\" WHERE id = ? ORDER BY \"ключ\" LIMIT 1";
+}
+
+QString SelectDrillTable() {
+  // The statement of the drill table as the catalogue has always sent it.
+  return "select * from  \"Запрос1\" order by \"ключ\";";
+}
+
+QString InsertImportedSizes(bool keepIds) {
+  QStringList columns = SizeNames();
+  if (keepIds) columns.prepend("id");
+  return "INSERT INTO \"Размеры\" (" + Joined(columns, "") + ") VALUES (" +
+         QStringList(columns.size(), "?").join(", ") + ")" + (keepIds ? "" : " RETURNING id");
+}
+
+QString InsertImportedParts(bool keepIds) {
+  QStringList columns = PartsColumns();
+  if (keepIds) columns.prepend("ключ");
+  return "INSERT INTO \"Детали\" (" + Joined(columns, "") + ") VALUES (" +
+         QStringList(columns.size(), "?").join(", ") + ")";
 }
 
 }  // namespace virdal::schema

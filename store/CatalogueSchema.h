@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <map>
+#include <optional>
 #include <vector>
 
 namespace virdal::schema {
@@ -26,19 +28,46 @@ struct Object {
 const std::vector<Object>& Objects();
 
 // The five part texts of the drawing, in the order they are read.
-inline constexpr std::array<const char*, 5> kPartTextColumns = {
+inline constexpr std::array<const char*, 5> kDrawingTextColumns = {
     "обозначение_детали", "наименование_детали", "наименование_и_марка_материала", "код_материала",
     "масса_детали"};
 
+// What a database holds under one of the catalogue's names, as its kind of
+// database tells it.
+struct FoundColumn {
+  QString name;
+  QString declared;                // the type as the database names it
+  std::optional<ColumnType> type;  // what that type holds; nothing when no catalogue type
+  bool autoAssigned = false;       // values given by the database (autoincrement, identity)
+};
+struct FoundObject {
+  bool isView = false;
+  std::vector<FoundColumn> columns;
+};
+
+// Refuses a database that is not a catalogue: compares `found` (by object
+// name; an object missing from it is not in the database) with Objects() and
+// throws CatalogueError naming the first problems: "`subject` не является
+// каталогом сверл: …. `unchanged`".
+void CheckObjects(const std::map<QString, FoundObject>& found, const QString& subject,
+                  const QString& unchanged);
+
 QStringList SqliteStatements();
 QStringList SqliteTriggerStatements(bool ifNotExists);
-QString SqliteCountIndex();
 QStringList PostgresStatements();
 QStringList PostgresTriggerStatements();
 
-QString SelectSizesById();                   // р1 … р14 of the row id = ?
-QString InsertSizes(bool postgres);          // 14 values; returns id
-QString InsertParts();                       // the eight columns of a new drill
-QString SelectPartTextsById(bool postgres);  // kPartTextColumns of the parts row id = ?
+QString SelectDrillList();      // the entry text and the id text of every parts row, in ключ order
+QString SelectSizesById();      // р1 … р14 of the row id = ?
+QString InsertSizes();          // 14 values; returns id
+QString InsertParts();          // the eight columns of a new drill
+QString CountSizes();           // the rows of Размеры
+QString CountFirstRows();       // 0 when both tables are empty
+QString SelectPartTextsById();  // kPartTextColumns of the parts row id = ?
+QString SelectDrillTable();     // every column of Запрос1, in ключ order
+// An import's rows: every column of the table but the one the database
+// assigns, unless `keepIds`; the sizes insert returns the new id then.
+QString InsertImportedSizes(bool keepIds);
+QString InsertImportedParts(bool keepIds);
 
 }  // namespace virdal::schema

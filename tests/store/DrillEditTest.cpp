@@ -53,13 +53,13 @@ class DrillEdits : public ::testing::TestWithParam<Backend> {
       u.setPath("/" + name);
       where = u.toString();
     }
-    Catalogue make(where, password);
-    make.appendDrill(CalculateSizes(2.5, 14));  // р5 = 7,5
+    const auto make = OpenCatalogue(where, {password});
+    make->appendDrill(CalculateSizes(2.5, 14));  // р5 = 7,5
     key = Raw("SELECT \"ключ\" FROM \"Детали\"").toLongLong();
   }
 
   bool postgres() const { return GetParam() == Backend::Postgres; }
-  std::unique_ptr<Catalogue> Open() const { return std::make_unique<Catalogue>(where, password); }
+  std::unique_ptr<Catalogue> Open() const { return OpenCatalogue(where, {password}); }
 
   void OnServer(const QString& dbName, const std::function<void(QSqlDatabase&)>& fn) const {
     const QString conn = "raw-" + dbName;
@@ -241,9 +241,9 @@ TEST_P(DrillEdits, EditWaitingForAnotherWriterSeesItsChange) {
     Sql(other, "UPDATE \"Запрос1\" SET \"р5\" = 7.3");
     std::thread editor([&] {
       try {
-        Catalogue a(where, password);
+        const auto a = OpenCatalogue(where, {password});
         started = true;
-        a.updateDrill(seenByA, {{"р5", 7.25}});
+        a->updateDrill(seenByA, {{"р5", 7.25}});
         outcome = "written";
       } catch (const DrillChangedError&) {
         outcome = "refused";
@@ -278,13 +278,13 @@ TEST_P(DrillEdits, EditGivesUpOnARowHeldTooLong) {
   CatalogueOptions quick;
   quick.password = password;
   quick.busyTimeoutMs = 300;
-  Catalogue a(where, quick);
+  const auto a = OpenCatalogue(where, quick);
   std::string message;
   OnCatalogue([&](QSqlDatabase& other) {
     Sql(other, postgres() ? "BEGIN" : "BEGIN IMMEDIATE");
     Sql(other, "UPDATE \"Детали\" SET \"масса_детали\" = '0,130'");
     try {
-      a.updateDrill(seenByA, {{"р5", 7.25}});
+      a->updateDrill(seenByA, {{"р5", 7.25}});
       message = "(written)";
     } catch (const CatalogueError& e) {
       message = e.what();

@@ -143,24 +143,24 @@ QProcessEnvironment WithPassword(const QString& password) {
 }  // namespace
 
 TEST_F(PostgresCatalogue, SchemaDesignsListAndViewTriggers) {
-  Catalogue c(where, server.password);
-  EXPECT_TRUE(c.created());
-  EXPECT_TRUE(c.isPostgres());
-  EXPECT_TRUE(c.isEmpty());
+  const auto c = OpenCatalogue(where, {server.password});
+  EXPECT_TRUE(c->created());
+  EXPECT_TRUE(c->isPostgres());
+  EXPECT_TRUE(c->isEmpty());
   const Sizes s = CalculateSizes(5.2, 14);  // р5 = 15.600000000000001 exactly
-  const DesignedDrill a = c.appendDrill(s);
-  const DesignedDrill b = c.appendDrill(CalculateSizes(10, 50));
+  const DesignedDrill a = c->appendDrill(s);
+  const DesignedDrill b = c->appendDrill(CalculateSizes(10, 50));
   EXPECT_EQ(a.designation, "000.000-01");
   EXPECT_EQ(b.designation, "000.000-02");
-  EXPECT_EQ(c.loadDrillForDrawing(a.id).sizes, s);
-  EXPECT_EQ(c.loadDrillForDrawing(b.id).texts.наименование_и_марка_материала, "Сталь 9ХС");
-  EXPECT_EQ(c.sizeTexts(b.id)[2], "52,63");
-  const auto list = c.drillList();
+  EXPECT_EQ(c->loadDrillForDrawing(a.id).sizes, s);
+  EXPECT_EQ(c->loadDrillForDrawing(b.id).texts.наименование_и_марка_материала, "Сталь 9ХС");
+  EXPECT_EQ(c->sizeTexts(b.id)[2], "52,63");
+  const auto list = c->drillList();
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[1].idText, QString::number(b.id));
   EXPECT_EQ(list[1].text, "000.000-02  Сверло");
 
-  QSqlDatabase db = c.database();
+  QSqlDatabase db = c->database();
   Sql(db, "UPDATE \"Запрос1\" SET \"обозначение_детали\" = 'АБВ.001', \"р14\" = 0.75 WHERE id = ?",
       {a.id});
   EXPECT_EQ(
@@ -182,31 +182,31 @@ TEST_F(PostgresCatalogue, SchemaDesignsListAndViewTriggers) {
 
   // Opened again: checked, not created; the next id is new, the designation
   // counts rows.
-  Catalogue again(where, server.password);
-  EXPECT_FALSE(again.created());
-  const DesignedDrill n = again.appendDrill(s);
+  const auto again = OpenCatalogue(where, {server.password});
+  EXPECT_FALSE(again->created());
+  const DesignedDrill n = again->appendDrill(s);
   EXPECT_GT(n.id, b.id);
   EXPECT_EQ(n.designation, "000.000-02");
 }
 
 TEST_F(PostgresCatalogue, FailedPartsRowLeavesNothing) {
-  Catalogue c(where, server.password);
-  QSqlDatabase db = c.database();
+  const auto c = OpenCatalogue(where, {server.password});
+  QSqlDatabase db = c->database();
   Sql(db, "ALTER TABLE \"Детали\" ADD CONSTRAINT refuse CHECK (\"№_чертежа\" < 0) NOT VALID");
-  EXPECT_THROW(c.appendDrill(CalculateSizes(2.5, 14)), CatalogueError);
+  EXPECT_THROW(c->appendDrill(CalculateSizes(2.5, 14)), CatalogueError);
   EXPECT_EQ(Sql(db, "SELECT count(*) FROM \"Размеры\"").toInt(), 0);
   Sql(db, "ALTER TABLE \"Детали\" DROP CONSTRAINT refuse");
-  EXPECT_EQ(c.appendDrill(CalculateSizes(2.5, 14)).designation, "000.000-01");
+  EXPECT_EQ(c->appendDrill(CalculateSizes(2.5, 14)).designation, "000.000-01");
 }
 
 TEST_F(PostgresCatalogue, RowsWrittenWithTheirOwnIdsThenANewDrill) {
-  Catalogue c(where, server.password);
-  QSqlDatabase db = c.database();
+  const auto c = OpenCatalogue(where, {server.password});
+  QSqlDatabase db = c->database();
   Sql(db, "INSERT INTO \"Размеры\" (id, \"р1\") VALUES (500, 1.5)");
   Sql(db, "INSERT INTO \"Детали\" (\"ключ\", id) VALUES (700, 500)");
-  EXPECT_FALSE(c.isEmpty());
-  c.syncIdentities();
-  const DesignedDrill d = c.appendDrill(CalculateSizes(2.5, 14));
+  EXPECT_FALSE(c->isEmpty());
+  c->syncIdentities();
+  const DesignedDrill d = c->appendDrill(CalculateSizes(2.5, 14));
   EXPECT_EQ(d.id, 501);
   EXPECT_EQ(Sql(db, "SELECT \"ключ\" FROM \"Детали\" WHERE id = 501").toInt(), 701);
   EXPECT_EQ(d.designation, "000.000-02");
@@ -229,8 +229,8 @@ TEST_F(PostgresCatalogue, PartialOrWrongSchemaIsRefusedUnchanged) {
     SCOPED_TRACE(k.name);
     const QString w = FreshDatabase(server);
     if (k.make.isEmpty()) {
-      Catalogue made(w, server.password);
-      QSqlDatabase db = made.database();
+      const auto made = OpenCatalogue(w, {server.password});
+      QSqlDatabase db = made->database();
       if (std::string(k.name) == "view is a table") {
         Sql(db, "DROP VIEW \"Запрос1\"");
         Sql(db, "CREATE TABLE \"Запрос1\" (\"ключ\" integer)");
@@ -255,7 +255,7 @@ TEST_F(PostgresCatalogue, PartialOrWrongSchemaIsRefusedUnchanged) {
       for (const QString& sql : k.make) Sql(db, sql);
     });
     const QString before = dump();
-    const std::string m = Message([&] { Catalogue c(w, server.password); });
+    const std::string m = Message([&] { const auto c = OpenCatalogue(w, {server.password}); });
     EXPECT_NE(m.find(k.fragment), std::string::npos) << m;
     EXPECT_EQ(dump(), before);
   }
@@ -293,8 +293,8 @@ TEST_F(PostgresCatalogue, PasswordFromTheUsualPlacesAndNeverShown) {
       qputenv("PGPASSWORD", k.pgpassword);
     qputenv("PGPASSFILE", k.pgpassfile);
     const std::string m = Message([&] {
-      Catalogue c(where, k.setting);
-      c.drillList();
+      const auto c = OpenCatalogue(where, {k.setting});
+      c->drillList();
     });
     if (k.works) {
       EXPECT_EQ(m, "(no error)");
@@ -309,7 +309,7 @@ TEST_F(PostgresCatalogue, PasswordFromTheUsualPlacesAndNeverShown) {
   // A password written into the address is used but never repeated.
   QUrl u(where);
   u.setPassword(wrong);
-  const std::string m = Message([&] { Catalogue c(u.toString()); });
+  const std::string m = Message([&] { const auto c = OpenCatalogue(u.toString()); });
   EXPECT_NE(m.find("пароль"), std::string::npos) << m;
   EXPECT_EQ(m.find(wrong.toStdString()), std::string::npos) << m;
 
@@ -326,7 +326,7 @@ TEST_F(PostgresCatalogue, PasswordFromTheUsualPlacesAndNeverShown) {
 }
 
 TEST_F(PostgresCatalogue, EightDesignersLoseNothing) {
-  { Catalogue c(where, server.password); }
+  { const auto c = OpenCatalogue(where, {server.password}); }
   std::vector<std::unique_ptr<QProcess>> workers;
   for (int k = 1; k <= 8; ++k) {
     workers.push_back(std::make_unique<QProcess>());
@@ -340,8 +340,8 @@ TEST_F(PostgresCatalogue, EightDesignersLoseNothing) {
     Collect(QString::fromUtf8(w->readAllStandardOutput()), reported);
   }
   EXPECT_EQ(reported.size(), 1600u);
-  Catalogue c(where, server.password);
-  QSqlDatabase db = c.database();
+  const auto c = OpenCatalogue(where, {server.password});
+  QSqlDatabase db = c->database();
   EXPECT_EQ(Sql(db, "SELECT count(*) FROM \"Размеры\"").toInt(), 1600);
   ExpectWholeDrills(db, reported);
 }
@@ -364,9 +364,9 @@ TEST(PostgresFaults, ServerStoppedMidRunThenRestarted) {
   const Server own{ReadLine(state.filePath("url")), ReadLine(state.filePath("password"))};
   const QString where = own.url;
 
-  Catalogue c(where, own.password);
-  c.appendDrill(CalculateSizes(2.5, 14));
-  Catalogue idle(where, own.password);  // not used while the server is down
+  const auto c = OpenCatalogue(where, {own.password});
+  c->appendDrill(CalculateSizes(2.5, 14));
+  const auto idle = OpenCatalogue(where, {own.password});  // not used while the server is down
 
   QProcess worker;
   worker.setProcessEnvironment(WithPassword(own.password));
@@ -382,13 +382,13 @@ TEST(PostgresFaults, ServerStoppedMidRunThenRestarted) {
   Collect(QString::fromUtf8(worker.readAllStandardOutput()), reported);
   EXPECT_GT(reported.size(), 0u);
 
-  const std::string down = Message([&] { c.appendDrill(CalculateSizes(3, 20)); });
+  const std::string down = Message([&] { c->appendDrill(CalculateSizes(3, 20)); });
   EXPECT_NE(down.find("связ"), std::string::npos) << down;
 
   ASSERT_TRUE(script("restart"));
-  EXPECT_FALSE(idle.drillList().empty());
-  const DesignedDrill after = c.appendDrill(CalculateSizes(3, 20));
+  EXPECT_FALSE(idle->drillList().empty());
+  const DesignedDrill after = c->appendDrill(CalculateSizes(3, 20));
   EXPECT_GT(after.id, 0);
-  ExpectWholeDrills(c.database(), reported);
-  EXPECT_EQ(c.loadDrillForDrawing(after.id).sizes, CalculateSizes(3, 20));
+  ExpectWholeDrills(c->database(), reported);
+  EXPECT_EQ(c->loadDrillForDrawing(after.id).sizes, CalculateSizes(3, 20));
 }

@@ -16,12 +16,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    virdal::Catalogue catalogue(QString::fromUtf8(argv[1]));
+    const auto catalogue = virdal::OpenCatalogue(QString::fromUtf8(argv[1]));
     const int count = std::atoi(argv[2]);
     const double first = std::atof(argv[3]);
     for (int i = 0; i < count; ++i) {
       const double diameter = first + i * 0.001;
-      const virdal::DesignedDrill d = catalogue.appendDrill(virdal::CalculateSizes(diameter, 10));
+      const virdal::DesignedDrill d = catalogue->appendDrill(virdal::CalculateSizes(diameter, 10));
       std::printf("%d %.17g\n", d.id, diameter);
       std::fflush(stdout);
     }
