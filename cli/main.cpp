@@ -1,6 +1,7 @@
 // virdal-cli: the program's jobs without windows.
 
 #include "Command.h"
+#include "OpenCatalogue.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -100,7 +101,8 @@ int IntOption(const Context& ctx, const QString& name) {
 std::unique_ptr<Catalogue> OpenCatalogue(const Context& ctx) {
   CatalogueOptions options;
   options.notify = [](const CatalogueNotice& notice) { Err(notice.text + "\n"); };
-  return virdal::OpenCatalogue(ctx.db, options);
+  // No one to ask for a password here: PGPASSWORD or the password file.
+  return virdal::OpenCatalogue(ctx.db, options, PasswordPrompt{});
 }
 
 void Out(const QString& text) {

@@ -13,9 +13,8 @@
 #include "Unit2.h"
 #include "Unit5.h"
 
-#if defined(VIRDAL_HAVE_MDB_IMPORT)
-#include "MdbImport.h"
-#endif
+#include "ImportCatalogue.h"
+#include "OpenCatalogue.h"
 
 #include "WindowLook.h"
 
@@ -474,23 +473,11 @@ void TForm4::ComboBox1Change() {
 }
 
 void TForm4::OpenCatalogue() {
-  const QString where = DatabaseSetting();
-  try {
-    catalogue_ = virdal::OpenCatalogue(where);
-  } catch (const CatalogueError& e) {
-    // A PostgreSQL server that wants a password that neither PGPASSWORD nor
-    // the password file gives: ask for it; it is kept for this connection only.
-    const QString message = QString::fromUtf8(e.what());
-    const bool server = where.startsWith("postgresql://") || where.startsWith("postgres://");
-    if (!server || !(message.contains("password", Qt::CaseInsensitive) || message.contains("парол")))
-      throw;
-    const std::optional<QString> password =
-        AskPassword(this, QUrl(where).toDisplayString(QUrl::RemovePassword));
-    if (!password || password->isEmpty()) throw;
-    CatalogueOptions options;
-    options.password = *password;
-    catalogue_ = virdal::OpenCatalogue(where, options);
-  }
+  // A PostgreSQL server that wants a password that neither PGPASSWORD nor the
+  // password file gives is asked for it; it is kept for this connection only.
+  catalogue_ = virdal::OpenCatalogue(
+      DatabaseSetting(), CatalogueOptions{},
+      [this](const QString& where, CatalogueError::Reason) { return AskPassword(this, where); });
 }
 
 Catalogue& TForm4::Connection() {
@@ -611,33 +598,39 @@ void TForm4::N8Click() {
                                          QStringLiteral("Каталог Access (*.mdb);;Все файлы (*)"));
   if (path.isEmpty()) return;
   Guarded([&] {
-    Catalogue& catalogue = Connection();
-    bool append = false;
-    if (!catalogue.isEmpty()) {
-      if (!AskConfirmation(this, QStringLiteral("В каталоге уже есть сверла. Добавить к ним сверла "
-                                                "из файла %1? Сверла получат новые номера.")
-                                     .arg(QDir::toNativeSeparators(path))))
-        return;
-      append = true;
-    }
     QProgressDialog progress(QStringLiteral("Импорт каталога…"), QString(), 0, 0, this);
     progress.setWindowTitle(QString::fromUtf8(kApplicationTitle));
     progress.setWindowModality(Qt::WindowModal);
     progress.setCancelButton(nullptr);
     progress.setMinimumDuration(300);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    MdbImportCounts counts;
+    std::optional<ImportCounts> imported;
     try {
-      counts = ImportMdb(catalogue, path, append, [&](qint64 done, qint64 total) {
-        progress.setMaximum(int(std::min<qint64>(total, INT_MAX)));
-        progress.setValue(int(std::min<qint64>(done, INT_MAX)));
-      });
+      imported = ImportCatalogue(
+          path, [&]() -> Catalogue& { return Connection(); },
+          [&](bool empty) -> std::optional<bool> {
+            if (empty) return false;
+            QApplication::restoreOverrideCursor();
+            const bool yes = AskConfirmation(
+                this, QStringLiteral("В каталоге уже есть сверла. Добавить к ним сверла "
+                                     "из файла %1? Сверла получат новые номера.")
+                          .arg(QDir::toNativeSeparators(path)));
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            if (!yes) return std::nullopt;
+            return true;
+          },
+          [&](qint64 done, qint64 total) {
+            progress.setMaximum(int(std::min<qint64>(total, INT_MAX)));
+            progress.setValue(int(std::min<qint64>(done, INT_MAX)));
+          });
     } catch (...) {
       QApplication::restoreOverrideCursor();
       throw;
     }
     QApplication::restoreOverrideCursor();
     progress.reset();
+    if (!imported) return;
+    const ImportCounts& counts = *imported;
     QString note = QStringLiteral("Из файла %1 импортировано строк размеров: %2, строк деталей: %3.")
                        .arg(QDir::toNativeSeparators(path))
                        .arg(counts.sizesRows)

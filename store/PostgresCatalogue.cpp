@@ -1,8 +1,12 @@
 #include "PostgresCatalogue.h"
 
+#include <QDeadlineTimer>
+#include <QRegularExpression>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUrl>
 #include <QVariant>
+#include <libpq-fe.h>
 
 #include "CatalogueSchema.h"
 #include "SqlSteps.h"
@@ -26,6 +30,97 @@ constexpr const char* kLockNotAvailable = "55P03";
 
 // The lock a database's first connection holds while it creates the schema.
 constexpr const char* kCreationLock = "SELECT pg_advisory_xact_lock(73550001)";
+
+// SQLSTATEs of a refused connection: invalid_password (the password given
+// was wrong, or the user does not exist) and invalid_catalog_name (no such
+// database).
+constexpr const char* kInvalidPassword = "28P01";
+constexpr const char* kNoSuchDatabase = "3D000";
+
+constexpr int kConnectTimeoutSeconds = 10;
+
+// The parameters of a connection, as Qt's driver and libpq both take them.
+struct Connection {
+  QString host;
+  int port = 5432;
+  QString database;
+  QString user;
+  QString password;  // empty: libpq's usual places
+};
+
+// What the server said to a connection that failed, in the client library's
+// own terms: whether it asked for a password that none of the usual places
+// gave, and the SQLSTATE of its refusal (empty when it gave none). Qt's
+// driver keeps nothing of a failed connection, so the server is asked again
+// with the same parameters, with libpq reporting errors by their SQLSTATE.
+struct Refusal {
+  bool needsPassword = false;
+  QString sqlState;
+};
+
+Refusal AskServer(const Connection& c) {
+  const QByteArray host = c.host.toUtf8(), port = QByteArray::number(c.port),
+                   database = c.database.toUtf8(), user = c.user.toUtf8(),
+                   password = c.password.toUtf8(),
+                   timeout = QByteArray::number(kConnectTimeoutSeconds);
+  std::vector<const char*> keys = {"host", "port", "dbname", "user", "connect_timeout"};
+  std::vector<const char*> values = {host.constData(), port.constData(), database.constData(),
+                                     user.constData(), timeout.constData()};
+  if (!password.isEmpty()) {
+    keys.push_back("password");
+    values.push_back(password.constData());
+  }
+  keys.push_back(nullptr);
+  values.push_back(nullptr);
+  PGconn* conn = PQconnectStartParams(keys.data(), values.data(), 0);
+  Refusal refusal;
+  if (!conn) return refusal;
+  // Errors are written as "SEVERITY:  SQLSTATE" from here on.
+  PQsetErrorVerbosity(conn, PQERRORS_SQLSTATE);
+  const QDeadlineTimer deadline(kConnectTimeoutSeconds * 1000 + 1000);
+  PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
+  while (PQstatus(conn) != CONNECTION_BAD && polling != PGRES_POLLING_OK &&
+         polling != PGRES_POLLING_FAILED && !deadline.hasExpired()) {
+    polling = PQconnectPoll(conn);
+    if (polling == PGRES_POLLING_READING || polling == PGRES_POLLING_WRITING) QThread::usleep(500);
+  }
+  if (PQstatus(conn) != CONNECTION_OK) {
+    refusal.needsPassword = PQconnectionNeedsPassword(conn) != 0;
+    static const QRegularExpression state(QStringLiteral(":  ([0-9A-Z]{5})\\n"));
+    const QRegularExpressionMatch m = state.match(QString::fromUtf8(PQerrorMessage(conn)));
+    if (m.hasMatch()) refusal.sqlState = m.captured(1);
+  }
+  PQfinish(conn);
+  return refusal;
+}
+
+// The failure of a connection the server refused, by what it said; `shown`
+// is the catalogue's address in messages.
+[[noreturn]] void RefuseConnection(const QString& shown, const QSqlError& e,
+                                   const Refusal& refusal) {
+  const QString text =
+      (e.databaseText().isEmpty() ? e.driverText() : e.databaseText()).trimmed();
+  if (refusal.needsPassword)
+    throw CatalogueError(("Сервер каталога " + shown +
+                          " требует пароль, а его не дали ни адрес, ни PGPASSWORD, ни файл "
+                          "паролей PostgreSQL (в окнах программы его спрашивает программа).")
+                             .toStdString(),
+                         CatalogueError::Reason::PasswordNeeded);
+  if (refusal.sqlState == kInvalidPassword)
+    throw CatalogueError(("Сервер каталога " + shown +
+                          " не принял пользователя или пароль. Проверьте имя пользователя в "
+                          "адресе и пароль (его спрашивает программа; он же берётся из "
+                          "PGPASSWORD или из файла паролей PostgreSQL).")
+                             .toStdString(),
+                         CatalogueError::Reason::PasswordRefused);
+  if (refusal.sqlState == kNoSuchDatabase)
+    throw CatalogueError(
+        ("На сервере нет базы данных или пользователя из адреса " + shown + ". " + text)
+            .toStdString());
+  throw CatalogueError(("Нет связи с сервером каталога " + shown +
+                        ": не удалось подключиться к каталогу. " + text)
+                           .toStdString());
+}
 
 }  // namespace
 
@@ -51,14 +146,19 @@ void PostgresCatalogue::open(QSqlDatabase& db, bool check) {
     throw CatalogueError(("Адрес каталога " + Quote(displayName()) +
                           " не понят; нужен вид postgresql://ПОЛЬЗОВАТЕЛЬ@СЕРВЕР:ПОРТ/БАЗА")
                              .toStdString());
-  db.setHostName(url.host());
-  db.setPort(url.port(5432));
-  db.setDatabaseName(dbName);
-  db.setUserName(url.userName());
-  const QString password = !options_.password.isEmpty() ? options_.password : url.password();
-  db.setPassword(password);  // empty: libpq looks in PGPASSWORD and the password file
-  db.setConnectOptions("connect_timeout=10");
-  if (!db.open()) fail(db.lastError(), "подключиться к каталогу");
+  Connection c;
+  c.host = url.host();
+  c.port = url.port(5432);
+  c.database = dbName;
+  c.user = url.userName();
+  c.password = !options_.password.isEmpty() ? options_.password : url.password();
+  db.setHostName(c.host);
+  db.setPort(c.port);
+  db.setDatabaseName(c.database);
+  db.setUserName(c.user);
+  db.setPassword(c.password);  // empty: libpq looks in PGPASSWORD and the password file
+  db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(kConnectTimeoutSeconds));
+  if (!db.open()) RefuseConnection(Quote(displayName()), db.lastError(), AskServer(c));
   try {
     Exec(db, "SET client_min_messages TO warning");
   } catch (const SqlFailure& f) {
@@ -267,19 +367,11 @@ void PostgresCatalogue::setNextIds(QSqlDatabase& db, qint64 sizesAtLeast) {
 
 QString PostgresCatalogue::describe(const QSqlError& e, const QString& doing) const {
   const QString shown = Quote(displayName());
-  const QString text = e.databaseText().isEmpty() ? e.driverText() : e.databaseText();
-  if (!connection().isOpen() || e.type() == QSqlError::ConnectionError) {
-    const QString t = text.trimmed();
-    if (t.contains("password") || t.contains("парол"))
-      return "Сервер каталога " + shown +
-             " не принял пользователя или пароль. Проверьте имя пользователя в адресе "
-             "и пароль (его спрашивает программа; он же берётся из PGPASSWORD или "
-             "из файла паролей PostgreSQL).";
-    if (t.contains("does not exist") || t.contains("не существует"))
-      return "На сервере нет базы данных или пользователя из адреса " + shown + ". " + t;
-    return "Нет связи с сервером каталога " + shown + ": не удалось " + doing + ". " + t;
-  }
-  return "Не удалось " + doing + " " + shown + ": " + text.trimmed();
+  const QString text =
+      (e.databaseText().isEmpty() ? e.driverText() : e.databaseText()).trimmed();
+  if (!connection().isOpen() || e.type() == QSqlError::ConnectionError)
+    return "Нет связи с сервером каталога " + shown + ": не удалось " + doing + ". " + text;
+  return "Не удалось " + doing + " " + shown + ": " + text;
 }
 
 }  // namespace virdal
