@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds into build/ and runs every test.
+# Installs what is missing, builds into build/ (or $VIRDAL_BUILD_DIR, as
+# scripts/build.sh does) and runs every test; arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 scripts/build.sh
-cd build
+cd "${VIRDAL_BUILD_DIR:-build}"
 ctest --output-on-failure -j"$(nproc)" "$@"

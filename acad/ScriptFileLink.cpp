@@ -1,11 +1,12 @@
 #include "ScriptFileLink.h"
 
+#include "Cp1251.h"
 #include "Utf8.h"
+#include "WriteFile.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -41,23 +42,6 @@ std::uint32_t NextCodePoint(std::string_view t, std::size_t& i) {
   return cp;
 }
 
-// Windows-1251 bytes 0x80 … 0xBF; 0x98 has no character.
-constexpr char16_t kCp1251High[64] = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409,
-    0x2039, 0x040A, 0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x0000, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0,
-    0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB,
-    0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6,
-    0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
-
-int Cp1251Byte(std::uint32_t cp) {
-  if (cp < 0x80) return static_cast<int>(cp);
-  if (cp >= 0x0410 && cp <= 0x044F) return static_cast<int>(0xC0 + (cp - 0x0410));
-  for (int k = 0; k < 64; ++k)
-    if (kCp1251High[k] != 0 && kCp1251High[k] == cp) return 0x80 + k;
-  return -1;
-}
-
 }  // namespace
 
 std::string ScriptFileLines(std::string_view script) {
@@ -81,7 +65,7 @@ std::string Utf8ToCp1251(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t at = i;
     const std::uint32_t cp = NextCodePoint(text, i);
-    const int byte = Cp1251Byte(cp);
+    const int byte = UnicodeToCp1251(cp);
     if (byte < 0)
       throw std::invalid_argument("Символ " + CodePointName(cp) + " «" +
                                   std::string(text.substr(at, i - at)) +
@@ -121,27 +105,6 @@ std::string ScriptFileBytes(std::string_view script, ScriptFileEncoding encoding
       return "\xEF\xBB\xBF" + lines;
     }
   }
-}
-
-void WriteFileReplacing(const std::string& path, std::string_view bytes) {
-  const fs::path target = PathOf(path);
-  fs::path temp = target;
-  temp += ".tmp";
-  const auto fail = [&](const std::string& why) {
-    std::error_code ec;
-    fs::remove(temp, ec);
-    throw std::runtime_error("Не удалось записать файл «" + path + "»: " + why);
-  };
-  {
-    std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-    if (!f) fail("файл не открывается для записи");
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    f.flush();
-    if (!f) fail("ошибка записи");
-  }
-  std::error_code ec;
-  fs::rename(temp, target, ec);
-  if (ec) fail(ec.message());
 }
 
 ScriptFileLink::ScriptFileLink(std::string folder, std::string baseName,

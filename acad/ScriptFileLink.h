@@ -40,11 +40,6 @@ std::string ScriptFileBytes(std::string_view script,
 // character that has no place in it.
 std::string Utf8ToCp1251(std::string_view text);
 
-// Writes `bytes` to the file at `path` (UTF-8) through a temporary file in the
-// same folder, so that a failed write leaves no half-written file. Throws
-// std::runtime_error with a message naming the file.
-void WriteFileReplacing(const std::string& path, std::string_view bytes);
-
 class ScriptFileLink : public CadLink {
  public:
   // `folder` (UTF-8) must exist when the script is sent; `baseName` is the

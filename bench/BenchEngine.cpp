@@ -6,6 +6,7 @@
 #include "Interpreter.h"
 #include "SizeCalculation.h"
 #include "Template.h"
+#include "TextMetrics.h"
 
 #include <benchmark/benchmark.h>
 
@@ -74,5 +75,26 @@ void BM_EngineWriteDxf(benchmark::State& state) {
 BENCHMARK(BM_EngineWriteDxf)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// Every text of the reference drill's sheet laid out in the drafting font
+// (what a sheet check measures), the font already read.
+void BM_EngineLayoutSheetTexts(benchmark::State& state) {
+  cad::Drawing d = cad::MakeTemplate();
+  cad::RunScript(d, Script());
+  cad::DraftingFont();
+  for (auto _ : state) {
+    std::size_t runs = 0;
+    for (const cad::Entity& e : d.entities) runs += cad::LayoutEntityTexts(d, e).runs.size();
+    benchmark::DoNotOptimize(runs);
+  }
+}
+BENCHMARK(BM_EngineLayoutSheetTexts)->Unit(benchmark::kMicrosecond);
+
+// Reading the drafting font file: its metrics and outlines, once a run.
+void BM_EngineReadDraftingFont(benchmark::State& state) {
+  const std::string path = cad::FindDraftingFont();
+  for (auto _ : state) benchmark::DoNotOptimize(cad::Font(path).capHeight());
+}
+BENCHMARK(BM_EngineReadDraftingFont)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

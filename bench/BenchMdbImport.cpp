@@ -15,9 +15,9 @@ using namespace virdal;
 
 namespace {
 
-// The fixture beside the project: ../shared/fixtures from the project root.
+// The test data's fixture (tests/data).
 QString FixturePath() {
-  return QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath("../../shared/fixtures/sverla.mdb");
+  return QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath("../tests/data/sverla.mdb");
 }
 
 void BM_ReadFixture(benchmark::State& state) {

@@ -4,10 +4,12 @@
 // drawing standards.
 
 #include "Model.h"
+#include "TextMetrics.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <tuple>
 
 namespace virdal::cad {
@@ -15,7 +17,7 @@ namespace virdal::cad {
 namespace {
 
 constexpr double kArrowHalfWidth = 1.0 / 6.0;  // of the arrow length
-constexpr double kCharWidth = 0.7;              // of the text height, for the fit test
+constexpr double kCharWidth = 0.7;              // of the text height, without the font
 
 Point Perp(Point v) { return {-v.y, v.x}; }
 double Dot(Point a, Point b) { return a.x * b.x + a.y * b.y; }
@@ -28,6 +30,7 @@ Point Unit(Point v) {
 struct Builder {
   const DimStyle& style;
   std::vector<Entity> out;
+  double textWidthFactor = 1;  // of the style's text style
 
   Entity base(int colour) const {
     Entity e;
@@ -64,8 +67,14 @@ struct Builder {
   }
 };
 
-// Rough width of a text, for deciding whether it fits between the arrows.
-double TextWidth(const std::string& raw, double height) {
+// Width of a dimension text in the drafting font, for deciding whether it
+// fits between the arrows and how long its shelf is; a rough width when the
+// font cannot be read (the drawing is still made).
+double TextWidth(const std::string& raw, double height, double widthFactor) {
+  try {
+    return MTextAdvance(raw, height, widthFactor);
+  } catch (const FontError&) {
+  }
   double w = 0;
   for (const MTextRun& r : ParseMText(raw, height)) {
     auto chars = [](const std::string& s) {
@@ -79,7 +88,7 @@ double TextWidth(const std::string& raw, double height) {
     else
       w += chars(r.text) * r.heightFactor;
   }
-  return w * height * kCharWidth;
+  return w * height * kCharWidth * widthFactor;
 }
 
 // A rotation that keeps the text readable (never upside down): in (-90, 90].
@@ -105,7 +114,7 @@ void LinearGeometry(Builder& g, Point p1, Point p2, Point u, Point location, con
   }
   const double len = Distance(d1, d2);
   const Point along = len > 1e-12 ? Unit(d2 - d1) : u;
-  const double textWidth = TextWidth(text, st.textHeight);
+  const double textWidth = TextWidth(text, st.textHeight, g.textWidthFactor);
   const bool arrowsInside = len >= 2.4 * st.arrowSize;
   const bool textInside = arrowsInside && len >= textWidth + 2.2 * st.arrowSize;
   if (arrowsInside) {
@@ -148,7 +157,7 @@ void RadiusGeometry(Builder& g, const Dimension& dim, const std::string& text) {
   const double r = Distance(c, a);
   const Point out = Unit(a - c);
   const Point L = dim.location;
-  const double textWidth = TextWidth(text, st.textHeight);
+  const double textWidth = TextWidth(text, st.textHeight, g.textWidthFactor);
   const bool outside = Distance(c, L) > r;
   if (outside) {
     // Leader from the arc out to the text, arrow on the arc pointing at it
@@ -232,6 +241,7 @@ std::vector<Entity> DimensionGeometry(const Drawing& d, const Dimension& dim) {
   DimStyle st = found ? *found : kDefault;
   if (st.textStyle.empty()) st.textStyle = d.currentTextStyle;
   Builder g{st, {}};
+  if (const TextStyle* ts = d.findTextStyle(st.textStyle); ts && ts->widthFactor > 0) g.textWidthFactor = ts->widthFactor;
   const std::string text = DimensionText(d, dim);
   switch (dim.kind) {
     case DimKind::Linear:
@@ -262,7 +272,7 @@ std::vector<Entity> DimensionGeometry(const Drawing& d, const Dimension& dim) {
       }
       Arc arc{v, r, s, e};
       const double span = ArcSpan(arc);
-      const double arcLength = r * span * 3.14159265358979323846 / 180.0;
+      const double arcLength = r * span * std::numbers::pi / 180.0;
       Entity e0 = g.base(st.dimLineColour);
       const Point ps = ArcStart(arc), pe = ArcEnd(arc);
       if (arcLength >= 2.4 * st.arrowSize) {
@@ -271,7 +281,7 @@ std::vector<Entity> DimensionGeometry(const Drawing& d, const Dimension& dim) {
         g.arrow(ps, Direction(s + 90));
         g.arrow(pe, Direction(e - 90));
       } else {
-        const double extra = 2 * st.arrowSize / r * 180.0 / 3.14159265358979323846;
+        const double extra = 2 * st.arrowSize / r * 180.0 / std::numbers::pi;
         e0.shape = Arc{v, r, NormalAngle(s - extra), NormalAngle(e + extra)};
         g.out.push_back(std::move(e0));
         g.arrow(ps, Direction(s - 90));

@@ -20,8 +20,9 @@ class DxfError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Writes the drawing to `path` (UTF-8). The file is written beside it first
-// and renamed into place, so a failure leaves an existing file as it was.
+// Writes the drawing to `path` (UTF-8) through a new temporary file renamed
+// over it (WriteFileReplacing): a failure leaves an existing file as it was
+// and throws DxfError with the message of every file the program writes.
 void WriteDxf(const Drawing& drawing, const std::string& path);
 
 // Reads a DXF file: layers, line types, text styles, dimension styles,

@@ -1,6 +1,9 @@
 // DXF reader over dxflib's callbacks: the template, and drawings read back.
 
 #include "Dxf.h"
+#include "Utf8.h"
+
+#include "Ascii.h"
 
 #include <dl_creationadapter.h>
 #include <dl_dxf.h>
@@ -9,12 +12,13 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <numbers>
 
 namespace virdal::cad {
 
 namespace {
 
-constexpr double kDeg = 180.0 / 3.14159265358979323846;
+constexpr double kDeg = 180.0 / std::numbers::pi;
 
 class Reader : public DL_CreationAdapter {
  public:
@@ -30,7 +34,7 @@ class Reader : public DL_CreationAdapter {
     }
     if (object_ == "STYLE") {
       if (code == 5) styleHandle_ = value;
-      if (code == 2 && !styleHandle_.empty()) styleNames_[Upper(styleHandle_)] = text(value);
+      if (code == 2 && !styleHandle_.empty()) styleNames_[AsciiUpper(styleHandle_)] = text(value);
       return;
     }
     if (object_ != "DIMSTYLE") return;
@@ -58,7 +62,7 @@ class Reader : public DL_CreationAdapter {
       case 271: s.decimals = static_cast<int>(v); break;
       case 278: s.decimalSeparator = static_cast<char>(static_cast<int>(v)); break;
       case 340: {
-        auto it = styleNames_.find(Upper(value));
+        auto it = styleNames_.find(AsciiUpper(value));
         if (it != styleNames_.end()) s.textStyle = it->second;
         break;
       }
@@ -88,7 +92,7 @@ class Reader : public DL_CreationAdapter {
     l.colour = std::abs(a.getColor());
     if (l.colour == 0 || l.colour > 255) l.colour = 7;
     l.lineType = text(a.getLinetype());
-    const std::string lt = Upper(l.lineType);
+    const std::string lt = AsciiUpper(l.lineType);
     if (lt.empty() || lt == "BYLAYER" || lt == "CONTINUOUS") l.lineType = kLineTypeContinuous;
     l.lineWeight = a.getWidth() >= 0 ? a.getWidth() : 25;
     if (!d.findLayer(l.name)) d.layers.push_back(l);
@@ -98,7 +102,7 @@ class Reader : public DL_CreationAdapter {
   void addLinetype(const DL_LinetypeData& data) override {
     std::vector<double> dashes;
     dashes.swap(dashes_);
-    const std::string u = Upper(data.name);
+    const std::string u = AsciiUpper(data.name);
     if (u == "BYLAYER" || u == "BYBLOCK") return;
     if (u == "CONTINUOUS") dashes.clear();
     d.lineTypes.push_back({u == "CONTINUOUS" ? std::string(kLineTypeContinuous) : text(data.name),
@@ -228,27 +232,15 @@ class Reader : public DL_CreationAdapter {
   }
 
  private:
-  static std::string Upper(std::string s) {
-    for (char& c : s)
-      if (static_cast<unsigned char>(c) < 128) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-  }
 
   // Strings of files before R2007 are in the code page of their header
   // (1251 when it names none); later files are UTF-8.
   std::string text(const std::string& raw) const {
     if (utf8_) return DecodeDxfText(raw, true);
-    if (codePage_.empty() || Upper(codePage_) == "ANSI_1251") return DecodeDxfText(raw);
+    if (codePage_.empty() || AsciiUpper(codePage_) == "ANSI_1251") return DecodeDxfText(raw);
     // Other code pages: their bytes taken as Latin-1.
     std::string utf8;
-    for (unsigned char c : raw) {
-      if (c < 0x80) {
-        utf8 += static_cast<char>(c);
-      } else {
-        utf8 += static_cast<char>(0xC0 | (c >> 6));
-        utf8 += static_cast<char>(0x80 | (c & 0x3F));
-      }
-    }
+    for (unsigned char c : raw) AppendUtf8(utf8, c);
     return DecodeDxfText(utf8, true);
   }
 
@@ -287,7 +279,7 @@ class Reader : public DL_CreationAdapter {
     if (e.colour < 0 || e.colour > 256) e.colour = kColourByLayer;
     e.lineWeight = a.getWidth();
     if (e.lineWeight < -3) e.lineWeight = kWeightByLayer;
-    const std::string lt = Upper(a.getLinetype());
+    const std::string lt = AsciiUpper(a.getLinetype());
     e.lineType = lt.empty() || lt == "BYLAYER" ? kLineTypeByLayer
                  : lt == "BYBLOCK"             ? kLineTypeByBlock
                  : lt == "CONTINUOUS"          ? kLineTypeContinuous

@@ -1,10 +1,15 @@
 // DXF R2000 writer over dxflib. dxflib writes the sections, tables, entities
 // and handles; the parts it has no call for (the dimension style table with
-// named styles, DIMENSION entities with their geometry block) are written with
-// its group writer in the same file.
+// named styles, DIMENSION entities with their geometry block) or writes short
+// of what readers need (text styles without their font file, texts without
+// their oblique angle) are written with its group writer in the same file.
 
+#include "Cp1251.h"
 #include "Dxf.h"
 #include "Extents.h"
+#include "TextMetrics.h"
+#include "Utf8.h"
+#include "WriteFile.h"
 
 #include <dl_dxf.h>
 
@@ -12,10 +17,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <system_error>
 
 namespace virdal::cad {
 
@@ -23,51 +25,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kRad = kPi / 180.0;
-
-// Code page 1251, bytes 0x80 … 0xFF.
-constexpr char32_t kCp1251[128] = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
-    0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x0000, 0x2122,
-    0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6,
-    0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456,
-    0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457, 0x0410,
-    0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417, 0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D,
-    0x041E, 0x041F, 0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427, 0x0428, 0x0429, 0x042A,
-    0x042B, 0x042C, 0x042D, 0x042E, 0x042F, 0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,
-    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F, 0x0440, 0x0441, 0x0442, 0x0443, 0x0444,
-    0x0445, 0x0446, 0x0447, 0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F};
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// Next code point of UTF-8 text; malformed bytes give U+FFFD.
-char32_t NextCodePoint(const std::string& s, size_t& i) {
-  const unsigned char c = static_cast<unsigned char>(s[i++]);
-  if (c < 0x80) return c;
-  int extra = c >= 0xF0 && c < 0xF8 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
-  if (extra < 0) return 0xFFFD;
-  char32_t cp = c & (0x3F >> extra);
-  for (int k = 0; k < extra; ++k) {
-    if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
-    cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
-  }
-  return cp;
-}
 
 std::string Upper(std::string s) {
   for (char& c : s)
@@ -225,6 +182,11 @@ class Writer {
     dw_.dxfString(7, EncodeDxfText(d_.currentTextStyle));
     dw_.dxfString(9, "$DIMSTYLE");
     dw_.dxfString(2, EncodeDxfText(d_.currentDimStyle));
+    // The current dimension style's text style, which some readers take for
+    // every dimension's text.
+    dw_.dxfString(9, "$DIMTXSTY");
+    const DimStyle* dimStyle = d_.findDimStyle(d_.currentDimStyle);
+    dw_.dxfString(7, EncodeDxfText(styleName(dimStyle ? dimStyle->textStyle : std::string())));
     dw_.dxfString(9, "$LIMMIN");
     dw_.coord(10, d_.limitsMin.x, d_.limitsMin.y);
     dw_.dxfString(9, "$LIMMAX");
@@ -272,15 +234,8 @@ class Writer {
 
     const bool hasStandard = d_.findTextStyle("Standard") != nullptr;
     dw_.tableStyle(static_cast<int>(d_.textStyles.size()) + (hasStandard ? 0 : 1));
-    if (!hasStandard) {
-      styleHandles_.push_back({"Standard", dw_.getNextHandle()});
-      dxf_.writeStyle(dw_, DL_StyleData("Standard", 0, 0.0, 1.0, 0.0, 0, 2.5, "txt", ""));
-    }
-    for (const TextStyle& s : d_.textStyles) {
-      styleHandles_.push_back({s.name, dw_.getNextHandle()});
-      dxf_.writeStyle(dw_, DL_StyleData(EncodeDxfText(s.name), 0, s.height, s.widthFactor, s.obliqueAngle, 0,
-                                        s.height > 0 ? s.height : 2.5, EncodeDxfText(s.font), ""));
-    }
+    if (!hasStandard) textStyle({"Standard", "txt", 0, 1, 0});
+    for (const TextStyle& s : d_.textStyles) textStyle(s);
     dw_.tableEnd();
 
     dxf_.writeView(dw_);
@@ -295,6 +250,38 @@ class Writer {
     for (const DimBlock& b : dimBlocks_) dxf_.writeBlockRecord(dw_, b.name);
     dw_.tableEnd();
     dw_.sectionEnd();
+  }
+
+  // A STYLE record in the form the CAD program writes: the font file in
+  // group 3 (where readers look for it; dxflib leaves it empty), and for a
+  // TrueType font its family in the extended data.
+  void textStyle(const TextStyle& s) {
+    styleHandles_.push_back({s.name, dw_.getNextHandle()});
+    dw_.dxfString(0, "STYLE");
+    dw_.handle();
+    dw_.dxfString(100, "AcDbSymbolTableRecord");
+    dw_.dxfString(100, "AcDbTextStyleTableRecord");
+    dw_.dxfString(2, EncodeDxfText(s.name));
+    dw_.dxfInt(70, 0);
+    dw_.dxfReal(40, Finite(s.height));
+    dw_.dxfReal(41, s.widthFactor > 0 ? Finite(s.widthFactor) : 1.0);
+    dw_.dxfReal(50, Finite(s.obliqueAngle));
+    dw_.dxfInt(71, 0);
+    dw_.dxfReal(42, s.height > 0 ? Finite(s.height) : 2.5);
+    dw_.dxfString(3, EncodeDxfText(s.font));
+    dw_.dxfString(4, "");
+    if (const std::string family = FontFamily(s.font); !family.empty()) {
+      dw_.dxfString(1001, "ACAD");
+      dw_.dxfString(1000, EncodeDxfText(family));
+      dw_.dxfInt(1071, 0);
+    }
+  }
+
+  // The family of a TrueType font file the program knows: the drafting font.
+  static std::string FontFamily(const std::string& file) {
+    std::string lower = file;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower == kDraftingFontFile ? kDraftingFontFamily : std::string();
   }
 
   unsigned long styleHandle(const std::string& name) const {
@@ -411,14 +398,7 @@ class Writer {
           } else if constexpr (std::is_same_v<T, Spline>) {
             spline(s, a);
           } else if constexpr (std::is_same_v<T, Text>) {
-            const bool aligned = s.hAlign != HAlign::Left || s.vAlign != VAlign::Baseline;
-            const Point ap = aligned ? s.align : s.insert;
-            dxf_.writeText(dw_,
-                           DL_TextData(s.insert.x, s.insert.y, 0, ap.x, ap.y, 0, s.height, s.widthFactor, 0,
-                                       static_cast<int>(s.hAlign), static_cast<int>(s.vAlign),
-                                       EncodeDxfText(s.text), EncodeDxfText(styleName(s.style)),
-                                       s.rotation * kRad),
-                           a);
+            text(s, a);
           } else if constexpr (std::is_same_v<T, MText>) {
             dxf_.writeMText(dw_,
                             DL_MTextData(s.insert.x, s.insert.y, 0, 0, 0, 0, s.height, 0,
@@ -439,6 +419,32 @@ class Writer {
           }
         },
         e.shape);
+  }
+
+  // TEXT as dxflib writes it, with the oblique angle (group 51) that the
+  // text command gives a text from its style: readers take a text's slant
+  // from the text, not from its style.
+  void text(const Text& s, const DL_Attributes& a) {
+    const bool aligned = s.hAlign != HAlign::Left || s.vAlign != VAlign::Baseline;
+    const Point ap = aligned ? s.align : s.insert;
+    const std::string style = styleName(s.style);
+    const TextStyle* st = d_.findTextStyle(style);
+    dw_.entity("TEXT");
+    dw_.dxfString(100, "AcDbEntity");
+    dw_.entityAttributes(a);
+    dw_.dxfString(100, "AcDbText");
+    dw_.coord(10, Finite(s.insert.x), Finite(s.insert.y));
+    dw_.dxfReal(40, Finite(s.height));
+    dw_.dxfString(1, EncodeDxfText(s.text));
+    dw_.dxfReal(50, Finite(s.rotation));
+    dw_.dxfReal(41, s.widthFactor > 0 ? Finite(s.widthFactor) : 1.0);
+    if (st && st->obliqueAngle != 0) dw_.dxfReal(51, Finite(st->obliqueAngle));
+    dw_.dxfString(7, EncodeDxfText(style));
+    dw_.dxfInt(71, 0);
+    dw_.dxfInt(72, static_cast<int>(s.hAlign));
+    dw_.coord(11, Finite(ap.x), Finite(ap.y));
+    dw_.dxfString(100, "AcDbText");
+    dw_.dxfInt(73, static_cast<int>(s.vAlign));
   }
 
   std::string styleName(const std::string& s) const {
@@ -561,18 +567,13 @@ std::string EncodeDxfText(const std::string& utf8) {
   out.reserve(utf8.size());
   size_t i = 0;
   while (i < utf8.size()) {
-    const char32_t c = NextCodePoint(utf8, i);
+    const char32_t c = NextCodePointOrReplacement(utf8, i);
     if (c < 0x20 || c == 0x7F) {
       out += ' ';  // a DXF string holds no control characters
     } else if (c < 0x80) {
       out += static_cast<char>(c);
     } else {
-      int byte = -1;
-      for (int k = 0; k < 128; ++k)
-        if (kCp1251[k] == c) {
-          byte = 0x80 + k;
-          break;
-        }
+      const int byte = UnicodeToCp1251(c);
       if (byte >= 0) {
         out += static_cast<char>(byte);
       } else {
@@ -610,7 +611,7 @@ std::string DecodeDxfText(const std::string& s, bool utf8File) {
     if (c < 0x80 || utf8File) {
       out += s[i++];
     } else {
-      const char32_t cp = kCp1251[c - 0x80];
+      const char32_t cp = Cp1251ToUnicode(c);
       AppendUtf8(out, cp ? cp : 0xFFFD);
       ++i;
     }
@@ -619,33 +620,13 @@ std::string DecodeDxfText(const std::string& s, bool utf8File) {
 }
 
 void WriteDxf(const Drawing& drawing, const std::string& path) {
-  namespace fs = std::filesystem;
-  const fs::path target = fs::u8path(path);
-  fs::path temp = target;
-  temp += ".part";
-  {
-    DL_Dxf dxf;
-    BufferedWriter dw(DL_Codes::AC1015);
-    Writer(drawing, dxf, dw).write();
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    if (!file) throw DxfError("Не удалось создать файл чертежа «" + path + "».");
-    file.write(dw.text().data(), static_cast<std::streamsize>(dw.text().size()));
-    file.close();
-    if (!file) {
-      std::error_code ec;
-      fs::remove(temp, ec);
-      throw DxfError("Не удалось записать файл чертежа «" + path + "».");
-    }
-  }
-  std::error_code ec;
-  if (fs::file_size(temp, ec) == 0 || ec) {
-    fs::remove(temp, ec);
-    throw DxfError("Не удалось записать файл чертежа «" + path + "».");
-  }
-  fs::rename(temp, target, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    throw DxfError("Не удалось записать файл чертежа «" + path + "»: " + ec.message());
+  DL_Dxf dxf;
+  BufferedWriter dw(DL_Codes::AC1015);
+  Writer(drawing, dxf, dw).write();
+  try {
+    WriteFileReplacing(path, dw.text());
+  } catch (const FileWriteError& e) {
+    throw DxfError(e.what());
   }
 }
 

@@ -22,6 +22,13 @@ struct Box {
 // empty for an entity with nothing to draw.
 Box EntityExtents(const Drawing& d, const Entity& e);
 
+// Crossing selection: true when some part of the entity lies inside `window`
+// or on its edge. Lines, arcs, circles and splines count by their curve (a
+// diagonal line whose box overlaps the window but which passes beside it does
+// not cross it), solids by their filled area, texts by their box, inserts and
+// dimensions by what they draw.
+bool EntityCrosses(const Drawing& d, const Entity& e, const Box& window);
+
 // The box of all of a drawing's model-space entities.
 Box DrawingExtents(const Drawing& d);
 

@@ -1,28 +1,25 @@
 #pragma once
 // The engine's command line: runs a command script on a drawing the way the
-// CAD program's command line runs it. Answers end at a carriage return; at the
-// command prompt and at most prompts a blank ends them too; at a text prompt
-// only the carriage return does. An answer beginning with "(" is an AutoLISP
-// expression that runs until its parentheses balance.
+// CAD program's command line runs it (CommandLine.h for how answers are read,
+// Command.h for the commands, Lisp.h for the AutoLISP they may be given).
 //
 // A wrong answer gets a message and the same prompt again; an unknown command,
-// layer, style, block or function gets a message and the script goes on. No
-// input makes it fail: every prompt consumes input, and the end of the input
-// cancels the running command.
+// layer, style, block or function gets a message and the script goes on; what
+// would go beyond the engine's limits (Limits.h) is refused with a message.
+// No input makes it fail: every prompt consumes input, and the end of the
+// input cancels the running command.
 
+#include "Limits.h"
+#include "Messages.h"
 #include "Model.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace virdal::cad {
-
-struct Message {
-  std::size_t position = 0;  // byte offset in the script where the answer began
-  std::string text;          // Russian, UTF-8
-};
 
 class Interpreter {
  public:
@@ -39,11 +36,11 @@ class Interpreter {
   std::string messageText() const;
 
   // Most messages kept; after that one note says the rest were dropped.
-  static constexpr std::size_t kMaxMessages = 1000;
+  static constexpr std::size_t kMaxMessages = limits::kMaxMessages;
 
  private:
   struct Impl;
-  Impl* impl_;
+  std::unique_ptr<Impl> impl_;
 };
 
 // Runs `script` on `drawing` and returns the messages.

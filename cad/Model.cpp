@@ -1,23 +1,14 @@
 #include "Model.h"
 
+#include "Ascii.h"
+
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace virdal::cad {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x < 128) x = static_cast<unsigned char>(std::tolower(x));
-    if (y < 128) y = static_cast<unsigned char>(std::tolower(y));
-    if (x != y) return false;
-  }
-  return true;
-}
 
 template <class T>
 const T* FindByName(const std::vector<T>& items, const std::string& name) {
@@ -36,9 +27,9 @@ double NormalAngle(double degrees) {
   if (a >= 360.0) a -= 360.0;
   return a;
 }
-double AngleOf(Point v) { return NormalAngle(std::atan2(v.y, v.x) * 180.0 / kPi); }
+double AngleOf(Point v) { return NormalAngle(std::atan2(v.y, v.x) * 180.0 / std::numbers::pi); }
 Point Direction(double degrees) {
-  const double r = degrees * kPi / 180.0;
+  const double r = degrees * std::numbers::pi / 180.0;
   return {std::cos(r), std::sin(r)};
 }
 
@@ -60,6 +51,20 @@ Entity& Drawing::add(Entity entity) {
   entity.handle = nextHandle++;
   entities.push_back(std::move(entity));
   return entities.back();
+}
+
+std::size_t Drawing::erase(const std::vector<std::uint64_t>& handles) {
+  std::vector<std::uint64_t> sorted = handles;
+  std::sort(sorted.begin(), sorted.end());
+  auto gone = [&](const Entity& e) { return std::binary_search(sorted.begin(), sorted.end(), e.handle); };
+  const std::size_t templateCount = std::min(templateEntities, entities.size());
+  const std::size_t templateGone = static_cast<std::size_t>(
+      std::count_if(entities.begin(), entities.begin() + static_cast<std::ptrdiff_t>(templateCount), gone));
+  const auto kept = std::remove_if(entities.begin(), entities.end(), gone);
+  const std::size_t n = static_cast<std::size_t>(entities.end() - kept);
+  entities.erase(kept, entities.end());
+  templateEntities = templateCount - templateGone;
+  return n;
 }
 
 const Entity* Drawing::findEntity(std::uint64_t handle) const {
@@ -303,7 +308,7 @@ std::string ExpandControlCodes(const std::string& t) {
   out.reserve(t.size());
   for (size_t i = 0; i < t.size(); ++i) {
     if (t[i] == '%' && i + 2 < t.size() && t[i + 1] == '%') {
-      const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(t[i + 2])));
+      const char c = AsciiLower(t[i + 2]);
       const char* rep = nullptr;
       if (c == 'c') rep = "\u00D8";
       else if (c == 'd') rep = "\u00B0";

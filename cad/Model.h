@@ -254,6 +254,9 @@ struct Drawing {
   // Appends an entity to model space, giving it a fresh handle; returns it.
   Entity& add(Entity entity);
   const Entity* findEntity(std::uint64_t handle) const;
+  // Removes the entities with these handles (the template's own included,
+  // keeping templateEntities their count); returns how many went.
+  std::size_t erase(const std::vector<std::uint64_t>& handles);
 };
 
 // --- resolving properties ---------------------------------------------------

@@ -5,6 +5,7 @@
 #include "Template.h"
 
 #include "Dxf.h"
+#include "TextMetrics.h"
 
 #include <cmath>
 #include <filesystem>
@@ -33,7 +34,8 @@ Entity TextOn(const std::string& layer, Point at, double height, const std::stri
   t.height = height;
   t.rotation = rotation;
   t.text = text;
-  t.style = "GOST";
+  t.style = kDraftingStyle;
+  t.widthFactor = kDraftingWidthFactor;  // as the text command takes it from the style
   e.shape = t;
   return e;
 }
@@ -186,12 +188,15 @@ Drawing MakeTemplate() {
       {"Shtrichovka", 4, "Continuous", kThin, true},
       {"Text", 7, "Continuous", kThin, true},
   };
-  d.textStyles = {{"Standard", "txt", 0, 1, 0}, {"GOST", "arial.ttf", 0, 1, 0}};
-  d.currentTextStyle = "GOST";
+  // Both styles in the drafting font, so that whatever style a text takes,
+  // every reader finds a font with Cyrillic letters.
+  d.textStyles = {{"Standard", kDraftingFontFile, 0, kDraftingWidthFactor, kDraftingSlant},
+                  {kDraftingStyle, kDraftingFontFile, 0, kDraftingWidthFactor, kDraftingSlant}};
+  d.currentTextStyle = kDraftingStyle;
 
   DimStyle standard;
   standard.name = "Standard";
-  standard.textStyle = "Standard";
+  standard.textStyle = kDraftingStyle;
   DimStyle den;
   den.name = "Den_stil";
   den.textHeight = 3.5;
@@ -200,7 +205,7 @@ Drawing MakeTemplate() {
   den.extOffset = 0;
   den.textGap = 1;
   den.textAbove = true;
-  den.textStyle = "GOST";
+  den.textStyle = kDraftingStyle;
   den.decimals = 2;
   den.decimalSeparator = ',';
   d.dimStyles = {standard, den};

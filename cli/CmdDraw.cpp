@@ -31,6 +31,12 @@ int Draw(Context& ctx) {
     if (!ok || !(dpi >= 10 && dpi <= 1200))
       throw std::runtime_error(("--dpi «" + d + "»: нужно число от 10 до 1200").toStdString());
   }
+  render::SvgText svgText = render::SvgText::Outlines;
+  if (const QString t = Option(ctx, "--svg-text"); !t.isEmpty()) {
+    const auto parsed = render::SvgTextFromName(t);
+    if (!parsed) throw std::runtime_error(("--svg-text «" + t + "»: нужно outlines или live").toStdString());
+    svgText = *parsed;
+  }
   const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx);
   EngineLink link;
   DrawDrill(*catalogue, id, link);
@@ -41,16 +47,17 @@ int Draw(Context& ctx) {
   if (ext == "dxf")
     cad::WriteDxf(*link.document(), out.toStdString());
   else
-    render::WriteRendered(*link.document(), out, dpi);
+    render::WriteRendered(*link.document(), out, dpi, svgText);
   return 0;
 }
 
 const CommandRegistration registration(
     "draw",
-    "draw --id N -o ФАЙЛ.dxf|.pdf|.svg|.png [--dpi 150] [--messages]\n"
+    "draw --id N -o ФАЙЛ.dxf|.pdf|.svg|.png [--dpi 150] [--svg-text outlines|live] [--messages]\n"
     "                                     чертёж сверла N встроенным чертёжным модулем; "
-    "--dpi: разрешение PNG; --messages: его сообщения в stderr",
-    {"--id=", "-o=", "--dpi=", "--messages"}, Draw);
+    "--dpi: разрешение PNG; --svg-text: тексты SVG кривыми (с невидимым текстом для поиска) "
+    "или живым текстом; --messages: его сообщения в stderr",
+    {"--id=", "-o=", "--dpi=", "--svg-text=", "--messages"}, Draw);
 
 }  // namespace
 }  // namespace virdal::cli

@@ -6,6 +6,7 @@
 #include "DrawingScript.h"
 #include "NumberText.h"
 #include "ScriptFileLink.h"
+#include "WriteFile.h"
 
 #include <cstdio>
 #include <stdexcept>

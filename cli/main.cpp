@@ -2,6 +2,7 @@
 
 #include "Command.h"
 #include "OpenCatalogue.h"
+#include "QtMessages.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -139,6 +140,7 @@ void QuietHandler(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 int main(int argc, char** argv) {
   using namespace virdal::cli;
+  virdal::KeepQtMessagesForDebugging();
   std::unique_ptr<QCoreApplication> application;
   if (RendersToFile(argc, argv)) {
     // Rendering needs a GUI application (fonts, painting), on the platform

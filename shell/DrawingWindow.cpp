@@ -104,17 +104,18 @@ QString DrawingWindow::messages() const { return messagesText_->toPlainText(); }
 
 QStringList DrawingWindow::SaveFilters() {
   return {QStringLiteral("Чертёж DXF (*.dxf)"), QStringLiteral("Документ PDF (*.pdf)"),
-          QStringLiteral("Рисунок SVG (*.svg)"), QStringLiteral("Изображение PNG (*.png)")};
+          QStringLiteral("Рисунок SVG (*.svg)"), QStringLiteral("Рисунок SVG, живой текст (*.svg)"),
+          QStringLiteral("Изображение PNG (*.png)")};
 }
 
-void DrawingWindow::SaveTo(const QString& path, double dpi) const {
+void DrawingWindow::SaveTo(const QString& path, double dpi, render::SvgText svgText) const {
   if (!drawing_) throw std::runtime_error("Нет чертежа для сохранения");
   const QString ext = QFileInfo(path).suffix().toLower();
   if (ext == QLatin1String("dxf")) {
     cad::WriteDxf(*drawing_, path.toStdString());
     return;
   }
-  if (!render::WriteRendered(*drawing_, path, dpi))
+  if (!render::WriteRendered(*drawing_, path, dpi, svgText))
     throw std::runtime_error(
         QStringLiteral("Формат файла «%1» не поддерживается: выберите .dxf, .pdf, .svg или .png")
             .arg(QFileInfo(path).fileName())
@@ -131,14 +132,21 @@ void DrawingWindow::SaveAs() {
                                               QDir(folder).filePath(name + QStringLiteral(".dxf")),
                                               filters.join(QStringLiteral(";;")), &selected);
   if (path.isEmpty()) return;
+  SaveChosen(path, selected);
+}
+
+void DrawingWindow::SaveChosen(QString path, const QString& filter) {
+  const QStringList filters = SaveFilters();
+  const qsizetype chosen = std::max<qsizetype>(0, filters.indexOf(filter));
   if (QFileInfo(path).suffix().isEmpty()) {
-    static const char* exts[] = {".dxf", ".pdf", ".svg", ".png"};
-    path += QString::fromLatin1(exts[std::max<qsizetype>(0, filters.indexOf(selected))]);
+    static const char* exts[] = {".dxf", ".pdf", ".svg", ".svg", ".png"};
+    path += QString::fromLatin1(exts[chosen]);
   }
+  const render::SvgText svgText = chosen == 3 ? render::SvgText::Live : render::SvgText::Outlines;
   lastFolder_ = QFileInfo(path).absolutePath();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
-    SaveTo(path);
+    SaveTo(path, 150, svgText);
     QApplication::restoreOverrideCursor();
     statusBar()->showMessage(QStringLiteral("Сохранено: %1").arg(QDir::toNativeSeparators(path)), 5000);
   } catch (const std::exception& e) {

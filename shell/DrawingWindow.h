@@ -4,6 +4,7 @@
 // messages about the script.
 
 #include "Model.h"
+#include "SvgWriter.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -35,8 +36,13 @@ class DrawingWindow : public QMainWindow {
   QString messages() const;
 
   // Writes the drawing by the file's extension (.dxf, .pdf, .svg, .png; PNG at
-  // `dpi`). Throws std::runtime_error with a Russian message.
-  void SaveTo(const QString& path, double dpi = 150) const;
+  // `dpi`; SVG texts as `svgText` says). Throws std::runtime_error with a
+  // Russian message.
+  void SaveTo(const QString& path, double dpi = 150, render::SvgText svgText = render::SvgText::Outlines) const;
+  // What the save dialog does with the file and filter chosen: the filter's
+  // extension when the name has none, the SVG text its filter names; errors
+  // in a box.
+  void SaveChosen(QString path, const QString& filter);
   // Draws the sheet on `printer`: 1:1 when the page holds the sheet, otherwise
   // scaled down to fit the page.
   void PrintTo(QPrinter& printer) const;
@@ -47,7 +53,8 @@ class DrawingWindow : public QMainWindow {
   QAction* fitAction() const { return fitAction_; }
   QAction* messagesAction() const { return messagesAction_; }
 
-  // The filters of the save dialog, in the order DXF, PDF, SVG, PNG.
+  // The filters of the save dialog, in the order DXF, PDF, SVG (texts as
+  // outlines), SVG with live text, PNG.
   static QStringList SaveFilters();
 
  public slots:

@@ -1,6 +1,7 @@
 // Вирдал: the program's windows.
 
 #include "Program.h"
+#include "QtMessages.h"
 
 #include <QApplication>
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "virdal: %s\n", wrong->toUtf8().constData());
     return 2;
   }
+  virdal::KeepQtMessagesForDebugging();
   QApplication app(argc, argv);
   virdal::Program program;
   program.Start();

@@ -1,6 +1,7 @@
 #pragma once
 // Import of a legacy catalogue: the tables Размеры and Детали of a Jet 4
-// (Access 2000–2003) .mdb file, read with libmdb, written into a catalogue.
+// (Access 2000–2003) .mdb file, read with libmdb by virdal-mdb-read, written
+// into a catalogue.
 
 #include "Catalogue.h"
 
@@ -33,9 +34,14 @@ using MdbImportCounts = ImportCounts;
 // The five text columns of Детали, in table order.
 inline constexpr const auto& kMdbPartsTextColumns = kPartsTextColumns;
 
-// Reads both tables of `mdbPath`. A file that is not Jet 4, is cut short,
-// lacks a table or a column, or has a column of another type is refused with
-// an MdbImportError naming it. `progress` counts the rows read.
+// Reads both tables of `mdbPath` (in a process of its own, virdal-mdb-read,
+// next to the running program). A file that is not Jet 4, is cut short or
+// damaged, lacks a table or a column, or has a column of another type is
+// refused with an MdbImportError naming it; so is a value the catalogue
+// cannot hold as it is (a text longer than 50 characters or with control
+// characters, a size that is not a finite, normal number, a key twice), the
+// message naming its row and column. A damaged file that makes the reader
+// crash or hang is refused the same way. `progress` counts the rows read.
 MdbCatalogueRows ReadMdbCatalogue(const QString& mdbPath, const MdbProgress& progress = {});
 
 // Writes `rows` into `catalogue` in one transaction (all or nothing).

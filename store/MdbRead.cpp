@@ -1,59 +1,36 @@
-// Reading the two catalogue tables of a Jet 4 file with libmdb.
-//
-// Values are taken from the row's raw field data, not from libmdb's text
-// conversion: that rounds doubles to fewer digits and gives the same empty
-// text for an empty string and a NULL.
-
-// mdbtools.h includes glib.h inside extern "C"; glib must come first.
-#include <glib.h>
-#include <mdbtools.h>
+// Reading the two catalogue tables of a .mdb file: the file is read by
+// virdal-mdb-read, a program of its own (mdbread/MdbReadMain.cpp says why),
+// whose rows are then checked against what a catalogue can hold.
 
 #include "MdbImport.h"
-#include "MdbText.h"
+#include "MdbRows.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <algorithm>
-#include <bit>
+#include <cmath>
 #include <cstring>
-#include <memory>
-#include <vector>
+#include <unordered_map>
 
 namespace virdal {
 
 namespace {
 
 constexpr qint64 kJetPageSize = 4096;
-constexpr int kRowOffsetMask = 0x1fff;  // the flags sit above the offset
+constexpr int kSilenceMs = 60000;        // the reader sends a row at least this often
+constexpr qint64 kLongestLine = 1 << 20;  // far past any row's line
+constexpr int kTextLength = 50;          // the catalogue's text columns
 
 [[noreturn]] void Fail(const QString& message) { throw MdbImportError(message.toStdString()); }
 
 QString Quoted(const QString& s) { return "«" + s + "»"; }
 
-// The Access name of a libmdb column type, as the user knows it.
-QString TypeName(int type) {
-  switch (type) {
-    case MDB_BOOL: return "Логический";
-    case MDB_BYTE: return "Байт";
-    case MDB_INT: return "Целое";
-    case MDB_LONGINT: return "Длинное целое";
-    case MDB_MONEY: return "Денежный";
-    case MDB_FLOAT: return "Одинарное с плавающей точкой";
-    case MDB_DOUBLE: return "Двойное с плавающей точкой";
-    case MDB_DATETIME: return "Дата/время";
-    case MDB_BINARY: return "Двоичный";
-    case MDB_TEXT: return "Текстовый";
-    case MDB_OLE: return "Поле объекта OLE";
-    case MDB_MEMO: return "Поле MEMO";
-    case MDB_REPID: return "Код репликации";
-    case MDB_NUMERIC: return "Действительное";
-    default: return QString("неизвестный (код %1)").arg(type);
-  }
-}
-
 // The Jet header: magic bytes, "Standard Jet DB", version 1 (Jet 4), and a
-// whole number of pages. Checked before libmdb sees the file.
+// whole number of pages. Checked before the file is handed on.
 void CheckJetFile(const QString& path) {
   QFile f(path);
   if (!QFileInfo(path).isFile()) Fail("Файл " + Quoted(path) + " не найден");
@@ -65,7 +42,7 @@ void CheckJetFile(const QString& path) {
       head.mid(4, 15) != "Standard Jet DB")
     Fail("Файл " + Quoted(path) + " не является базой данных Access (Jet 4)");
   const int version = static_cast<unsigned char>(head[0x14]);
-  if (version != MDB_VER_JET4)
+  if (version != 1)
     Fail("Файл " + Quoted(path) + " — база данных Jet версии " + QString::number(version) +
          ", а импортируются только файлы Jet 4 (Access 2000–2003)");
   const qint64 size = f.size();
@@ -77,214 +54,201 @@ void CheckJetFile(const QString& path) {
          " стр. по 4096 байт");
 }
 
-struct HandleCloser {
-  void operator()(MdbHandle* h) const { mdb_close(h); }
-};
-struct TableFreer {
-  void operator()(MdbTableDef* t) const { mdb_free_tabledef(t); }
-};
-using Handle = std::unique_ptr<MdbHandle, HandleCloser>;
-using Table = std::unique_ptr<MdbTableDef, TableFreer>;
+QString ReaderProgram() {
+  QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+#ifdef Q_OS_WIN
+  return QDir(dir).filePath("virdal-mdb-read.exe");
+#else
+  return QDir(dir).filePath("virdal-mdb-read");
+#endif
+}
 
-// libmdb reads the list of objects without checking that it got all of it;
-// in a file cut short a table would then look missing. The object table
-// (MSysObjects, always at page 2) says how many rows it has: count them.
-void CheckObjectList(MdbHandle* mdb, const QString& path) {
-  MdbCatalogEntry entry{};
-  entry.mdb = mdb;
-  std::strcpy(entry.object_name, "MSysObjects");
-  entry.object_type = MDB_SYSTEM_TABLE;
-  entry.table_pg = 2;
-  Table objects(mdb_read_table(&entry));
-  bool complete = objects && mdb_read_columns(objects.get());
-  if (complete) {
-    unsigned n = 0;
-    while (mdb_fetch_row(objects.get())) ++n;
-    complete = n >= objects->num_rows;
+QString Hex(unsigned v) { return QString("%1").arg(v, 4, 16, QChar('0')).toUpper(); }
+
+// Why a text cannot go into the catalogue as it is, or empty.
+QString TextProblem(const std::u16string& t) {
+  qsizetype characters = 0;
+  for (std::size_t i = 0; i < t.size(); ++i, ++characters) {
+    const char16_t c = t[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < t.size() && t[i + 1] >= 0xDC00 && t[i + 1] < 0xE000) {
+      ++i;
+      continue;
+    }
+    if (c >= 0xD800 && c < 0xE000) return "в тексте половина суррогатной пары U+" + Hex(c) + " без второй";
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return "в тексте управляющий символ U+" + Hex(c);
+    if (c == 0xFFFE || c == 0xFFFF) return "в тексте символ U+" + Hex(c) + ", которого нет в Юникоде";
   }
-  if (!complete)
-    Fail("Файл " + Quoted(path) + " обрезан или повреждён: список его таблиц прочитан не полностью");
+  if (characters > kTextLength)
+    return QString("текст длиннее %1 символов (%2)").arg(kTextLength).arg(characters);
+  return {};
 }
 
-// Little-endian numbers from the page buffer, bit for bit.
-template <typename T, typename Raw>
-T LittleEndian(const void* p) {
-  const auto* b = static_cast<const unsigned char*>(p);
-  Raw raw = 0;
-  for (size_t i = sizeof raw; i-- > 0;) raw = static_cast<Raw>((raw << 8) | b[i]);
-  return std::bit_cast<T>(raw);
+// Why a size cannot go into the catalogue as it is, or empty: a size is a
+// finite, normal number (or zero).
+QString SizeProblem(double d) {
+  switch (std::fpclassify(d)) {
+    case FP_NAN: return "не число (NaN)";
+    case FP_INFINITE: return "бесконечность";
+    case FP_SUBNORMAL: return "число " + QString::number(d, 'g', 17) + " меньше любого размера (денормализованное)";
+    case FP_ZERO: return std::signbit(d) ? "минус ноль, которого каталог не хранит" : QString();
+    default: return {};
+  }
 }
 
-class TableReader {
+class RowChecker {
  public:
-  TableReader(MdbHandle* mdb, const QString& path, const QString& name) : mdb_(mdb), path_(path), name_(name) {
-    MdbCatalogEntry* entry = nullptr;
-    for (unsigned i = 0; mdb->catalog && i < mdb->catalog->len; ++i) {
-      auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-      if (e->object_type == MDB_TABLE &&
-          QString::fromUtf8(e->object_name).compare(name, Qt::CaseInsensitive) == 0) {
-        entry = e;
-        break;
-      }
-    }
-    if (!entry) Fail("В файле " + Quoted(path) + " нет таблицы " + Quoted(name));
-    table_.reset(mdb_read_table(entry));
-    if (!table_ || !mdb_read_columns(table_.get()))
-      Fail("Таблица " + Quoted(name) + " файла " + Quoted(path) +
-           " не читается: файл обрезан или повреждён");
-  }
+  RowChecker(const QString& path, const char* table) : path_(path), table_(QString::fromUtf8(table)) {}
 
-  // The position of column `name` in the row; refuses a missing column or
-  // one of another type.
-  int column(const QString& name, int type) {
-    for (unsigned i = 0; i < table_->num_cols; ++i) {
-      auto* c = static_cast<MdbColumn*>(g_ptr_array_index(table_->columns, i));
-      if (QString::fromUtf8(c->name).compare(name, Qt::CaseInsensitive) != 0) continue;
-      if (c->col_type != type)
-        Fail("Столбец " + Quoted(name) + " таблицы " + Quoted(name_) + " файла " + Quoted(path_) +
-             " имеет тип " + Quoted(TypeName(c->col_type)) + ", а нужен тип " +
-             Quoted(TypeName(type)));
-      used_.push_back(static_cast<int>(i));
-      return static_cast<int>(i);
-    }
-    Fail("В таблице " + Quoted(name_) + " файла " + Quoted(path_) + " нет столбца " + Quoted(name));
+  void next() { ++row_; }
+  void problem(const QString& column, const QString& what) const {
+    if (!what.isEmpty())
+      Fail("Строка " + QString::number(row_) + " таблицы " + Quoted(table_) + " файла " + Quoted(path_) +
+           ", столбец " + Quoted(column) + ": " + what);
   }
-
-  qint64 rowCount() const { return table_->num_rows; }
-
-  // Moves to the next row; false after the last.
-  bool next() {
-    if (!mdb_fetch_row(table_.get())) {
-      if (read_ < rowCount())
-        Fail("Таблица " + Quoted(name_) + " файла " + Quoted(path_) + " прочитана не полностью (" +
-             QString::number(read_) + " из " + QString::number(rowCount()) +
-             " строк): файл обрезан или повреждён");
-      return false;
-    }
-    ++read_;
-    // mdb_fetch_row leaves the row's page in pg_buf; split the row into its
-    // fields again to get the null flags and the raw bytes.
-    int start = 0;
-    size_t size = 0;
-    if (mdb_find_row(mdb_, static_cast<int>(table_->cur_row) - 1, &start, &size) != 0 ||
-        mdb_crack_row(table_.get(), start & kRowOffsetMask, size, fields_) < 0)
-      damaged();
-    return true;
-  }
-
-  std::optional<double> doubleAt(int col) {
-    const MdbField& f = fields_[col];
-    if (f.is_null) return std::nullopt;
-    if (f.siz != 8) damaged(col);
-    return LittleEndian<double, quint64>(f.value);
-  }
-  std::optional<int> longAt(int col) {
-    const MdbField& f = fields_[col];
-    if (f.is_null) return std::nullopt;
-    if (f.siz != 4) damaged(col);
-    return LittleEndian<qint32, quint32>(f.value);
-  }
-  std::optional<QString> textAt(int col) {
-    const MdbField& f = fields_[col];
-    if (f.is_null) return std::nullopt;
-    if (f.siz < 0) damaged(col);
-    auto text = DecodeJetText(static_cast<const unsigned char*>(f.value), f.siz);
-    if (!text) damaged(col);
-    return text;
-  }
-  qint64 rowNumber() const { return read_; }
-
-  // The columns of the file's table that were not asked for, as Table.column.
-  QStringList otherColumns() const {
-    QStringList names;
-    for (unsigned i = 0; i < table_->num_cols; ++i)
-      if (std::find(used_.begin(), used_.end(), static_cast<int>(i)) == used_.end())
-        names << name_ + "." +
-                     QString::fromUtf8(static_cast<MdbColumn*>(g_ptr_array_index(table_->columns, i))->name);
-    return names;
+  // A key must be unique in its table.
+  void unique(const QString& column, qint32 value) {
+    const auto [at, added] = seen_.emplace(value, row_);
+    if (!added) problem(column, QString("значение %1 уже есть в строке %2").arg(value).arg(at->second));
   }
 
  private:
-  [[noreturn]] void damaged(int col = -1) const {
-    const QString row = " в строке " + QString::number(read_) + " таблицы " + Quoted(name_) +
-                        " файла " + Quoted(path_);
-    if (col < 0) Fail("Не читаются данные" + row + ": файл повреждён");
-    const auto* c = static_cast<MdbColumn*>(g_ptr_array_index(table_->columns, col));
-    Fail("Не читается значение столбца " + Quoted(QString::fromUtf8(c->name)) + row +
-         ": файл повреждён");
+  QString path_, table_;
+  qint64 row_ = 0;
+  std::unordered_map<qint32, qint64> seen_;
+};
+
+void CheckFits(const MdbCatalogueRows& rows, const QString& path) {
+  RowChecker sizes(path, "Размеры");
+  for (const MdbSizesRow& r : rows.sizes) {
+    sizes.next();
+    sizes.unique("id", r.id);
+    for (int i = 0; i < 14; ++i)
+      if (r.р[i]) sizes.problem("р" + QString::number(i + 1), SizeProblem(*r.р[i]));
+  }
+  RowChecker parts(path, "Детали");
+  for (const MdbPartsRow& r : rows.parts) {
+    parts.next();
+    parts.unique("ключ", r.ключ);
+    for (int i = 0; i < 5; ++i)
+      if (r.texts[i])
+        parts.problem(QString::fromUtf8(kMdbPartsTextColumns[i]),
+                      TextProblem(r.texts[i]->toStdU16String()));
+  }
+}
+
+// Runs the reader on `path` and takes its rows.
+class Reader {
+ public:
+  Reader(const QString& path, const MdbProgress& progress) : path_(path), progress_(progress) {}
+
+  MdbCatalogueRows run() {
+    const QString program = ReaderProgram();
+    if (!QFileInfo(program).isExecutable())
+      Fail("Не найдена программа чтения файлов .mdb " + Quoted(QDir::toNativeSeparators(program)) +
+           ": она ставится вместе с Вирдалом; переустановите программу");
+    process_.setStandardInputFile(QProcess::nullDevice());
+    process_.setStandardErrorFile(QProcess::nullDevice());
+    process_.start(program, {path_});
+    if (!process_.waitForStarted(kSilenceMs))
+      Fail("Не удаётся запустить программу чтения файлов .mdb " + Quoted(QDir::toNativeSeparators(program)) +
+           ": " + process_.errorString());
+    for (;;) {
+      while (process_.canReadLine()) {
+        QByteArray line = process_.readLine();
+        line.chop(1);
+        take(line);
+      }
+      if (process_.bytesAvailable() > kLongestLine) answerNotUnderstood();
+      if (process_.state() == QProcess::NotRunning) break;
+      if (!process_.waitForReadyRead(kSilenceMs) && process_.state() != QProcess::NotRunning) {
+        process_.kill();
+        process_.waitForFinished();
+        Fail("Файл " + Quoted(path_) + QString(" не прочитан: за %1 с не прочитано ни одной строки, файл "
+                                               "повреждён или диск с ним не отвечает")
+                                           .arg(kSilenceMs / 1000));
+      }
+    }
+    process_.waitForFinished();
+    if (process_.bytesAvailable() > 0) answerNotUnderstood();  // a line without its end
+    if (!ended_)
+      Fail("Файл " + Quoted(path_) + " повреждён и не читается: его чтение " +
+           (process_.exitStatus() == QProcess::CrashExit ? QString("закончилось сбоем")
+                                                          : QString("прервано (код %1)").arg(process_.exitCode())));
+    if (progress_) progress_(done_, done_);
+    return std::move(rows_);
   }
 
-  MdbHandle* mdb_;
+ private:
+  [[noreturn]] void answerNotUnderstood() {
+    process_.kill();
+    process_.waitForFinished();
+    Fail("Программа чтения файлов .mdb " + Quoted(QDir::toNativeSeparators(ReaderProgram())) +
+         " ответила не так, как ожидалось: переустановите Вирдал");
+  }
+
+  void take(const QByteArray& line) {
+    if (!headerSeen_) {
+      if (line.toStdString() != mdbrows::kHeader) answerNotUnderstood();
+      headerSeen_ = true;
+      return;
+    }
+    const auto parsed = mdbrows::Parse(std::string_view(line.constData(), static_cast<size_t>(line.size())));
+    if (!parsed || ended_) answerNotUnderstood();
+    if (const auto* e = std::get_if<mdbrows::Error>(&*parsed)) {
+      process_.waitForFinished();
+      Fail(QString::fromStdString(e->message));
+    }
+    if (const auto* i = std::get_if<mdbrows::Ignored>(&*parsed)) {
+      if (total_) answerNotUnderstood();
+      rows_.ignoredColumns << QString::fromStdString(i->column);
+    } else if (const auto* t = std::get_if<mdbrows::Total>(&*parsed)) {
+      if (total_) answerNotUnderstood();
+      total_ = *t;
+      if (progress_) progress_(0, t->sizes + t->parts);
+    } else if (const auto* s = std::get_if<mdbrows::Sizes>(&*parsed)) {
+      if (!total_ || !rows_.parts.empty() || qint64(rows_.sizes.size()) >= total_->sizes) answerNotUnderstood();
+      rows_.sizes.push_back({s->id, s->р});
+      tick();
+    } else if (const auto* p = std::get_if<mdbrows::Parts>(&*parsed)) {
+      if (!total_ || qint64(rows_.sizes.size()) != total_->sizes || qint64(rows_.parts.size()) >= total_->parts)
+        answerNotUnderstood();
+      MdbPartsRow r;
+      r.ключ = p->ключ;
+      r.код_детали = p->код_детали;
+      for (int k = 0; k < 5; ++k)
+        if (p->texts[k]) r.texts[k] = QString::fromStdU16String(*p->texts[k]);
+      r.номер_чертежа = p->номер_чертежа;
+      r.id = p->id;
+      rows_.parts.push_back(std::move(r));
+      tick();
+    } else if (std::holds_alternative<mdbrows::End>(*parsed)) {
+      if (!total_ || qint64(rows_.sizes.size()) != total_->sizes || qint64(rows_.parts.size()) != total_->parts)
+        answerNotUnderstood();
+      ended_ = true;
+    }
+  }
+
+  void tick() {
+    ++done_;
+    if (progress_ && done_ % 256 == 0) progress_(done_, std::max<qint64>(total_->sizes + total_->parts, done_));
+  }
+
   QString path_;
-  QString name_;
-  Table table_;
-  std::vector<int> used_;
-  MdbField fields_[MDB_MAX_COLS];
-  qint64 read_ = 0;
+  const MdbProgress& progress_;
+  QProcess process_;
+  MdbCatalogueRows rows_;
+  std::optional<mdbrows::Total> total_;
+  bool headerSeen_ = false;
+  bool ended_ = false;
+  qint64 done_ = 0;
 };
 
 }  // namespace
 
 MdbCatalogueRows ReadMdbCatalogue(const QString& mdbPath, const MdbProgress& progress) {
   CheckJetFile(mdbPath);
-  Handle mdb(mdb_open(QFile::encodeName(mdbPath).constData(), MDB_NOFLAGS));
-  if (!mdb || !mdb_read_catalog(mdb.get(), MDB_TABLE))
-    Fail("Файл " + Quoted(mdbPath) + " обрезан или повреждён: список его таблиц не читается");
-  CheckObjectList(mdb.get(), mdbPath);
-
-  TableReader sizes(mdb.get(), mdbPath, "Размеры");
-  TableReader parts(mdb.get(), mdbPath, "Детали");
-  // Every column is looked up before a row is read, so that a file with a
-  // wrong schema is refused at once.
-  const int sizesId = sizes.column("id", MDB_LONGINT);
-  std::array<int, 14> sizesР{};
-  for (int i = 0; i < 14; ++i) sizesР[i] = sizes.column("р" + QString::number(i + 1), MDB_DOUBLE);
-  const int partsKey = parts.column("ключ", MDB_LONGINT);
-  const int partsCode = parts.column("код_детали", MDB_LONGINT);
-  std::array<int, 5> partsTexts{};
-  for (int i = 0; i < 5; ++i) partsTexts[i] = parts.column(QString::fromUtf8(kMdbPartsTextColumns[i]), MDB_TEXT);
-  const int partsDrawing = parts.column("№_чертежа", MDB_LONGINT);
-  const int partsId = parts.column("id", MDB_LONGINT);
-
-  MdbCatalogueRows rows;
-  rows.ignoredColumns = sizes.otherColumns() + parts.otherColumns();
-
-  const qint64 total = sizes.rowCount() + parts.rowCount();
-  qint64 done = 0;
-  const auto tick = [&] {
-    ++done;
-    if (progress && (done % 256 == 0)) progress(done, std::max(total, done));
-  };
-  if (progress) progress(0, total);
-
-  rows.sizes.reserve(static_cast<size_t>(sizes.rowCount()));
-  while (sizes.next()) {
-    MdbSizesRow r;
-    const auto id = sizes.longAt(sizesId);
-    if (!id)
-      Fail("В строке " + QString::number(sizes.rowNumber()) + " таблицы «Размеры» файла " +
-           Quoted(mdbPath) + " нет id");
-    r.id = *id;
-    for (int i = 0; i < 14; ++i) r.р[i] = sizes.doubleAt(sizesР[i]);
-    rows.sizes.push_back(r);
-    tick();
-  }
-  rows.parts.reserve(static_cast<size_t>(parts.rowCount()));
-  while (parts.next()) {
-    MdbPartsRow r;
-    const auto key = parts.longAt(partsKey);
-    if (!key)
-      Fail("В строке " + QString::number(parts.rowNumber()) + " таблицы «Детали» файла " +
-           Quoted(mdbPath) + " нет ключа");
-    r.ключ = *key;
-    r.код_детали = parts.longAt(partsCode);
-    for (int i = 0; i < 5; ++i) r.texts[i] = parts.textAt(partsTexts[i]);
-    r.номер_чертежа = parts.longAt(partsDrawing);
-    r.id = parts.longAt(partsId);
-    rows.parts.push_back(std::move(r));
-    tick();
-  }
-  if (progress) progress(done, done);
+  MdbCatalogueRows rows = Reader(mdbPath, progress).run();
+  CheckFits(rows, mdbPath);
   return rows;
 }
 

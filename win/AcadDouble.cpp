@@ -11,6 +11,8 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include "Utf8.h"
+
 #include <cstdio>
 #include <cwchar>
 #include <map>
@@ -35,24 +37,6 @@ LONG g_locks = 0;
 std::wstring Env(const wchar_t* name) {
   const wchar_t* v = _wgetenv(name);
   return v ? v : L"";
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // A UTF-16 text in double quotes, decoded to UTF-8; \\, \", \r, \n, \t and
@@ -81,7 +65,7 @@ std::string Quoted(const wchar_t* s, size_t n) {
           std::snprintf(buf, sizeof buf, "\\x%02X", static_cast<unsigned>(c));
           out += buf;
         } else {
-          AppendUtf8(out, c);
+          virdal::AppendUtf8(out, c);
         }
     }
   }

@@ -1,7 +1,7 @@
 #include "Frontend.h"
 
 #include "LinePattern.h"
-#include "TextLayout.h"
+#include "TextMetrics.h"
 
 #include <QTransform>
 
@@ -17,18 +17,23 @@ namespace {
 using cad::Entity;
 using cad::Point;
 
-cad::Transform Compose(const cad::Transform& outer, const cad::Transform& inner) {
-  cad::Transform t;
-  t.a = outer.a * inner.a + outer.b * inner.d;
-  t.b = outer.a * inner.b + outer.b * inner.e;
-  t.c = outer.a * inner.c + outer.b * inner.f + outer.c;
-  t.d = outer.d * inner.a + outer.e * inner.d;
-  t.e = outer.d * inner.b + outer.e * inner.e;
-  t.f = outer.d * inner.c + outer.e * inner.f + outer.f;
-  return t;
-}
+using cad::Compose;
 
-QTransform ToQt(const cad::Transform& t) { return QTransform(t.a, t.d, t.b, t.e, t.c, t.f); }
+QPainterPath PathOf(const cad::Outline& outline) {
+  QPainterPath path;
+  path.setFillRule(Qt::WindingFill);
+  for (const cad::OutlineStep& s : outline) {
+    const QPointF a(s.p[0].x, s.p[0].y), b(s.p[1].x, s.p[1].y), c(s.p[2].x, s.p[2].y);
+    switch (s.kind) {
+      case cad::OutlineStep::Kind::Move: path.moveTo(a); break;
+      case cad::OutlineStep::Kind::Line: path.lineTo(a); break;
+      case cad::OutlineStep::Kind::Quad: path.quadTo(a, b); break;
+      case cad::OutlineStep::Kind::Cubic: path.cubicTo(a, b, c); break;
+      case cad::OutlineStep::Kind::Close: path.closeSubpath(); break;
+    }
+  }
+  return path;
+}
 
 // What an enclosing insert or dimension hands to entities drawn ByBlock.
 struct Context {
@@ -86,14 +91,9 @@ class Frontend {
           } else if constexpr (std::is_same_v<T, cad::Spline>) {
             Stroke(cad::SplinePolyline(s, 24), false, ctx, colour, width, lineType);
           } else if constexpr (std::is_same_v<T, cad::Text>) {
-            Place(LayoutText(s, WidthFactor(s.style) * s.widthFactor, colour), ctx);
+            Place(cad::LayoutText(d_, s, ctx.transform), colour);
           } else if constexpr (std::is_same_v<T, cad::MText>) {
-            const ColourScheme scheme = o_.scheme;
-            Place(LayoutMText(s, WidthFactor(s.style),
-                              [&](int runAci) {
-                                return runAci > 0 && runAci < 256 ? SchemeColour(runAci, scheme) : colour;
-                              }),
-                  ctx);
+            Place(cad::LayoutMText(d_, s, ctx.transform), colour);
           } else if constexpr (std::is_same_v<T, cad::Insert>) {
             const cad::Block* block = d_.findBlock(s.block);
             if (!block || ctx.depth >= kMaxBlockDepth) return;
@@ -161,30 +161,21 @@ class Frontend {
       out_.items.emplace_back(LinePrim{std::move(dash), colour, width, false});
   }
 
-  double WidthFactor(const std::string& style) const {
-    const cad::TextStyle* st = d_.findTextStyle(style.empty() ? d_.currentTextStyle : style);
-    return st && st->widthFactor > 0 ? st->widthFactor : 1;
-  }
-
-  // Moves runs laid out in a text's own frame through the insert's transform.
-  void Place(std::vector<TextPrim> runs, const Context& ctx) {
-    const QTransform t = ToQt(ctx.transform);
-    const bool identity = t.isIdentity();
-    for (TextPrim& r : runs) {
-      if (!identity) {
-        const QPointF o = r.origin;
-        const double a = r.rotation * std::numbers::pi / 180;
-        const QPointF dir = t.map(o + QPointF(std::cos(a), std::sin(a))) - t.map(o);
-        const QPointF up = t.map(o + QPointF(-std::sin(a), std::cos(a))) - t.map(o);
-        r.origin = t.map(o);
-        r.rotation = std::atan2(dir.y(), dir.x()) * 180 / std::numbers::pi;
-        const double hk = std::hypot(up.x(), up.y());
-        const double wk = std::hypot(dir.x(), dir.y());
-        r.height *= hk;
-        if (hk > 0) r.widthFactor *= wk / hk;
-      }
-      out_.items.emplace_back(std::move(r));
+  // One primitive a line of the text, its runs with their outlines.
+  void Place(cad::TextLayout layout, const QColor& colour) {
+    std::vector<TextPrim> lines(layout.lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      lines[i].line = std::move(layout.lines[i]);
+      lines[i].colour = colour;
     }
+    for (cad::TextRun& r : layout.runs) {
+      if (r.line >= lines.size()) continue;
+      const QColor c = r.colour > 0 && r.colour < 256 ? SchemeColour(r.colour, o_.scheme) : colour;
+      QPainterPath path = PathOf(cad::RunOutline(r));
+      lines[r.line].runs.push_back({std::move(r), std::move(path), c});
+    }
+    for (TextPrim& t : lines)
+      if (!t.runs.empty()) out_.items.emplace_back(std::move(t));
   }
 
   const cad::Drawing& d_;

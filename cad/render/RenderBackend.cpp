@@ -1,11 +1,12 @@
 #include "RenderBackend.h"
 
-#include "DrawingFont.h"
 #include "PngWriter.h"
 
+#include <QFontDatabase>
+#include <QGlyphRun>
 #include <QIODevice>
 #include <QPdfWriter>
-#include <QSvgGenerator>
+#include <QRawFont>
 
 #include <algorithm>
 #include <cmath>
@@ -68,18 +69,13 @@ void PainterBackend::FillPolygon(const FillPrim& fill) {
 }
 
 void PainterBackend::DrawText(const TextPrim& text) {
-  if (text.text.isEmpty() || text.height <= 0) return;
-  const double k = FontScaleFor(text.height);
-  QTransform local;
-  local.translate(text.origin.x(), text.origin.y());
-  local.rotate(text.rotation);
-  // Font space has y downwards; the sheet has it upwards.
-  local.scale(k * text.widthFactor, -k);
-  painter_->setWorldTransform(local * sheetToDevice_);
-  painter_->setFont(DrawingFont());
-  painter_->setPen(text.colour);
-  painter_->setBrush(Qt::NoBrush);
-  painter_->drawText(QPointF(0, 0), text.text);
+  // The glyphs' own outlines, filled: the same shapes on every device.
+  painter_->setWorldTransform(sheetToDevice_);
+  painter_->setPen(Qt::NoPen);
+  for (const GlyphRun& r : text.runs) {
+    painter_->setBrush(r.colour);
+    painter_->drawPath(r.outline);
+  }
 }
 
 ScreenBackend::ScreenBackend(QPainter& painter, const QTransform& sheetToDevice)
@@ -144,10 +140,12 @@ void PngBackend::Save(QIODevice& out) {
 struct PdfBackend::Device {
   std::unique_ptr<QPdfWriter> writer;
   QPainter painter;
+  QRawFont font;
 };
 
 namespace {
 constexpr int kPdfResolution = 1200;  // device units per inch inside the PDF
+constexpr double kFontPixels = 100;   // size the PDF's font is set at, scaled from there
 }
 
 PdfBackend::PdfBackend(const QRectF& sheet, QIODevice& out, const QString& title,
@@ -170,6 +168,62 @@ PdfBackend::PdfBackend(const QRectF& sheet, QIODevice& out, const QString& title
   if (background != Qt::white)
     device_->painter.fillRect(QRectF(0, 0, w.width(), w.height()), background);
   Attach(&device_->painter, SheetTransform(sheet, kPdfResolution / 25.4), 0);
+  device_->font = PdfFont();
+}
+
+QRawFont PdfBackend::PdfFont() {
+  // Qt's PDF writer embeds a font it knows from its font database (not one
+  // read from a file alone): the drafting font file is added to it once.
+  static const QString family = [] {
+    const int id = QFontDatabase::addApplicationFont(QString::fromStdString(cad::DraftingFont().path()));
+    return id < 0 ? QString() : QFontDatabase::applicationFontFamilies(id).value(0);
+  }();
+  if (family.isEmpty()) return {};
+  QFont f(family);
+  f.setPixelSize(static_cast<int>(kFontPixels));
+  f.setHintingPreference(QFont::PreferNoHinting);
+  f.setKerning(false);
+  f.setStyleStrategy(QFont::PreferOutline);
+  QRawFont raw = QRawFont::fromFont(f);
+  // The glyph numbers of the layout must be this font's: another font of the
+  // same family (an older system copy) is not used.
+  const cad::Font& font = cad::DraftingFont();
+  const QString probe = QStringLiteral("HЖØ№0");
+  const QList<quint32> glyphs = raw.glyphIndexesForString(probe);
+  for (int i = 0; i < probe.size(); ++i)
+    if (glyphs.value(i) != font.glyph(probe.at(i).unicode())) return {};
+  return raw;
+}
+
+void PdfBackend::DrawText(const TextPrim& text) {
+  // Texts stay texts in the PDF, set in the drafting font that the file
+  // embeds, each glyph where the layout put it.
+  if (!device_->font.isValid()) {
+    PainterBackend::DrawText(text);
+    return;
+  }
+  const cad::Font& font = cad::DraftingFont();
+  for (const GlyphRun& r : text.runs) {
+    if (r.run.glyphs.empty()) continue;
+    // Font pixels (y down) → run space millimetres → sheet → device.
+    const double mmPerPixel = r.run.height / font.capHeight() / kFontPixels;
+    const cad::Transform& f = r.run.frame;
+    const QTransform frame(f.a, f.d, f.b, f.e, f.c, f.f);
+    const QTransform toRun = QTransform::fromScale(mmPerPixel, -mmPerPixel);
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    for (const cad::PlacedGlyph& g : r.run.glyphs) {
+      glyphs << g.glyph;
+      positions << QPointF(g.x / mmPerPixel, 0);
+    }
+    QGlyphRun run;
+    run.setRawFont(device_->font);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    painter_->setWorldTransform(toRun * frame * sheetToDevice_);
+    painter_->setPen(r.colour);
+    painter_->drawGlyphRun(QPointF(0, 0), run);
+  }
 }
 
 PdfBackend::~PdfBackend() {
@@ -180,44 +234,6 @@ void PdfBackend::Finish() {
   if (device_->painter.isActive() && !device_->painter.end())
     throw std::runtime_error("Не удалось записать документ PDF");
   device_->writer.reset();
-}
-
-// --- SVG --------------------------------------------------------------------
-
-struct SvgBackend::Device {
-  QSvgGenerator generator;
-  QPainter painter;
-};
-
-namespace {
-constexpr double kSvgUnitsPerMm = 10;  // user units of the SVG per millimetre
-}
-
-SvgBackend::SvgBackend(const QRectF& sheet, QIODevice& out, const QString& title,
-                       const QColor& background)
-    : device_(std::make_unique<Device>()) {
-  QSvgGenerator& g = device_->generator;
-  g.setOutputDevice(&out);
-  g.setTitle(title);
-  g.setDescription(QStringLiteral("Вирдал"));
-  const QSize units(static_cast<int>(std::ceil(sheet.width() * kSvgUnitsPerMm)),
-                    static_cast<int>(std::ceil(sheet.height() * kSvgUnitsPerMm)));
-  g.setSize(units);
-  g.setViewBox(QRect(QPoint(0, 0), units));
-  // The resolution makes the width and height attributes true millimetres.
-  g.setResolution(static_cast<int>(std::lround(kSvgUnitsPerMm * 25.4)));
-  if (!device_->painter.begin(&g)) throw std::runtime_error("Не удалось начать рисунок SVG");
-  device_->painter.fillRect(QRect(QPoint(0, 0), units), background);
-  Attach(&device_->painter, SheetTransform(sheet, kSvgUnitsPerMm), 0);
-}
-
-SvgBackend::~SvgBackend() {
-  if (device_->painter.isActive()) device_->painter.end();
-}
-
-void SvgBackend::Finish() {
-  if (device_->painter.isActive() && !device_->painter.end())
-    throw std::runtime_error("Не удалось записать рисунок SVG");
 }
 
 }  // namespace virdal::render

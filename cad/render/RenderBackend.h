@@ -1,10 +1,12 @@
 #pragma once
 // Backends draw the frontend's primitives and nothing else: one on the screen,
-// three into files (PNG, PDF at the sheet's true size, SVG).
+// three into files (PNG, PDF at the sheet's true size, and SVG, whose writer
+// is SvgWriter.h).
 
 #include "RenderPrimitives.h"
 
 #include <QImage>
+#include <QRawFont>
 #include <QPainter>
 #include <QTransform>
 
@@ -12,7 +14,6 @@
 
 class QIODevice;
 class QPdfWriter;
-class QSvgGenerator;
 
 namespace virdal::render {
 
@@ -83,21 +84,11 @@ class PdfBackend : public PainterBackend {
   PdfBackend(const QRectF& sheet, QIODevice& out, const QString& title,
              const QColor& background = Qt::white);
   ~PdfBackend() override;
+  void DrawText(const TextPrim& text) override;
+  // The drafting font as the PDF embeds it; invalid when it cannot (texts
+  // are then drawn as outlines).
+  static QRawFont PdfFont();
   // Finishes the document; throws std::runtime_error when it failed.
-  void Finish();
-
- private:
-  struct Device;
-  std::unique_ptr<Device> device_;
-};
-
-// An SVG of the sheet in millimetres; texts stay texts.
-class SvgBackend : public PainterBackend {
- public:
-  // Writes into `out`, which must be open for writing and outlive the backend.
-  SvgBackend(const QRectF& sheet, QIODevice& out, const QString& title,
-             const QColor& background = Qt::white);
-  ~SvgBackend() override;
   void Finish();
 
  private:

@@ -2,10 +2,12 @@
 
 #include "Frontend.h"
 #include "RenderBackend.h"
+#include "SvgWriter.h"
+#include "WriteFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -19,19 +21,20 @@ QString CannotWrite(const QString& path, const QString& why) {
   return QStringLiteral("Не удалось записать файл «%1»: %2").arg(QDir::toNativeSeparators(path), why);
 }
 
-// Writes through a temporary file that replaces `path` only when complete:
-// a failure leaves an earlier file of that name as it was.
+// Made in memory, then written through a new temporary file renamed over
+// `path` (WriteFileReplacing): a failure leaves an earlier file as it was.
 template <typename F>
 void Atomically(const QString& path, F&& write) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error(CannotWrite(path, file.errorString()).toStdString());
+  QByteArray bytes;
+  QBuffer file(&bytes);
+  file.open(QIODevice::WriteOnly);
   try {
     write(file);
   } catch (const std::exception& e) {
-    file.cancelWriting();
     throw std::runtime_error(CannotWrite(path, QString::fromUtf8(e.what())).toStdString());
   }
-  if (!file.commit()) throw std::runtime_error(CannotWrite(path, file.errorString()).toStdString());
+  file.close();
+  WriteFileReplacing(path.toStdString(), std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 }  // namespace
@@ -59,23 +62,23 @@ void WritePdf(const cad::Drawing& drawing, const QString& path) {
   });
 }
 
-void WriteSvg(const cad::Drawing& drawing, const QString& path) {
+void WriteSvg(const cad::Drawing& drawing, const QString& path, SvgText text) {
   const DisplayList list = RenderDrawing(drawing, {});
   Atomically(path, [&](QIODevice& out) {
-    SvgBackend svg(list.sheet, out, TitleOf(path));
+    SvgBackend svg(list.sheet, out, TitleOf(path), text);
     Replay(list, svg);
     svg.Finish();
   });
 }
 
-bool WriteRendered(const cad::Drawing& drawing, const QString& path, double dpi) {
+bool WriteRendered(const cad::Drawing& drawing, const QString& path, double dpi, SvgText svgText) {
   const QString ext = QFileInfo(path).suffix().toLower();
   if (ext == QLatin1String("png"))
     WritePng(drawing, path, dpi);
   else if (ext == QLatin1String("pdf"))
     WritePdf(drawing, path);
   else if (ext == QLatin1String("svg"))
-    WriteSvg(drawing, path);
+    WriteSvg(drawing, path, svgText);
   else
     return false;
   return true;

@@ -3,6 +3,7 @@
 // SVG in millimetres, all black on white for printing.
 
 #include "Model.h"
+#include "SvgWriter.h"
 
 #include <QImage>
 #include <QString>
@@ -16,13 +17,16 @@ inline constexpr double kDefaultPngDpi = 150;
 // earlier file of that name as it was.
 void WritePng(const cad::Drawing& drawing, const QString& path, double dpi = kDefaultPngDpi);
 void WritePdf(const cad::Drawing& drawing, const QString& path);
-void WriteSvg(const cad::Drawing& drawing, const QString& path);
+// SVG texts as glyph outlines with the text kept invisible over them, or as
+// live text (SvgWriter.h).
+void WriteSvg(const cad::Drawing& drawing, const QString& path, SvgText text = SvgText::Outlines);
 
 // The sheet as an image at `dpi`, black on white.
 QImage RenderImage(const cad::Drawing& drawing, double dpi = kDefaultPngDpi);
 
 // By the file's extension (.png, .pdf, .svg; letter case ignored). Returns
 // false for any other extension, leaving the file alone.
-bool WriteRendered(const cad::Drawing& drawing, const QString& path, double dpi = kDefaultPngDpi);
+bool WriteRendered(const cad::Drawing& drawing, const QString& path, double dpi = kDefaultPngDpi,
+                   SvgText svgText = SvgText::Outlines);
 
 }  // namespace virdal::render

@@ -3,7 +3,10 @@
 // polygons and text runs, in sheet millimetres (y upwards). Layers, line types,
 // styles and blocks are already resolved; a backend only draws these.
 
+#include "TextMetrics.h"
+
 #include <QColor>
+#include <QPainterPath>
 #include <QPolygonF>
 #include <QRectF>
 #include <QString>
@@ -27,15 +30,21 @@ struct FillPrim {
   QColor colour;
 };
 
-// One run of text on a single baseline: it starts at `origin`, `height` is the
-// height of its capitals, `rotation` in degrees counter-clockwise.
-struct TextPrim {
-  QString text;
-  QPointF origin;
-  double height = 2.5;
-  double rotation = 0;
-  double widthFactor = 1;
+// A run of text laid out in the drafting font (glyphs, frame, boxes in sheet
+// millimetres) with its glyph outlines as a path and its colour.
+struct GlyphRun {
+  cad::TextRun run;
+  QPainterPath outline;  // sheet millimetres, y upwards
   QColor colour;
+};
+
+// One line of a text: the line as a whole (its text, where it starts and how
+// long it is) and the runs it is drawn with.
+struct TextPrim {
+  cad::TextLine line;
+  std::vector<GlyphRun> runs;
+  QColor colour;  // the text's own colour
+  QString text() const { return QString::fromStdString(line.text); }
 };
 
 using Primitive = std::variant<LinePrim, FillPrim, TextPrim>;

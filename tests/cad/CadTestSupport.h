@@ -55,6 +55,24 @@ inline std::map<std::string, int> CountScriptEntities(const Drawing& d) {
   return counts;
 }
 
+struct RunResult {
+  Drawing d;
+  std::vector<Message> messages;
+};
+// Runs a typed script on a drawing from the template.
+inline RunResult RunTyped(const std::string& typed) {
+  RunResult r{MakeTemplate(), {}};
+  r.messages = RunScript(r.d, Typed(typed));
+  return r;
+}
+// On a drawing with nothing in it but layer 0 (no sheet to select).
+inline RunResult RunBare(const std::string& typed) {
+  RunResult r;
+  r.d.layers.push_back(Layer{"0"});
+  r.messages = RunScript(r.d, Typed(typed));
+  return r;
+}
+
 inline std::filesystem::path SourceDir() { return VIRDAL_SOURCE_DIR; }
 
 // A fresh temporary folder, removed with the object.

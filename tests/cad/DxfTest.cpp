@@ -4,6 +4,7 @@
 #include "CadTestSupport.h"
 #include "Dxf.h"
 #include "Extents.h"
+#include "TextMetrics.h"
 
 #include <cstdio>
 #include <fstream>
@@ -77,10 +78,19 @@ TEST(TemplateFile, HoldsTheItemsTheScriptRelies) {
   EXPECT_GE(den->extBeyond, 1);
   EXPECT_LE(den->extBeyond, 2);
   EXPECT_TRUE(den->textAbove);
-  EXPECT_EQ(den->textStyle, "GOST");
+  EXPECT_EQ(den->textStyle, kDraftingStyle);
   const TextStyle* current = d.findTextStyle(d.currentTextStyle);
   ASSERT_NE(current, nullptr);
   EXPECT_EQ(current->height, 0);
+  // Every style is set in the drafting font, slanted, as the texts are drawn.
+  ASSERT_FALSE(d.textStyles.empty());
+  for (const TextStyle& s : d.textStyles) {
+    SCOPED_TRACE(s.name);
+    EXPECT_EQ(s.font, kDraftingFontFile);
+    EXPECT_EQ(s.obliqueAngle, kDraftingSlant);
+    EXPECT_EQ(s.widthFactor, kDraftingWidthFactor);
+  }
+  for (const DimStyle& s : d.dimStyles) EXPECT_EQ(s.textStyle, kDraftingStyle) << s.name;
   for (const char* b : {"sh0_4", "sh0_8", "b", "a1", "a2", "b1", "b2"}) {
     ASSERT_NE(d.findBlock(b), nullptr) << b;
     EXPECT_FALSE(d.findBlock(b)->entities.empty()) << b;
@@ -280,6 +290,111 @@ doc.saveas(sys.argv[1])
   EXPECT_EQ(texts, std::vector<std::string>{"Сверло Ø3"});
   EXPECT_EQ(dims, std::vector<std::string>{"%%c10h6"});
 #endif
+}
+
+// Every text style the drawing uses, as ezdxf reads it, names a font file
+// that the program ships or the system has, slanted and narrowed as the
+// program draws it, and that font has every character of the sheet.
+TEST(RealReaders, EzdxfFindsAFontWithEveryCharacterForEveryStyleInUse) {
+#ifndef VIRDAL_PYTHON
+  GTEST_SKIP() << "no Debian python3";
+#else
+  if (Shell(std::string(VIRDAL_PYTHON) + " -c 'import ezdxf' 2>/dev/null") != 0) GTEST_SKIP() << "no python3-ezdxf";
+  const Drawing d = RealDrawing();
+  TempDir dir;
+  WriteDxf(d, dir.file("drill.dxf"));
+  std::ofstream(dir.file("styles.py")) << R"PY(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+used = {doc.header.get("$DIMTXSTY", "")}
+for layout in [doc.modelspace()] + list(doc.blocks):
+    for e in layout.query("TEXT MTEXT"):
+        used.add(e.dxf.style)
+        if e.dxftype() == "TEXT":
+            print("text", e.dxf.width, e.dxf.oblique)
+for ds in doc.dimstyles:
+    used.add(ds.dxf.dimtxsty)
+for name in sorted(used):
+    st = doc.styles.get(name)
+    print("style", name, st.dxf.font, st.dxf.width, st.dxf.oblique)
+)PY";
+  std::string out;
+  ASSERT_EQ(Shell(std::string(VIRDAL_PYTHON) + " " + dir.file("styles.py") + " " + dir.file("drill.dxf"), &out), 0)
+      << out;
+  // Every character the sheet shows: its texts, block texts, dimension texts.
+  std::string sheet;
+  for (const Entity& e : d.entities)
+    for (const TextRun& r : LayoutEntityTexts(d, e).runs) sheet += r.text;
+  std::istringstream lines(out);
+  std::string kind;
+  int styles = 0, texts = 0;
+  while (lines >> kind) {
+    if (kind == "text") {
+      double width = 0, oblique = 0;
+      lines >> width >> oblique;
+      EXPECT_DOUBLE_EQ(width, kDraftingWidthFactor);
+      EXPECT_DOUBLE_EQ(oblique, kDraftingSlant);
+      ++texts;
+      continue;
+    }
+    std::string name, font;
+    double width = 0, oblique = 0;
+    lines >> name >> font >> width >> oblique;
+    SCOPED_TRACE(name);
+    ++styles;
+    EXPECT_EQ(font, kDraftingFontFile);
+    EXPECT_DOUBLE_EQ(width, kDraftingWidthFactor);
+    EXPECT_DOUBLE_EQ(oblique, kDraftingSlant);
+    // The program's own copy, and the system's when it has one.
+    std::vector<std::string> files = {(SourceDir() / "assets" / "fonts" / font).string()};
+    std::string system;
+    if (Shell("fc-list --format '%{file}\\n' | grep '/" + font + "$' | head -1", &system) == 0 && !system.empty())
+      files.push_back(system.substr(0, system.find('\n')));
+    for (const std::string& file : files) {
+      SCOPED_TRACE(file);
+      ASSERT_TRUE(std::filesystem::exists(file));
+      const Font f(file);
+      EXPECT_EQ(f.missing(sheet), U"");
+    }
+  }
+  EXPECT_GE(styles, 1);
+  EXPECT_GT(texts, 10);
+#endif
+}
+
+// LibreCAD sets each text in the stroke font named like its style: the
+// drawing's texts must come out in one that has Cyrillic. A copy whose
+// Cyrillic letters are a character no font has must look different.
+TEST(RealReaders, LibreCadShowsTheCyrillicTexts) {
+  if (!Have("librecad") || !Have("xvfb-run") || !Have("pdftoppm")) GTEST_SKIP() << "no librecad, xvfb-run or pdftoppm";
+  TempDir dir;
+  WriteDxf(RealDrawing(), dir.file("drill.dxf"));
+  std::string bytes = ReadBytes(dir.file("drill.dxf")), unknown;
+  for (char c : bytes) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (b >= 0xC0 || b == 0xA8 || b == 0xB8)
+      unknown += "\\U+F8FF";  // Cyrillic in code page 1251
+    else
+      unknown += c;
+  }
+  ASSERT_NE(unknown, bytes);
+  std::ofstream(dir.file("unknown.dxf"), std::ios::binary) << unknown;
+  std::string out;
+  for (const char* name : {"drill", "unknown"}) {
+    const std::string n = name;
+    ASSERT_EQ(Shell("cd '" + dir.path().string() + "' && HOME='" + dir.path().string() +
+                        "' timeout 120 xvfb-run -a librecad dxf2pdf -a -o " + n + ".pdf " + n + ".dxf 2>&1 && " +
+                        "pdftoppm -r 40 -gray " + n + ".pdf " + n + " 2>&1",
+                    &out),
+              0)
+        << out;
+  }
+  const std::string a = ReadBytes(dir.file("drill-1.pgm")), b = ReadBytes(dir.file("unknown-1.pgm"));
+  ASSERT_EQ(a.size(), b.size());
+  ASSERT_GT(a.size(), 100000u);
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) differ += a[i] != b[i];
+  EXPECT_GT(differ, 100u);  // with the letters drawn as diamonds, none would
 }
 
 // LibreCAD converts the file to PDF without error.

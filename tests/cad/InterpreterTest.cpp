@@ -144,23 +144,6 @@ TEST_F(RealDrill, TheMirrorWindowsTakeTheHalfOutlinesOnly) {
 
 // --- input rules ----------------------------------------------------------------
 
-struct RunResult {
-  Drawing d;
-  std::vector<Message> messages;
-};
-RunResult RunTyped(const std::string& typed) {
-  RunResult r{MakeTemplate(), {}};
-  r.messages = RunScript(r.d, Typed(typed));
-  return r;
-}
-// On a drawing with nothing in it but layer 0 (no sheet to select).
-RunResult RunBare(const std::string& typed) {
-  RunResult r;
-  r.d.layers.push_back(Layer{"0"});
-  r.messages = RunScript(r.d, Typed(typed));
-  return r;
-}
-
 TEST(Input, BlanksEndAnswersExceptAtTextPrompts) {
   RunResult r = RunTyped("_.line 0,0 10,0  _.-text⏎1,2⏎5⏎0⏎  два  слова ⏎");
   ASSERT_TRUE(r.messages.empty()) << r.messages[0].text;
@@ -247,6 +230,70 @@ TEST(Mirror, YesErasesTheSource) {
   const auto lines = ShapesOf<Line>(r.d, r.d.templateEntities);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0]->a.y, -10);
+}
+
+// The names of the entities left, by the order they were made in ("L1 C2 …").
+std::string Left(const Drawing& d, const std::vector<std::string>& names) {
+  std::string out;
+  for (const Entity& e : d.entities) {
+    const size_t i = e.handle - 0x100;
+    out += (out.empty() ? "" : " ") + (i < names.size() ? names[i] : "?");
+  }
+  return out;
+}
+
+TEST(Erase, WindowTakesWhatLiesInsideCrossingWhatReachesIn) {
+  // The window is -1,-1 … 20,10. L3, A1 and C1 have boxes that overlap it
+  // while their curves pass beside it or around it: a crossing leaves them.
+  const std::string drawn =
+      "_.line⏎0,0⏎10,0⏎⏎"          // L1 inside
+      "_.line⏎0,2⏎50,2⏎⏎"          // L2 reaches out through the right edge
+      "_.line⏎15,30⏎40,5⏎⏎"        // L3 diagonal beside the upper right corner
+      "_.circle⏎10,5⏎100⏎"         // C1 around the window
+      "_.circle⏎30,5⏎12⏎"          // C2 cuts the right edge
+      "_.arc⏎30,5⏎10,25⏎-10,5⏎"    // A1 upper half circle over the window
+      "_.-text⏎2,4⏎2⏎0⏎ab⏎";       // T1 inside
+  const std::vector<std::string> names = {"L1", "L2", "L3", "C1", "C2", "A1", "T1"};
+  struct Case {
+    const char* selection;
+    const char* left;
+  } cases[] = {
+      {"_w⏎20,10⏎-1,-1⏎", "L2 L3 C1 C2 A1"},  // a window whatever the corners' order
+      {"-1,-1⏎20,10⏎", "L2 L3 C1 C2 A1"},     // two points left to right: a window
+      {"_c⏎-1,-1⏎20,10⏎", "L3 C1 A1"},        // a crossing whatever the order
+      {"20,10⏎-1,-1⏎", "L3 C1 A1"},           // right to left: a crossing
+      {"_c⏎17.5,4.5⏎18.5,5.5⏎", "L1 L2 L3 C1 A1 T1"},  // a small crossing on C2 alone
+      {"-1,-1⏎20,10⏎_l⏎", "L2 L3 C1 C2 A1"},   // "Last" takes T1 again: once
+      {"_all⏎", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selection);
+    RunResult r = RunBare(drawn + "_.erase⏎" + c.selection + "⏎");
+    ASSERT_TRUE(r.messages.empty()) << r.messages[0].text;
+    EXPECT_EQ(Left(r.d, names), c.left);
+  }
+}
+
+TEST(Erase, TheTemplatesScaleTextByAWindowInsideItsCell) {
+  Drawing d = MakeTemplate();
+  const Drawing before = d;
+  auto isScale = [](const Entity& e) {
+    const Text* t = std::get_if<Text>(&e.shape);
+    return t && t->text == "5:1";
+  };
+  ASSERT_EQ(std::count_if(d.entities.begin(), d.entities.end(), isScale), 1);
+  // The cell «Масштаб» below its heading: 818 … 836 × 25 … 40.
+  const auto m = RunScript(d, Typed("_.erase⏎_w⏎819,26⏎835,39⏎⏎_.-text⏎822,30⏎4.5⏎0⏎10:1⏎"));
+  ASSERT_TRUE(m.empty()) << m[0].text;
+  EXPECT_EQ(std::count_if(d.entities.begin(), d.entities.end(), isScale), 0);
+  // Everything else of the sheet stays, and the new text is the script's.
+  ASSERT_EQ(d.templateEntities, before.templateEntities - 1);
+  size_t j = 0;
+  for (size_t i = 0; i < before.templateEntities; ++i) {
+    if (isScale(before.entities[i])) continue;
+    EXPECT_EQ(d.entities[j++].handle, before.entities[i].handle);
+  }
+  EXPECT_EQ(CountScriptEntities(d), (std::map<std::string, int>{{"0 Text", 1}}));
 }
 
 TEST(DimLinear, DirectionFollowsTheLocationUnlessGiven) {
@@ -347,6 +394,7 @@ TEST(WrongInput, GetsAMessageAndTheScriptGoesOn) {
       {"_.circle⏎0,0⏎abc⏎5⏎", "ответ «abc» не принят", 2},
       {"_.circle⏎0,0⏎0,0⏎5⏎", "радиус должен быть положительным", 2},
       {"_.arc⏎0,0⏎1,1⏎2,2⏎", "дуга не проходит", 1},
+      {"_.erase⏎_w⏎-5,-5⏎-4,-4⏎⏎", "ничего не выбрано", 1},
       {"_.circle⏎50,50⏎5⏎_.dimradius⏎(list nothing (list 0 0))⏎(list (entlast) (list 55 50))⏎_t⏎R5⏎60,60⏎",
        "ответ «(list nothing (list 0 0))» не принят", 3},
   };
@@ -375,6 +423,7 @@ TEST(BrokenInput, NeverCrashesNorHangs) {
       "_.-text⏎0,0⏎1e300⏎1e300⏎x",
       std::string("_.line⏎0,0⏎") + std::string(3, '\0') + "⏎⏎",
       "(setq a a) (car 5) (/ 1 0) (+ \"x\") (quote) (setq) \"",
+      "(setq a " + std::string(100000, '\'') + "x) ",  // quotes nest like lists
   };
   for (const std::string& c : cases) {
     RunResult r = RunTyped(c);

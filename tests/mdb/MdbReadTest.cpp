@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 #include <mdbtools.h>
 
+#include <QFile>
+
 #include <bit>
 #include <cstdint>
+#include <stdexcept>
+#include <vector>
 
 using namespace virdal;
 using namespace virdal::test;
@@ -67,6 +71,39 @@ TEST(MdbRead, ProgressCountsEveryRow) {
   EXPECT_EQ(lastTotal, 8);
 }
 
+// The fixture with `bytes` written at `offset` of page `page`.
+QByteArray Patched(int page, int offset, const std::vector<unsigned char>& bytes) {
+  QByteArray b = FixtureBytes();
+  for (size_t i = 0; i < bytes.size(); ++i) b[page * 4096 + offset + static_cast<qsizetype>(i)] = static_cast<char>(bytes[i]);
+  return b;
+}
+
+QByteArray Damaged(const char* name) {
+  QFile f(QStringLiteral(VIRDAL_FIXTURES "/damaged/") + name);
+  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error(std::string("fixture missing: ") + name);
+  return f.readAll();
+}
+
+// Where the fixture keeps its rows (tests/data/README.md): Размеры on page
+// 30, the row of id 1 at 3976 (its р1 at 3982), the row of id 3 at 3736;
+// Детали on page 32, the row of ключ 1 at 3988 (its texts from 4006 on).
+constexpr int kSizesPage = 30, kSizesRow1 = 3976, kSizesRow2 = 3736;
+constexpr int kPartsPage = 32, kPartsRow1 = 3988;
+
+// Row 1 of Детали with a name of 51 letters (compressed unicode) and a
+// designation of 19: the same 74 bytes of texts, the other three empty.
+QByteArray LongName() {
+  std::vector<unsigned char> texts = {0xff, 0xfe};
+  texts.insert(texts.end(), 51, 'A');
+  texts.insert(texts.end(), {0xff, 0xfe});
+  texts.insert(texts.end(), 19, 'B');
+  QByteArray b = Patched(kPartsPage, kPartsRow1 + 18, texts);
+  // The offsets, last first: material, code, mass at 92; designation at 71.
+  const unsigned char offsets[] = {92, 0, 92, 0, 92, 0, 71, 0};
+  for (int i = 0; i < 8; ++i) b[kPartsPage * 4096 + kPartsRow1 + 94 + i] = static_cast<char>(offsets[i]);
+  return b;
+}
+
 // Each spoilt copy is refused with a message that names what is wrong.
 struct Spoilt {
   const char* name;
@@ -115,6 +152,54 @@ const std::vector<Spoilt>& SpoiltFiles() {
          return b;
        },
        {"«№_чертежа»", "«Текстовый»", "«Длинное целое»"}},
+
+      // Damage that crashed the reader or made it import other data than the
+      // file's. The usage map of Размеры leads into a map that is not there:
+      // the reader died of SIGSEGV inside libmdb.
+      {"usage map to nowhere", [] { return Damaged("usedpages-crash.mdb"); }, {"повреждён и не читается"}},
+      // A row count of 0xFFFFFFFF: std::bad_alloc.
+      {"row count 0xFFFFFFFF", [] { return Damaged("numrows-huge.mdb"); }, {"«Размеры»", "4294967295"}},
+      // No variable columns in the definition of Детали: every text NULL.
+      {"no variable columns", [] { return Damaged("varcols0.mdb"); }, {"«Детали»", "переменной длины: 5"}},
+      // р8 one byte early: it and р7 read as numbers like −7,27e253.
+      {"columns overlap", [] { return Patched(24, 296, {0x3b}); }, {"«Размеры»", "«р7» и «р8»"}},
+      // р6 on the bytes of id: sizes of 4,9e−324.
+      {"column on another's bytes", [] { return Patched(24, 246, {0x00}); }, {"«id» и «р6»"}},
+      // The name's entry in the offset table past the rows' entries: NULL names.
+      {"variable entry out of the rows", [] { return Patched(27, 133, {0x80}); },
+       {"Строка 1 ", "«Детали»", "«наименование_детали»"}},
+      // №_чертежа's mask bit past the rows' columns: NULL drawing numbers.
+      {"mask bit out of the rows", [] { return Patched(27, 255, {0x47}); }, {"Строка 1 ", "«№_чертежа»"}},
+      // Row 1 says it has one variable column: four texts NULL.
+      {"row with too few variable columns", [] { return Patched(kPartsPage, 4092, {0x01}); },
+       {"Строка 1 ", "«Детали»"}},
+      // Row 2's variable data ends 4 bytes early: "Сталь 9" and raw bytes.
+      {"end of the variable data moved", [] { return Patched(kPartsPage, 3972, {0x58}); }, {"Строка 2 "}},
+      // Row 2 says it has no columns: a row of NULLs.
+      {"row of no columns", [] { return Patched(kPartsPage, 3880, {0x00}); }, {"Строка 2 "}},
+      // Row 5 starts 16 bytes late: a made-up row, ключ 70386721.
+      {"row start moved", [] { return Patched(kPartsPage, 22, {0x12}); }, {"Строка 5 "}},
+
+      // Values a catalogue cannot hold as they are: refused, naming the row
+      // and the column.
+      {"NaN", [] { return Patched(kSizesPage, kSizesRow1 + 6, {0, 0, 0, 0, 0, 0, 0xf8, 0x7f}); },
+       {"Строка 1 ", "«Размеры»", "«р1»", "NaN"}},
+      {"infinity", [] { return Patched(kSizesPage, kSizesRow1 + 14, {0, 0, 0, 0, 0, 0, 0xf0, 0x7f}); },
+       {"«р2»", "бесконечность"}},
+      {"denormal", [] { return Patched(kSizesPage, kSizesRow1 + 22, {1, 0, 0, 0, 0, 0, 0, 0}); },
+       {"«р3»", "денормализованное"}},
+      {"minus zero", [] { return Patched(kSizesPage, kSizesRow1 + 30, {0, 0, 0, 0, 0, 0, 0, 0x80}); },
+       {"«р4»", "минус ноль"}},
+      {"id twice", [] { return Patched(kSizesPage, kSizesRow2 + 2, {1}); },
+       {"Строка 2 ", "«id»", "уже есть в строке 1"}},
+      {"ключ twice", [] { return Patched(kPartsPage, 3880 + 2, {1}); }, {"Строка 2 ", "«ключ»", "строке 1"}},
+      {"carriage return", [] { return Patched(kPartsPage, kPartsRow1 + 30, {0x0d, 0}); },
+       {"Строка 1 ", "«Детали»", "«обозначение_детали»", "U+000D"}},
+      {"escape", [] { return Patched(kPartsPage, kPartsRow1 + 18, {0x1b, 0}); },
+       {"«наименование_детали»", "U+001B"}},
+      {"half a surrogate pair", [] { return Patched(kPartsPage, kPartsRow1 + 18, {0x00, 0xd8}); },
+       {"«наименование_детали»", "U+D800"}},
+      {"text past 50 characters", LongName, {"«наименование_детали»", "длиннее 50 символов (51)"}},
   };
   return cases;
 }

@@ -127,6 +127,19 @@ TEST(DrawingWindow, SavesEachFormatAndRefusesOthers) {
     const char* magic = path.endsWith("pdf") ? "%PDF" : path.endsWith("svg") ? "<?xml" : "\x89PNG";
     EXPECT_TRUE(head.startsWith(magic)) << name;
   }
+  // The dialog's two SVG filters: texts as outlines with the text unseen
+  // over them, or live text; a name without extension takes the filter's.
+  const QStringList filters = DrawingWindow::SaveFilters();
+  ASSERT_EQ(filters.size(), 5);
+  for (int i : {2, 3}) {
+    const QString base = dir.filePath(QStringLiteral("svg%1").arg(i));
+    w.SaveChosen(base, filters[i]);
+    QFile f(base + ".svg");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << filters[i].toStdString();
+    const QByteArray svg = f.readAll();
+    EXPECT_EQ(svg.contains("fill-opacity=\"0\""), i == 2) << filters[i].toStdString();
+    EXPECT_TRUE(svg.contains("lengthAdjust=\"spacingAndGlyphs\""));
+  }
   try {
     w.SaveTo(dir.filePath("чертёж.doc"));
     FAIL();

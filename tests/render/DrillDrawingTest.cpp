@@ -87,40 +87,55 @@ TEST_F(DrillDrawingTest, PdfIsOneA1LandscapePageAtTrueSize) {
   const QString body = QString::fromUtf8(text.readAllStandardOutput());
   EXPECT_TRUE(body.contains(QString::fromUtf8("Сверло"))) << body.toStdString();
   EXPECT_TRUE(body.contains(QString::fromUtf8("HRCз 58..62."))) << body.toStdString();
+  // Set in the drafting font, which the file carries.
+  QProcess fonts;
+  fonts.start("pdffonts", {path});
+  ASSERT_TRUE(fonts.waitForFinished(20000));
+  const QStringList rows = QString::fromUtf8(fonts.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(rows.size(), 3) << rows.join('\n').toStdString();  // the heading, its rule and one font
+  EXPECT_TRUE(rows[2].contains(QRegularExpression("^\\S*osifont\\s.*\\syes\\s+\\S+\\s+yes\\s")))
+      << rows[2].toStdString();
 }
 
-TEST_F(DrillDrawingTest, SvgTextsShowSignsAndStackedDeviations) {
+// The SVG's texts, unseen over the glyph outlines, are the sheet's lines in
+// the order they are drawn: control and format codes expanded, the signs and
+// deviations in place.
+TEST_F(DrillDrawingTest, SvgKeepsTheTextsOfTheSheetInOrder) {
   const QString path = dir.filePath("drill.svg");
   render::WriteSvg(*drawing_, path);
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  // Each text run is one group; Qt splits a run into <text> pieces where the
-  // script changes (Cyrillic, Latin), so the pieces of a group are joined.
   QXmlStreamReader xml(&f);
   QStringList texts;
-  QString group;
-  while (!xml.atEnd()) {
-    const auto token = xml.readNext();
-    if (token == QXmlStreamReader::StartElement && xml.name() == QLatin1String("text"))
-      group += xml.readElementText();
-    else if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("g") && !group.isEmpty())
-      texts << std::exchange(group, QString()).trimmed();
-  }
+  while (!xml.atEnd())
+    if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("text"))
+      texts << xml.readElementText();
   ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  QStringList lines;
+  for (const render::Primitive& p : render::RenderDrawing(*drawing_).items)
+    if (const auto* t = std::get_if<render::TextPrim>(&p)) lines << t->text();
+  EXPECT_EQ(texts, lines);
   const QString all = texts.join('|');
-  // No control or format code is left over.
   EXPECT_FALSE(all.contains("%%")) << all.toStdString();
   EXPECT_FALSE(all.contains("\\S")) << all.toStdString();
   EXPECT_FALSE(all.contains("{")) << all.toStdString();
   const QString diameter = QString::fromUtf8("Ø");
   for (const QString& expected :
        {diameter + "7,5h6", QString::fromUtf8("1,29x45°"), QString::fromUtf8("2°±20"),
-        QString::fromUtf8("45°±20"), QString::fromUtf8("20°±1°"), QString::fromUtf8("60°±1°"), diameter + "2,5",
-        QStringLiteral("84h14"), QStringLiteral("15"), QStringLiteral("+0.5"), QStringLiteral("-0.1"),
-        QStringLiteral("+0.2"), QStringLiteral("-0.003"), QStringLiteral("-0.05"), QString::fromUtf8("Б-Б (M20:1)"),
-        QString::fromUtf8("3. Не допускается замена материала на стальУ12А."), QString::fromUtf8("2. HRCз 58..62."),
-        QString::fromUtf8("3h6 не более 0,01 мм.")})
+        QString::fromUtf8("45°±20"), QString::fromUtf8("20°±1°"), QString::fromUtf8("60°±1°"),
+        diameter + "2,5 -0.003", QStringLiteral("84h14"), QStringLiteral("15 +0.5"), QStringLiteral("1,29 -0.1"),
+        QStringLiteral("1,29 +0.2"), QStringLiteral("0,54 -0.05"), QString::fromUtf8("Б-Б (M20:1)"),
+        QString::fromUtf8("Масштаб"), QString::fromUtf8("Разраб.")})
     EXPECT_TRUE(texts.contains(expected)) << expected.toStdString() << " not in " << all.toStdString();
+  // The technical requirements and the title block's texts close the sheet,
+  // in the script's order, blanks kept.
+  const QStringList last = {QString::fromUtf8("1. Биение диаметра 2,56 относительно диаметра"),
+                            QString::fromUtf8("   3h6 не более 0,01 мм."), QString::fromUtf8("2. HRCз 58..62."),
+                            QString::fromUtf8("3. Не допускается замена материала на стальУ12А."),
+                            "000.000-01", "000.000-01", QString::fromUtf8("Сверло"), QString::fromUtf8("Сталь 9ХС"),
+                            "1050-74", "0,120"};
+  ASSERT_GE(texts.size(), last.size());
+  EXPECT_EQ(texts.mid(texts.size() - last.size()), last);
 }
 
 TEST(DrillDrawings, OddSizesStillRender) {

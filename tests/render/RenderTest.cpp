@@ -1,14 +1,13 @@
 // The renderer on small hand-made drawings: what reaches the backends and what
 // comes out of each file format.
 
-#include "DrawingFont.h"
 #include "Frontend.h"
 #include "LinePattern.h"
 #include "Palette.h"
 #include "RenderBackend.h"
 #include "RenderFiles.h"
 #include "SmallDrawing.h"
-#include "TextLayout.h"
+#include "SvgWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -107,62 +106,6 @@ TEST(Palette, PaperIsBlackOnWhiteAndKeepsColoursReadable) {
   EXPECT_EQ(AciColour(250), QColor(51, 51, 51));
 }
 
-TEST(TextLayout, StackedDeviationSitsAboveAndBelowTheMiddleOfTheValue) {
-  cad::MText m;
-  m.insert = {0, 0};
-  m.height = 5;
-  m.attachment = cad::Attachment::BottomLeft;
-  m.text = "30{}{\\H0.71x;\\C3;\\S +0.5^-0.1;}";
-  const auto runs = LayoutMText(m, 1, [](int aci) { return aci == 3 ? QColor(Qt::green) : QColor(Qt::black); });
-  ASSERT_EQ(runs.size(), 3u);
-  const TextPrim& value = runs[0];
-  const TextPrim& upper = runs[1];
-  const TextPrim& lower = runs[2];
-  EXPECT_EQ(value.text, "30");
-  EXPECT_EQ(upper.text, " +0.5");
-  EXPECT_EQ(lower.text, "-0.1");
-  EXPECT_NEAR(upper.height, 5 * 0.71, 1e-9);
-  EXPECT_EQ(upper.colour, QColor(Qt::green));
-  EXPECT_EQ(value.colour, QColor(Qt::black));
-  // Both parts start right after the value, one over the other.
-  EXPECT_NEAR(upper.origin.x(), TextWidth("30", 5), 1e-9);
-  EXPECT_NEAR(lower.origin.x(), upper.origin.x(), 1e-9);
-  EXPECT_GT(upper.origin.y(), value.origin.y() + 5 / 2.0);
-  EXPECT_LT(lower.origin.y() + lower.height, value.origin.y() + 5 / 2.0);
-  // Bottom attachment: the lowest ink (the lower part) rests on the insertion point.
-  EXPECT_NEAR(lower.origin.y(), 0, 1e-9);
-}
-
-TEST(TextLayout, AttachmentAndLineBreaks) {
-  cad::MText m;
-  m.insert = {100, 50};
-  m.height = 3;
-  m.text = "AB\\PCD";
-  const auto colour = [](int) { return QColor(Qt::black); };
-  struct Case {
-    cad::Attachment att;
-    double firstBaseline;  // relative to the insertion point
-    double xOfFirst;       // of the first line's start, relative
-  };
-  const double w = TextWidth("AB", 3);
-  const double spacing = 5.0;  // 5/3 of the height
-  for (const Case& c : {Case{cad::Attachment::TopLeft, -3, 0}, Case{cad::Attachment::BottomRight, spacing, -w},
-                        Case{cad::Attachment::MiddleCentre, (spacing - 3) / 2, -w / 2}}) {
-    m.attachment = c.att;
-    const auto runs = LayoutMText(m, 1, colour);
-    ASSERT_EQ(runs.size(), 2u);
-    EXPECT_NEAR(runs[0].origin.y() - 50, c.firstBaseline, 1e-9) << static_cast<int>(c.att);
-    EXPECT_NEAR(runs[0].origin.x() - 100, c.xOfFirst, 1e-9) << static_cast<int>(c.att);
-    EXPECT_NEAR(runs[0].origin.y() - runs[1].origin.y(), spacing, 1e-9);
-  }
-  // Rotated by 90°: the second line lies to the right of the first.
-  m.attachment = cad::Attachment::TopLeft;
-  m.rotation = 90;
-  const auto runs = LayoutMText(m, 1, colour);
-  EXPECT_NEAR(runs[1].origin.x() - runs[0].origin.x(), spacing, 1e-9);
-  EXPECT_NEAR(runs[1].origin.y(), runs[0].origin.y(), 1e-9);
-}
-
 TEST(Frontend, ResolvesLayersLineTypesWeightsAndPlotting) {
   const cad::Drawing d = SmallDrawing();
   const DisplayList paper = RenderDrawing(d, {});
@@ -177,7 +120,7 @@ TEST(Frontend, ResolvesLayersLineTypesWeightsAndPlotting) {
     } else if (std::get_if<FillPrim>(&p)) {
       ++fills;
     } else {
-      texts << std::get<TextPrim>(p).text;
+      texts << std::get<TextPrim>(p).text();
     }
   }
   EXPECT_EQ(thick, 2);
@@ -186,8 +129,7 @@ TEST(Frontend, ResolvesLayersLineTypesWeightsAndPlotting) {
   EXPECT_EQ(fills, 2);       // two arrowheads
   EXPECT_EQ(hidden, 0);      // not plotted on paper
   EXPECT_TRUE(texts.contains(QString::fromUtf8("Ø2,5 45° ±20 Сверло"))) << texts.join('|').toStdString();
-  EXPECT_TRUE(texts.contains(" +0.5"));
-  EXPECT_TRUE(texts.contains("-0.1"));
+  EXPECT_TRUE(texts.contains(QString::fromUtf8("Ø30 +0.5 -0.1"))) << texts.join('|').toStdString();
 
   RenderOptions screen;
   screen.scheme = ColourScheme::Screen;
@@ -226,10 +168,18 @@ TEST(Frontend, BlocksTakeTheInsertsPlaceLayerAndColour) {
   EXPECT_NEAR(line.points[1].y(), 120, 1e-9);
   EXPECT_EQ(line.colour, SchemeColour(5, ColourScheme::Paper));
   EXPECT_DOUBLE_EQ(line.width, 0.35);
+  // The text turned with the insert, twice as tall, its outline in its place.
   const auto& text = std::get<TextPrim>(list.items[1]);
-  EXPECT_NEAR(text.rotation, 90, 1e-9);
-  EXPECT_NEAR(text.height, 4, 1e-9);
-  EXPECT_NEAR(text.origin.x(), 100, 1e-9);
+  ASSERT_EQ(text.runs.size(), 1u);
+  const cad::TextRun& run = text.runs[0].run;
+  EXPECT_NEAR(run.origin().x, 100, 1e-9);
+  EXPECT_NEAR(run.frame.apply({0, 2}).x, 96, 1e-9);
+  EXPECT_EQ(text.runs[0].colour, SchemeColour(5, ColourScheme::Paper));
+  const QRectF box = text.runs[0].outline.boundingRect();
+  EXPECT_GT(box.left(), 95);
+  EXPECT_LT(box.right(), 100.01);
+  EXPECT_GT(box.top(), 100);
+  EXPECT_NEAR(box.bottom(), 100 + 2 * cad::TextAdvance("Ra", 2), 1);
 }
 
 TEST(Frontend, SelfInsertingBlockStops) {
@@ -274,27 +224,75 @@ TEST_F(RenderFilesTest, PngHasTheSheetSizeAndInkWhereTheLinesAre) {
   EXPECT_GT(greenPixels, 20);  // the arrowheads at least: thin lines are all antialiased
 }
 
-TEST_F(RenderFilesTest, SvgParsesAndKeepsTextsAsTexts) {
-  const QString path = Path("sheet.svg");
-  WriteSvg(drawing, path);
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  QXmlStreamReader xml(&f);
-  QString svgWidth;
-  QStringList texts;
-  while (!xml.atEnd()) {
-    if (xml.readNext() != QXmlStreamReader::StartElement) continue;
-    if (xml.name() == QLatin1String("svg")) svgWidth = xml.attributes().value("width").toString();
-    if (xml.name() == QLatin1String("text")) texts << xml.readElementText().trimmed();
+// The SVG texts: by default each line's glyphs as paths and the line itself
+// as one unseen <text> over them, as long as the drawn line; live text is one
+// <text> a line in the drafting font, stacked parts as its <tspan>s.
+TEST_F(RenderFilesTest, SvgTextsAsOutlinesWithTheTextOverThemOrLive) {
+  struct Text {
+    QString content, family, length, opacity;
+    int spans = 0;
+  };
+  auto read = [&](SvgText mode, QString* width = nullptr, int* paths = nullptr) {
+    const QString path = Path(mode == SvgText::Live ? "live.svg" : "sheet.svg");
+    WriteSvg(drawing, path, mode);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&f);
+    std::vector<Text> texts;
+    while (!xml.atEnd()) {
+      if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+      const auto a = xml.attributes();
+      if (xml.name() == QLatin1String("svg") && width) *width = a.value("width").toString();
+      if (xml.name() == QLatin1String("path") && a.hasAttribute("fill") && paths) ++*paths;
+      if (xml.name() == QLatin1String("text")) {
+        Text t{{}, a.value("font-family").toString(), a.value("textLength").toString(),
+               a.value("fill-opacity").toString()};
+        while (!(xml.readNext() == QXmlStreamReader::EndElement && xml.name() == QLatin1String("text")) &&
+               !xml.atEnd()) {
+          if (xml.isCharacters()) t.content += xml.text();
+          if (xml.isStartElement() && xml.name() == QLatin1String("tspan")) {
+            ++t.spans;
+            EXPECT_FALSE(xml.attributes().value("textLength").isEmpty());
+          }
+        }
+        texts.push_back(t);
+      }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return texts;
+  };
+  QString width;
+  int paths = 0;
+  const std::vector<Text> outlined = read(SvgText::Outlines, &width, &paths);
+  EXPECT_EQ(width, "841mm");
+  // The plain text and the dimension's line with its stacked deviation.
+  ASSERT_EQ(outlined.size(), 2u);
+  EXPECT_EQ(outlined[0].content, QString::fromUtf8("Ø30 +0.5 -0.1"));
+  EXPECT_EQ(outlined[1].content, QString::fromUtf8("Ø2,5 45° ±20 Сверло"));
+  const double drawn = cad::TextAdvance("Ø2,5 45° ±20 Сверло", 7);
+  for (const Text& t : outlined) {
+    EXPECT_EQ(t.opacity, "0");
+    EXPECT_EQ(t.spans, 0);
+    EXPECT_TRUE(t.family.startsWith("osifont,")) << t.family.toStdString();
   }
-  ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-  EXPECT_EQ(svgWidth, "841mm");
-  // Qt writes a run as several <text> pieces where the script changes
-  // between Latin and Cyrillic; they follow each other.
-  EXPECT_TRUE(texts.join(' ').contains(QString::fromUtf8("Ø2,5 45° ±20 Сверло")))
-      << texts.join('|').toStdString();
-  EXPECT_TRUE(texts.contains("+0.5"));
-  EXPECT_TRUE(texts.contains("-0.1"));
+  EXPECT_NEAR(outlined[1].length.toDouble(), drawn, 0.001);
+  EXPECT_EQ(paths, 2 + 4);  // two arrowheads, and the glyphs of the four runs
+
+  paths = 0;
+  const std::vector<Text> live = read(SvgText::Live, nullptr, &paths);
+  ASSERT_EQ(live.size(), 2u);
+  EXPECT_EQ(live[0].content, QString::fromUtf8("Ø30 +0.5-0.1"));
+  EXPECT_EQ(live[0].spans, 3);
+  EXPECT_EQ(live[1].content, QString::fromUtf8("Ø2,5 45° ±20 Сверло"));
+  EXPECT_NEAR(live[1].length.toDouble(), drawn, 0.001);
+  for (const Text& t : live) {
+    EXPECT_TRUE(t.opacity.isEmpty());
+    EXPECT_TRUE(t.family.startsWith("osifont,") && t.family.endsWith("sans-serif")) << t.family.toStdString();
+  }
+  EXPECT_EQ(paths, 2);  // the arrowheads: no glyph outlines
+  EXPECT_EQ(SvgTextFromName("live"), SvgText::Live);
+  EXPECT_EQ(SvgTextFromName("outlines"), SvgText::Outlines);
+  EXPECT_FALSE(SvgTextFromName("Live"));
 }
 
 TEST_F(RenderFilesTest, PdfIsOneA1LandscapePage) {

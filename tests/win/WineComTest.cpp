@@ -3,6 +3,7 @@
 // "AutoCAD.Application". The script it sends must be, byte for byte, the one
 // virdal-cli builds for the same drill.
 
+#include "FileTestSupport.h"
 #include "NumberText.h"
 #include "SizeCalculation.h"
 #include "Sizes.h"
@@ -25,64 +26,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using namespace virdal::test;
+
 const fs::path kWinBuild = VIRDAL_WIN_BUILD;    // the cross build's folder
 const fs::path kWineState = VIRDAL_WINE_STATE;  // holds the test prefix's path
 const fs::path kWineRun = VIRDAL_WINE_RUN;      // runs a program in that prefix
 const fs::path kCli = VIRDAL_CLI;               // the host's virdal-cli
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "virdal-com.XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-    path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteAll(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
-}
-
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-// Runs a shell command line; stdout and stderr are captured apart.
-Outcome Run(const std::string& command, const fs::path& scratch) {
-  const fs::path out = scratch / "stdout", err = scratch / "stderr";
-  const int raw = std::system((command + " >" + Quote(out.string()) + " 2>" + Quote(err.string()))
-                                  .c_str());
-  Outcome o;
-  o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  o.out = ReadAll(out);
-  o.err = ReadAll(err);
-  return o;
 }
 
 // The Windows form of a path under Wine's drive Z: (the Unix root).
@@ -143,10 +98,10 @@ std::string DrillInput() {
 Drill DesignDrill(const fs::path& dir) {
   const std::string db = Quote((dir / "sverla.db").string());
   const Outcome designed =
-      Run(Quote(kCli.string()) + " --db " + db + " design --diameter 2,5 --depth 14", dir);
+      RunShell(Quote(kCli.string()) + " --db " + db + " design --diameter 2,5 --depth 14", dir);
   EXPECT_EQ(designed.status, 0) << designed.err;
   EXPECT_NE(designed.out.find("id=1\n"), std::string::npos) << designed.out;
-  const Outcome script = Run(Quote(kCli.string()) + " --db " + db + " script --id 1", dir);
+  const Outcome script = RunShell(Quote(kCli.string()) + " --db " + db + " script --id 1", dir);
   EXPECT_EQ(script.status, 0) << script.err;
 
   Drill d;
@@ -175,7 +130,7 @@ Draw RunDraw(const fs::path& dir, const fs::path& exeDir, const std::string& opt
                               " 120 " + Quote((exeDir / "virdal-draw.exe").string()) + " " +
                               options + " " + Quote(WinPath(inputFile));
   Draw d;
-  d.outcome = Run(command, dir);
+  d.outcome = RunShell(command, dir);
   d.log = Lines(ReadAll(log));
   return d;
 }
@@ -404,6 +359,37 @@ TEST(WineUnregistered, NoAutoCadGivesTheInvalidClassStringErrorAndSendsNothing) 
   EXPECT_NE(d.outcome.err.find("«AutoCAD.Application» не зарегистрировано"), std::string::npos)
       << d.outcome.err;
   EXPECT_TRUE(d.log.empty());
+}
+
+// The file writer's Windows side (write-file-check.exe, the cross build of
+// common/WriteFile.cpp) under Wine, in a folder where links were planted: at
+// the target, at the temporary names it tries, pointing at another folder's
+// file and at a name there that does not exist yet.
+TEST(WineWriteFile, WritesThroughAnExclusiveTemporaryAndFollowsNoLink) {
+  TempDir dir, victim;
+  const fs::path precious = victim.path / "precious.txt";
+  WriteAll(precious, "the victim's data");
+  fs::create_symlink(precious, dir.path / "link.svg");
+  fs::create_symlink(precious, dir.path / "t0");
+  fs::create_symlink(victim.path / "would-appear.txt", dir.path / "t1");
+  fs::create_directory(dir.path / "t2");
+  TempDir scratch;
+  const Outcome o = RunShell(Quote(kWineRun.string()) + " " + Quote(kWineState.string()) + " 120 " +
+                            Quote((kWinBuild / "write-file-check.exe").string()) + " " +
+                            Quote(WinPath(dir.path)),
+                        scratch.path);
+  EXPECT_EQ(o.status, 0) << o.out << o.err;
+  EXPECT_EQ(Lines(o.out), (std::vector<std::string>{"ok new", "ok replace", "ok read-only", "ok missing folder",
+                                                    "ok link at the target", "ok taken temporary names"}));
+  EXPECT_EQ(ReadAll(precious), "the victim's data");
+  EXPECT_FALSE(fs::exists(victim.path / "would-appear.txt"));
+  EXPECT_FALSE(fs::is_symlink(dir.path / "link.svg"));
+  EXPECT_EQ(ReadAll(dir.path / "link.svg"), "drawing");
+  EXPECT_TRUE(fs::is_symlink(dir.path / "t0") && fs::is_symlink(dir.path / "t1"));
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"link.svg", "locked.pdf", "out.scr", "t0", "t1", "t2", "чертёж.dxf"}));
 }
 
 }  // namespace

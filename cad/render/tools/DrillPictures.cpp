@@ -6,7 +6,6 @@
 //   splash.png       the splash and About windows: the main view and view B.
 // Usage: virdal-pictures OUTPUT_FOLDER   (the project keeps them in assets/)
 
-#include "DrawingFont.h"
 #include "DrawingScript.h"
 #include "Frontend.h"
 #include "Interpreter.h"
@@ -71,22 +70,23 @@ cad::Drawing ReferenceDrawing() {
   return d;
 }
 
-QPointF CentreOf(const render::TextPrim& t) {
-  QTransform r;
-  r.rotate(t.rotation);
-  const double w = render::TextWidth(t.text, t.height, t.widthFactor);
-  return t.origin + r.map(QPointF(w / 2, t.height / 2));
+QPointF CentreOf(const cad::TextRun& r) {
+  const cad::Point c = r.frame.apply({r.advance / 2, r.height / 2});
+  return {c.x, c.y};
 }
 
 // The sheet point of the dimension text that shows size n of the reference drill.
 QPointF DimensionTextOf(const render::DisplayList& list, int n) {
-  std::vector<const render::TextPrim*> texts;
+  std::vector<const cad::TextRun*> texts;
   for (const auto& p : list.items)
-    if (const auto* t = std::get_if<render::TextPrim>(&p)) texts.push_back(t);
-  auto find = [&](const QString& text, const QString& next, const QRectF& within) -> std::optional<QPointF> {
+    if (const auto* t = std::get_if<render::TextPrim>(&p))
+      for (const render::GlyphRun& r : t->runs) texts.push_back(&r.run);
+  auto text = [](const cad::TextRun* r) { return QString::fromStdString(r->text); };
+  auto origin = [](const cad::TextRun* r) { return QPointF(r->origin().x, r->origin().y); };
+  auto find = [&](const QString& wanted, const QString& next, const QRectF& within) -> std::optional<QPointF> {
     for (std::size_t i = 0; i < texts.size(); ++i) {
-      if (texts[i]->text != text || !within.contains(texts[i]->origin)) continue;
-      if (!next.isEmpty() && (i + 1 >= texts.size() || texts[i + 1]->text.trimmed() != next)) continue;
+      if (text(texts[i]) != wanted || !within.contains(origin(texts[i]))) continue;
+      if (!next.isEmpty() && (i + 1 >= texts.size() || text(texts[i + 1]).trimmed() != next)) continue;
       return CentreOf(*texts[i]);
     }
     return std::nullopt;

@@ -1,14 +1,12 @@
-#include "MdbText.h"
-
-#include <string>
+#include "JetText.h"
 
 namespace virdal {
 
-std::optional<QString> DecodeJetText(const unsigned char* p, int n) {
+std::optional<std::u16string> DecodeJetText(const unsigned char* p, std::size_t n) {
   std::u16string out;
   if (n >= 2 && p[0] == 0xff && p[1] == 0xfe) {
     bool compressed = true;
-    for (int i = 2; i < n;) {
+    for (std::size_t i = 2; i < n;) {
       if (p[i] == 0) {
         compressed = !compressed;
         ++i;
@@ -22,10 +20,10 @@ std::optional<QString> DecodeJetText(const unsigned char* p, int n) {
       }
     }
   } else {
-    if (n < 0 || n % 2 != 0) return std::nullopt;
-    for (int i = 0; i < n; i += 2) out.push_back(static_cast<char16_t>(p[i] | (p[i + 1] << 8)));
+    if (n % 2 != 0) return std::nullopt;
+    for (std::size_t i = 0; i < n; i += 2) out.push_back(static_cast<char16_t>(p[i] | (p[i + 1] << 8)));
   }
-  return QString::fromUtf16(out.data(), static_cast<qsizetype>(out.size()));
+  return out;
 }
 
 }  // namespace virdal

@@ -1,9 +1,9 @@
 #pragma once
 // Jet 4 text values as stored in a row.
 
-#include <QString>
-
+#include <cstddef>
 #include <optional>
+#include <string>
 
 namespace virdal {
 
@@ -11,6 +11,6 @@ namespace virdal {
 // (0xFF 0xFE, then runs of one-byte characters and of UCS-2 characters, each
 // 0x00 switching from one kind of run to the other). Empty when the bytes are
 // not a whole text.
-std::optional<QString> DecodeJetText(const unsigned char* bytes, int size);
+std::optional<std::u16string> DecodeJetText(const unsigned char* bytes, std::size_t size);
 
 }  // namespace virdal

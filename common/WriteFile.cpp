@@ -1,0 +1,260 @@
+#include "WriteFile.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace virdal {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kAttempts = 100;  // names already taken are passed over this many times
+
+fs::path PathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+
+std::string Utf8Of(const fs::path& p) {
+  const std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+// A new, unforeseeable name in the target's folder: ".NAME.RANDOM.tmp", the
+// target's name cut to 64 bytes (at a character boundary).
+std::string RandomName(const fs::path& target) {
+  thread_local std::mt19937_64 engine = [] {
+    std::random_device device;
+    std::seed_seq seed{device(), device(), device(), device(),
+                       static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())};
+    return std::mt19937_64(seed);
+  }();
+  std::string stem = Utf8Of(target.filename());
+  if (stem.size() > 64) {
+    std::size_t cut = 64;
+    while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+    stem.resize(cut);
+  }
+  char suffix[24];
+  std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(engine()));
+  return "." + stem + "." + suffix + ".tmp";
+}
+
+class Writer {
+ public:
+  Writer(const std::string& path, std::string_view bytes) : bytes_(bytes), target_(PathOf(path)) {
+    if (path.empty() || !target_.has_filename() || target_.filename() == "." || target_.filename() == "..")
+      fail("не задано имя файла");
+    folder_ = target_.parent_path();
+  }
+
+  void write(const std::function<std::string(int)>& temporaryName) {
+    checkTarget();
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      temp_ = folder_ / PathOf(temporaryName(attempt));
+      if (create()) {
+        fill();
+        replace();
+        return;
+      }
+    }
+    fail("не удаётся создать временный файл в папке «" + shownFolder() + "»");
+  }
+
+ private:
+  [[noreturn]] void fail(const std::string& why) const {
+    fs::path shown = target_;
+    shown.make_preferred();
+    throw FileWriteError("Не удалось записать файл «" + Utf8Of(shown) + "»: " + why);
+  }
+  // Removes the temporary file (ours: it was created exclusively), then fails.
+  [[noreturn]] void abandon(const std::string& why) {
+    removeTemporary();
+    fail(why);
+  }
+
+  std::string shownFolder() const {
+    std::error_code ec;
+    fs::path f = folder_.empty() ? fs::current_path(ec) : folder_;
+    f.make_preferred();
+    return Utf8Of(f);
+  }
+  std::string folderMissing() const { return "папка «" + shownFolder() + "» не найдена"; }
+  std::string folderDenied() const { return "нет прав на запись в папку «" + shownFolder() + "»"; }
+  static std::string diskFull() { return "на диске не хватает места"; }
+  static std::string protectedFile() { return "файл защищён от записи"; }
+  static std::string isFolder() { return "это папка, а не файл"; }
+
+#ifdef _WIN32
+  static std::string systemError(DWORD e) { return "ошибка системы (код " + std::to_string(e) + ")"; }
+
+  std::string reason(DWORD e, bool creating) const {
+    switch (e) {
+      case ERROR_ACCESS_DENIED:
+        return creating ? folderDenied() : "файл открыт другой программой или защищён от записи";
+      case ERROR_SHARING_VIOLATION:
+      case ERROR_LOCK_VIOLATION: return "файл открыт другой программой";
+      case ERROR_PATH_NOT_FOUND:
+      case ERROR_FILE_NOT_FOUND:
+      case ERROR_BAD_NETPATH: return folderMissing();
+      case ERROR_DISK_FULL:
+      case ERROR_HANDLE_DISK_FULL: return diskFull();
+      case ERROR_WRITE_PROTECT: return "диск защищён от записи";
+      case ERROR_INVALID_NAME: return "недопустимое имя файла";
+      case ERROR_FILENAME_EXCED_RANGE: return "слишком длинное имя файла";
+      default: return systemError(e);
+    }
+  }
+
+  void checkTarget() const {
+    const DWORD attributes = GetFileAttributesW(target_.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) fail(isFolder());
+    if (attributes & FILE_ATTRIBUTE_READONLY) fail(protectedFile());
+  }
+
+  bool create() {
+    // CREATE_NEW fails on any existing name, a link included: nothing is followed.
+    handle_ = CreateFileW(temp_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle_ != INVALID_HANDLE_VALUE) return true;
+    const DWORD e = GetLastError();
+    if (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS) return false;
+    fail(reason(e, true));
+  }
+
+  void fill() {
+    std::string_view rest = bytes_;
+    while (!rest.empty()) {
+      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 1u << 30));
+      DWORD written = 0;
+      if (!WriteFile(handle_, rest.data(), chunk, &written, nullptr) || written == 0) {
+        const DWORD e = GetLastError();
+        closeHandle();
+        abandon(reason(e, false));
+      }
+      rest.remove_prefix(written);
+    }
+    if (!FlushFileBuffers(handle_)) {
+      const DWORD e = GetLastError();
+      closeHandle();
+      abandon(reason(e, false));
+    }
+    if (!closeHandle()) abandon(reason(GetLastError(), false));
+  }
+
+  void replace() {
+    if (!MoveFileExW(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      abandon(reason(GetLastError(), false));
+  }
+
+  bool closeHandle() {
+    const bool ok = CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+    return ok;
+  }
+  void removeTemporary() { DeleteFileW(temp_.c_str()); }
+
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+#else
+  std::string reason(int e) const {
+    switch (e) {
+      case EACCES:
+      case EPERM: return folderDenied();
+      case ENOENT:
+      case ENOTDIR: return folderMissing();
+      case ENOSPC:
+      case EDQUOT: return diskFull();
+      case EROFS: return "диск доступен только для чтения";
+      case EFBIG: return "файл слишком велик для этого диска";
+      case ENAMETOOLONG: return "слишком длинное имя файла";
+      case EIO: return "ошибка ввода-вывода на диске";
+      case EISDIR: return isFolder();
+      default: return "ошибка системы (код " + std::to_string(e) + ")";
+    }
+  }
+
+  // A link at the target is replaced, so only a real file or folder there is
+  // looked at.
+  void checkTarget() const {
+    struct stat st {};
+    if (lstat(target_.c_str(), &st) != 0) return;
+    if (S_ISDIR(st.st_mode)) fail(isFolder());
+    if (!S_ISREG(st.st_mode)) return;
+    if ((st.st_mode & 0222) == 0) fail(protectedFile());
+    if (faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
+      if (errno == EACCES || errno == EPERM) fail(protectedFile());
+      if (errno == EROFS) fail(reason(EROFS));
+    }
+  }
+
+  bool create() {
+    // O_EXCL: an existing name, a link included, is never opened.
+    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd_ >= 0) return true;
+    if (errno == EEXIST) return false;
+    fail(reason(errno));
+  }
+
+  void fill() {
+    std::string_view rest = bytes_;
+    while (!rest.empty()) {
+      const ssize_t n = ::write(fd_, rest.data(), std::min<std::size_t>(rest.size(), 1u << 30));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        const int e = n < 0 ? errno : EIO;
+        ::close(fd_);
+        abandon(reason(e));
+      }
+      rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    // Some file systems tell a full disk only here or at the close.
+    if (::fsync(fd_) != 0 && errno != EINVAL) {
+      const int e = errno;
+      ::close(fd_);
+      abandon(reason(e));
+    }
+    if (::close(fd_) != 0 && errno != EINTR) abandon(reason(errno));
+  }
+
+  void replace() {
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) abandon(reason(errno));
+  }
+
+  void removeTemporary() { ::unlink(temp_.c_str()); }
+
+  int fd_ = -1;
+#endif
+
+  std::string_view bytes_;
+  fs::path target_;
+  fs::path folder_;
+  fs::path temp_;
+};
+
+}  // namespace
+
+namespace detail {
+
+void WriteFileReplacing(const std::string& path, std::string_view bytes,
+                        const std::function<std::string(int attempt)>& temporaryName) {
+  Writer(path, bytes).write(temporaryName);
+}
+
+}  // namespace detail
+
+void WriteFileReplacing(const std::string& path, std::string_view bytes) {
+  const fs::path target = PathOf(path);
+  detail::WriteFileReplacing(path, bytes, [&](int) { return RandomName(target); });
+}
+
+}  // namespace virdal
