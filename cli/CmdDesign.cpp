@@ -1,23 +1,72 @@
-// design: computes a drill for a hole and stores it in the catalogue.
+// design: computes a drill for a hole and stores it in the catalogue; with
+// --from, a drill for every hole of a CSV table.
 
 #include <stdexcept>
 
 #include "Catalogue.h"
 #include "Command.h"
+#include "DesignBatch.h"
 #include "DesignDrill.h"
+#include "Progress.h"
 #include "Sizes.h"
 
 namespace virdal::cli {
 namespace {
 
+// Every row of the table; prints a line for each drill designed (the file's
+// line, id, designation), the refused lines and a summary.
+int DesignFromFile(Context& ctx) {
+  const QString from = Option(ctx, "--from");
+  const bool dryRun = Flag(ctx, "--dry-run");
+  if (from.isEmpty()) throw std::runtime_error("--dry-run проверяет файл: нужен --from ФАЙЛ.csv");
+  if (ctx.options.contains("--diameter") || ctx.options.contains("--depth"))
+    throw std::runtime_error("--from вместо --diameter и --depth: задайте что-то одно");
+  const HoleTable table = ReadHoleTable(from);
+  DesignBatchResult result;
+  if (dryRun) {
+    result = CheckDesignBatch(table);
+  } else {
+    const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx);
+    ProgressBar bar(QStringLiteral("Проектирование"));
+    result = DesignBatch(*catalogue, table, [&](std::size_t done, std::size_t total) {
+      bar.show(done, total);
+      return true;
+    });
+    bar.clear();
+    QString out;
+    for (const DesignBatchResult::Designed& d : result.designed)
+      out += QString::number(d.line) + '\t' + QString::number(d.drill.id) + '\t' + d.drill.designation + '\n';
+    Out(out);
+  }
+  QString err;
+  for (const RefusedLine& r : result.refused)
+    err += QStringLiteral("строка %1: %2\n").arg(r.line).arg(QString::fromStdString(r.reason));
+  if (dryRun)
+    err += QStringLiteral("Проверено строк: %1; можно спроектировать: %2; отказано: %3. Каталог не изменён.\n")
+               .arg(table.lines())
+               .arg(result.accepted)
+               .arg(result.refused.size());
+  else
+    err += QStringLiteral("Спроектировано сверл: %1; отказано строк: %2%3\n")
+               .arg(result.designed.size())
+               .arg(result.refused.size())
+               .arg(result.stopped ? QStringLiteral("; каталог отказал, не обработано строк: %1").arg(result.notTried)
+                                   : QString());
+  Err(err);
+  return result.refused.empty() && !result.stopped ? 0 : 1;
+}
+
 int Design(Context& ctx) {
+  if (ctx.options.contains("--from") || Flag(ctx, "--dry-run")) return DesignFromFile(ctx);
   const QString diameter = Option(ctx, "--diameter").trimmed();
   const QString depth = Option(ctx, "--depth").trimmed();
   if (diameter.isEmpty()) throw std::runtime_error("не задан --diameter (диаметр отверстия, мм)");
   if (depth.isEmpty()) throw std::runtime_error("не задан --depth (глубина отверстия, мм)");
+  // Sizes no drill can have are refused before a catalogue is opened (or made).
+  const double d = ReadHoleSize(diameter.toStdString(), kDiameterField, DecimalPoint::Accepted);
+  const double h = ReadHoleSize(depth.toStdString(), kDepthField, DecimalPoint::Accepted);
   const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx);
-  const DesignedDrill drill = DesignDrill(*catalogue, diameter.toStdString(), depth.toStdString(),
-                                          DecimalPoint::Accepted);
+  const DesignedDrill drill = DesignDrill(*catalogue, d, h);
   const std::array<QString, 14> texts = catalogue->sizeTexts(drill.id);
   QString out = "id=" + QString::number(drill.id) + "\ndesignation=" + drill.designation + "\n";
   for (int i = 0; i < 14; ++i) out += QString::fromUtf8(kSizeNames[i]) + "=" + texts[i] + "\n";
@@ -26,8 +75,12 @@ int Design(Context& ctx) {
 }
 
 const CommandRegistration registration(
-    "design", "design --diameter D --depth H      сохранить новое сверло для отверстия",
-    {"--diameter=", "--depth="}, Design);
+    "design",
+    "design --diameter D --depth H      сохранить новое сверло для отверстия\n"
+    "  design --from ФАЙЛ.csv [--dry-run]\n"
+    "                                     сверла для всех отверстий таблицы (диаметр;глубина); "
+    "--dry-run: только проверить",
+    {"--diameter=", "--depth=", "--from=", "--dry-run"}, Design);
 
 }  // namespace
 }  // namespace virdal::cli

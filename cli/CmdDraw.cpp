@@ -3,6 +3,7 @@
 
 #include "Catalogue.h"
 #include "Command.h"
+#include "DrawBatchCommand.h"
 #include "DrawDrill.h"
 #include "Dxf.h"
 #include "EngineLink.h"
@@ -16,6 +17,7 @@ namespace virdal::cli {
 namespace {
 
 int Draw(Context& ctx) {
+  if (DrawsMany(ctx)) return DrawMany(ctx);
   const int id = IntOption(ctx, "--id");
   const QString out = Option(ctx, "-o");
   if (out.isEmpty()) throw std::runtime_error("не задан файл чертежа (-o ФАЙЛ.dxf|.pdf|.svg|.png)");
@@ -56,8 +58,11 @@ const CommandRegistration registration(
     "draw --id N -o ФАЙЛ.dxf|.pdf|.svg|.png [--dpi 150] [--svg-text outlines|live] [--messages]\n"
     "                                     чертёж сверла N встроенным чертёжным модулем; "
     "--dpi: разрешение PNG; --svg-text: тексты SVG кривыми (с невидимым текстом для поиска) "
-    "или живым текстом; --messages: его сообщения в stderr",
-    {"--id=", "-o=", "--dpi=", "--svg-text=", "--messages"}, Draw);
+    "или живым текстом; --messages: его сообщения в stderr\n"
+    "  " DRAW_MANY_USAGE,
+    {"--id=", "-o=", "--dpi=", "--svg-text=", "--messages",
+     DRAW_MANY_OPTIONS},
+    Draw);
 
 }  // namespace
 }  // namespace virdal::cli

@@ -119,19 +119,24 @@ void Err(const QString& text) {
 
 namespace {
 
-// draw with -o FILE.pdf, .svg or .png renders the drawing.
+// draw with -o FILE.pdf, .svg or .png renders the drawing; so does draw
+// with --format other than dxf.
 bool RendersToFile(int argc, char** argv) {
+  const auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
   bool draw = false;
-  for (int i = 1; i < argc; ++i) {
+  std::string out, format;
+  for (int i = 1; i + 1 < argc; ++i) {
     const std::string a = argv[i];
     if (a == "draw") draw = true;
-    if (draw && a == "-o" && i + 1 < argc) {
-      std::string out = argv[i + 1];
-      for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      return !(out.size() >= 4 && out.compare(out.size() - 4, 4, ".dxf") == 0);
-    }
+    if (draw && a == "-o") out = lower(argv[i + 1]);
+    if (draw && a == "--format") format = lower(argv[i + 1]);
   }
-  return false;
+  if (!draw) return false;
+  if (!format.empty()) return format != "dxf";
+  return !out.empty() && !(out.size() >= 4 && out.compare(out.size() - 4, 4, ".dxf") == 0);
 }
 
 void QuietHandler(QtMsgType, const QMessageLogContext&, const QString&) {}

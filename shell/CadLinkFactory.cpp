@@ -1,22 +1,16 @@
 #include "CadLinkFactory.h"
 
+#include "DrawingWindow.h"  // complete type for the link's window pointer
+#include "DrawingWindowLink.h"
+#include "ScriptFileLink.h"
+#if defined(_WIN32)
+#include "ComLink.h"
+#endif
+
 #include <QDir>
 #include <QStandardPaths>
 
 #include <stdexcept>
-
-#if defined(VIRDAL_HAVE_DRAWING_WINDOW_LINK)
-#include "DrawingWindow.h"  // complete type for the link's window pointer
-#include "DrawingWindowLink.h"
-#elif defined(VIRDAL_HAVE_ENGINE_LINK)
-#include "EngineLink.h"
-#endif
-#if defined(VIRDAL_HAVE_SCRIPT_LINK)
-#include "ScriptFileLink.h"
-#endif
-#if defined(_WIN32) && defined(VIRDAL_HAVE_COM_LINK)
-#include "ComLink.h"
-#endif
 
 namespace virdal {
 
@@ -28,14 +22,8 @@ CadLinkMaker& Maker() {
 }  // namespace
 
 QStringList AvailableCadLinks() {
-  QStringList kinds;
-#if defined(VIRDAL_HAVE_ENGINE_LINK)
-  kinds << "engine";
-#endif
-#if defined(VIRDAL_HAVE_SCRIPT_LINK)
-  kinds << "script";
-#endif
-#if defined(_WIN32) && defined(VIRDAL_HAVE_COM_LINK)
+  QStringList kinds{"engine", "script"};
+#if defined(_WIN32)
   kinds << "com";
 #endif
   return kinds;
@@ -50,28 +38,18 @@ QString ScriptFolder() {
 bool IsLinkPerDrawing(const QString& kind) { return kind == "script"; }
 
 QString DeliveryNote(const CadLink& link) {
-#if defined(VIRDAL_HAVE_SCRIPT_LINK)
   if (const auto* script = dynamic_cast<const ScriptFileLink*>(&link))
     return QStringLiteral("Чертёж записан сценарием в файлы:\n%1\n%2\n\nВ AutoCAD создайте "
                           "чертёж по шаблону Shablon.dwt и выполните файл .scr командой SCRIPT.")
         .arg(QDir::toNativeSeparators(QString::fromStdString(script->scriptFilePath())),
              QDir::toNativeSeparators(QString::fromStdString(script->rawScriptPath())));
-#endif
-  (void)link;
   return {};
 }
 
 std::unique_ptr<CadLink> MakeCadLink(const QString& kind, QWidget* parent,
                                      const QString& drawingName) {
-  (void)parent;
-  (void)drawingName;
-#if defined(VIRDAL_HAVE_DRAWING_WINDOW_LINK)
   // The engine draws; the drawing window shows the drawing as AutoCAD would.
   if (kind == "engine") return std::make_unique<DrawingWindowLink>(parent);
-#elif defined(VIRDAL_HAVE_ENGINE_LINK)
-  if (kind == "engine") return std::make_unique<EngineLink>();
-#endif
-#if defined(VIRDAL_HAVE_SCRIPT_LINK)
   if (kind == "script") {
     const QString folder = ScriptFolder();
     if (!QDir().mkpath(folder))
@@ -82,8 +60,7 @@ std::unique_ptr<CadLink> MakeCadLink(const QString& kind, QWidget* parent,
               .toStdString());
     return std::make_unique<ScriptFileLink>(folder.toStdString(), drawingName.toStdString());
   }
-#endif
-#if defined(_WIN32) && defined(VIRDAL_HAVE_COM_LINK)
+#if defined(_WIN32)
   if (kind == "com") return std::make_unique<ComLink>();
 #endif
   const QStringList offered = AvailableCadLinks();

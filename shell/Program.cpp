@@ -3,6 +3,11 @@
 #include "Settings.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <cstdio>
 
 namespace virdal {
 
@@ -23,12 +28,31 @@ std::optional<QString> ReadProgramArguments(const QStringList& arguments) {
   return std::nullopt;
 }
 
-Program::Program(int splashInterval) : form1(splashInterval) {
+QTranslator* InstallQtTranslations() {
+  const QStringList folders = {QDir(QCoreApplication::applicationDirPath()).filePath("translations"),
+                               QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+  auto* translator = new QTranslator(qApp);
+  for (const QString& folder : folders)
+    if (translator->load(QStringLiteral("qtbase_ru"), folder)) {
+      QCoreApplication::installTranslator(translator);
+      return translator;
+    }
+  delete translator;
+  std::fprintf(stderr,
+               "virdal: не найден перевод Qt qtbase_ru.qm (пакет qt6-translations-l10n): "
+               "стандартные кнопки и диалоги будут на английском\n");
+  return nullptr;
+}
+
+Program::Program(int splashInterval) : splash(splashInterval), table(design.catalogue()) {
   QApplication::setQuitOnLastWindowClosed(false);
-  QObject::connect(&form4, &TForm4::terminateRequested, qApp, &QApplication::quit,
+  QObject::connect(&splash, &SplashWindow::designWindowDue, &design, &QWidget::show);
+  QObject::connect(&design, &DesignWindow::aboutRequested, &about, &QDialog::exec);
+  QObject::connect(&design, &DesignWindow::drillTableRequested, &table, &QDialog::exec);
+  QObject::connect(&design, &DesignWindow::terminateRequested, qApp, &QApplication::quit,
                    Qt::QueuedConnection);
 }
 
-void Program::Start() { form1.show(); }
+void Program::Start() { splash.show(); }
 
 }  // namespace virdal

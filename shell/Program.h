@@ -1,15 +1,18 @@
 #pragma once
 // The program: its command line and its four windows, created once in the
-// order splash, design, About, table; the end confirmed in the design window
-// ends the application's event loop.
+// order splash, design, About, drill table; the splash's first tick shows the
+// design window, whose menu opens the other two; the end confirmed in the
+// design window ends the application's event loop.
 
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit4.h"
-#include "Unit5.h"
+#include "AboutWindow.h"
+#include "DesignWindow.h"
+#include "DrillTableWindow.h"
+#include "SplashWindow.h"
 
 #include <QString>
 #include <QStringList>
+
+class QTranslator;
 
 #include <optional>
 
@@ -20,16 +23,23 @@ namespace virdal {
 // Returns the message for a wrong command line.
 std::optional<QString> ReadProgramArguments(const QStringList& arguments);
 
+// Loads Qt's Russian translations (qtbase_ru.qm: standard buttons, the file
+// and print dialogs) from the folder "translations" beside the program (a
+// Windows installation made by windeployqt), else from Qt's own translations
+// folder. Returns the translator, owned by the application, or nullptr (told
+// on stderr) when there is none: Qt's texts then stay English.
+QTranslator* InstallQtTranslations();
+
 class Program {
  public:
   explicit Program(int splashInterval = kSplashInterval);
   // Shows the splash window; the event loop does the rest.
   void Start();
 
-  TForm1 form1;
-  TForm4 form4;
-  TForm5 form5;
-  TForm2 form2;
+  SplashWindow splash;
+  DesignWindow design;
+  AboutWindow about;
+  DrillTableWindow table;
 };
 
 }  // namespace virdal

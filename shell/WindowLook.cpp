@@ -1,9 +1,10 @@
 #include "WindowLook.h"
 
-#include "Unit1.h"
-
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QPixmap>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -15,24 +16,43 @@ void UseWindowFont(QWidget* window) {
   window->setFont(f);
 }
 
+void CentreOnScreen(QWidget* window) {
+  if (const QScreen* s = QGuiApplication::primaryScreen())
+    window->move(s->availableGeometry().center() - window->rect().center());
+}
+
+QLabel* MakePictureLabel(const QString& resource, QWidget* parent) {
+  auto* l = new QLabel(parent);
+  l->setPixmap(QPixmap(resource));
+  l->setScaledContents(true);
+  l->setMinimumSize(1, 1);
+  l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  return l;
+}
+
 PicturePanel MakePicturePanel(QWidget* parent) {
   PicturePanel p;
-  p.Panel1 = new QFrame(parent);
-  p.Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  p.Panel1->setLineWidth(2);
-  auto* l1 = new QVBoxLayout(p.Panel1);
+  p.outer = new QFrame(parent);
+  p.outer->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  p.outer->setLineWidth(2);
+  auto* l1 = new QVBoxLayout(p.outer);
   l1->setContentsMargins(2, 2, 2, 2);
-  p.Panel2 = new QFrame(p.Panel1);
-  p.Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  p.Panel2->setLineWidth(2);
-  l1->addWidget(p.Panel2);
-  auto* l2 = new QVBoxLayout(p.Panel2);
+  p.inner = new QFrame(p.outer);
+  p.inner->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  p.inner->setLineWidth(2);
+  l1->addWidget(p.inner);
+  auto* l2 = new QVBoxLayout(p.inner);
   l2->setContentsMargins(2, 2, 2, 2);
-  p.ProgramIcon = MakePictureLabel(":/splash.png", p.Panel2);
-  l2->addWidget(p.ProgramIcon);
-  p.Label6 = new QLabel(QStringLiteral("Вирдал"), p.Panel2);
-  p.Label6->setStyleSheet("QLabel { color: white; background: black; font-weight: bold; }");
-  p.Label6->adjustSize();
+  p.picture = MakePictureLabel(":/splash.png", p.inner);
+  p.picture->setObjectName("picture");
+  l2->addWidget(p.picture);
+  // Made after the picture, the title stays over it; the layout leaves it
+  // at its place whatever the window's size.
+  p.title = new QLabel(QStringLiteral("Вирдал"), p.inner);
+  p.title->setObjectName("titleLabel");
+  p.title->setStyleSheet("QLabel { color: white; background: black; font-weight: bold; }");
+  p.title->adjustSize();
+  p.title->move(322, 296);
   return p;
 }
 

@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   }
   virdal::KeepQtMessagesForDebugging();
   QApplication app(argc, argv);
+  virdal::InstallQtTranslations();
   virdal::Program program;
   program.Start();
   return app.exec();

@@ -191,42 +191,82 @@ DesignedDrill Catalogue::appendDrill(const Sizes& sizes) {
   return drill;
 }
 
-DrillForDrawing Catalogue::loadDrillForDrawing(int id) {
+namespace {
+
+// Reads drill `id` through the prepared statements of its sizes row and its
+// parts row; a missing row or an empty value is a CatalogueError naming it.
+DrillForDrawing ReadDrillForDrawing(QSqlQuery& q, QSqlQuery& p, int id) {
   const QString drill = "Сверло id=" + QString::number(id) + ": ";
   DrillForDrawing d;
+  q.bindValue(0, id);
+  Run(q);
+  if (!Next(q))
+    throw CatalogueError((drill + "нет его строки в таблице «Размеры»").toStdString());
+  for (int n = 1; n <= 14; ++n) {
+    const QVariant v = q.value(n - 1);
+    const QString name = QString::fromUtf8(kSizeNames[n - 1]);
+    if (v.isNull())
+      throw CatalogueError(
+          (drill + "в таблице «Размеры» не задан размер " + Quote(name)).toStdString());
+    bool ok = false;
+    d.sizes.at(n) = v.toDouble(&ok);
+    if (!ok)
+      throw CatalogueError(
+          (drill + "размер " + Quote(name) + " в таблице «Размеры» — не число").toStdString());
+  }
+  q.finish();
+  p.bindValue(0, id);
+  Run(p);
+  if (!Next(p))
+    throw CatalogueError((drill + "нет его строки в таблице «Детали»").toStdString());
+  std::string* fields[5] = {&d.texts.обозначение_детали, &d.texts.наименование_детали,
+                            &d.texts.наименование_и_марка_материала, &d.texts.код_материала,
+                            &d.texts.масса_детали};
+  for (int i = 0; i < 5; ++i) {
+    const QVariant v = p.value(i);
+    if (v.isNull())
+      throw CatalogueError(
+          (drill + "в таблице «Детали» не задано поле " + Quote(QString::fromUtf8(schema::kDrawingTextColumns[i])))
+              .toStdString());
+    *fields[i] = v.toString().toStdString();
+  }
+  p.finish();
+  return d;
+}
+
+}  // namespace
+
+DrillForDrawing Catalogue::loadDrillForDrawing(int id) {
+  DrillForDrawing d;
   read("прочитать сверло", [&](QSqlDatabase& db) {
-    QSqlQuery q = Run(db, schema::SelectSizesById(), {id});
-    if (!Next(q))
-      throw CatalogueError((drill + "нет его строки в таблице «Размеры»").toStdString());
-    for (int n = 1; n <= 14; ++n) {
-      const QVariant v = q.value(n - 1);
-      const QString name = QString::fromUtf8(kSizeNames[n - 1]);
-      if (v.isNull())
-        throw CatalogueError(
-            (drill + "в таблице «Размеры» не задан размер " + Quote(name)).toStdString());
-      bool ok = false;
-      d.sizes.at(n) = v.toDouble(&ok);
-      if (!ok)
-        throw CatalogueError(
-            (drill + "размер " + Quote(name) + " в таблице «Размеры» — не число").toStdString());
-    }
-    q.finish();
-    QSqlQuery p = Run(db, schema::SelectPartTextsById(), {id});
-    if (!Next(p))
-      throw CatalogueError((drill + "нет его строки в таблице «Детали»").toStdString());
-    std::string* fields[5] = {&d.texts.обозначение_детали, &d.texts.наименование_детали,
-                              &d.texts.наименование_и_марка_материала, &d.texts.код_материала,
-                              &d.texts.масса_детали};
-    for (int i = 0; i < 5; ++i) {
-      const QVariant v = p.value(i);
-      if (v.isNull())
-        throw CatalogueError((drill + "в таблице «Детали» не задано поле " +
-                              Quote(QString::fromUtf8(schema::kDrawingTextColumns[i])))
-                                 .toStdString());
-      *fields[i] = v.toString().toStdString();
-    }
+    QSqlQuery q = Prepare(db, schema::SelectSizesById());
+    QSqlQuery p = Prepare(db, schema::SelectPartTextsById());
+    d = ReadDrillForDrawing(q, p, id);
   });
   return d;
+}
+
+std::vector<DrillRead> Catalogue::loadDrillsForDrawing(const std::vector<int>& ids) {
+  std::vector<DrillRead> drills;
+  drills.reserve(ids.size());
+  read("прочитать сверла", [&](QSqlDatabase& db) {
+    // The statements are prepared once for all the drills; a read repeated
+    // after a busy file or a lost connection goes on where it stopped.
+    QSqlQuery q = Prepare(db, schema::SelectSizesById());
+    QSqlQuery p = Prepare(db, schema::SelectPartTextsById());
+    while (drills.size() < ids.size()) {
+      DrillRead r;
+      try {
+        r.drill = ReadDrillForDrawing(q, p, ids[drills.size()]);
+      } catch (const CatalogueError& e) {
+        q.finish();
+        p.finish();
+        r.error = e.what();
+      }
+      drills.push_back(std::move(r));
+    }
+  });
+  return drills;
 }
 
 bool Catalogue::isEmpty() {

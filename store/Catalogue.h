@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -73,6 +74,12 @@ struct CatalogueNotice {
   QString text;
 };
 
+// A drill read for drawing, or why it could not be read.
+struct DrillRead {
+  DrillForDrawing drill;
+  std::string error;  // empty when the drill was read
+};
+
 struct CatalogueOptions {
   // PostgreSQL password; empty: the one in the address, or libpq's usual
   // places (PGPASSWORD, the password file). Kept in memory only: never
@@ -129,6 +136,10 @@ class Catalogue {
   DrillForDrawing loadDrillForDrawing(int id);
   // Whether both tables are empty (an import without append needs that).
   bool isEmpty();
+  // The same for many drills at once, one result for each id in order: a
+  // drill that cannot be read carries the message loadDrillForDrawing gives.
+  // A failure of the catalogue itself is a CatalogueError.
+  std::vector<DrillRead> loadDrillsForDrawing(const std::vector<int>& ids);
 
   // The drill table: every row of Запрос1 in ключ order, each handed to
   // `row` as it is read. A view without one of the table's columns is an

@@ -10,11 +10,16 @@ QSqlQuery Exec(QSqlDatabase& db, const QString& sql) {
 }
 
 QSqlQuery Run(QSqlDatabase& db, const QString& sql, const QVariantList& binds) {
+  QSqlQuery q = Prepare(db, sql);
+  for (const QVariant& b : binds) q.addBindValue(b);
+  if (!q.exec()) throw SqlFailure{q.lastError()};
+  return q;
+}
+
+QSqlQuery Prepare(QSqlDatabase& db, const QString& sql) {
   QSqlQuery q(db);
   q.setForwardOnly(true);
   if (!q.prepare(sql)) throw SqlFailure{q.lastError()};
-  for (const QVariant& b : binds) q.addBindValue(b);
-  if (!q.exec()) throw SqlFailure{q.lastError()};
   return q;
 }
 

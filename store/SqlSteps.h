@@ -20,6 +20,8 @@ struct SqlFailure {
 QSqlQuery Exec(QSqlDatabase& db, const QString& sql);
 // Prepares `sql`, binds `binds` in order and runs it; forward-only.
 QSqlQuery Run(QSqlDatabase& db, const QString& sql, const QVariantList& binds = {});
+// Prepares `sql` to be run many times with values bound to it; forward-only.
+QSqlQuery Prepare(QSqlDatabase& db, const QString& sql);
 // Runs a prepared statement with the values bound to it.
 void Run(QSqlQuery& q);
 // The next row; false at the end. A row that cannot be read is an SqlFailure,

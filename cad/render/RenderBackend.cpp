@@ -141,29 +141,35 @@ struct PdfBackend::Device {
   std::unique_ptr<QPdfWriter> writer;
   QPainter painter;
   QRawFont font;
+  QColor background;
 };
 
 namespace {
 constexpr int kPdfResolution = 1200;  // device units per inch inside the PDF
 constexpr double kFontPixels = 100;   // size the PDF's font is set at, scaled from there
+
+// The sheet's own size, so that A1 drawings print 1:1; QPageSize recognises
+// 841 × 594 mm as A1 in landscape.
+QPageLayout PageLayoutFor(const QRectF& sheet) {
+  const QSizeF mm = sheet.size();
+  const bool landscape = mm.width() > mm.height();
+  const QPageSize size(landscape ? mm.transposed() : mm, QPageSize::Millimeter, QString(),
+                       QPageSize::FuzzyMatch);
+  return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                     QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
+}  // namespace
 
 PdfBackend::PdfBackend(const QRectF& sheet, QIODevice& out, const QString& title,
                        const QColor& background)
     : device_(std::make_unique<Device>()) {
   device_->writer = std::make_unique<QPdfWriter>(&out);
+  device_->background = background;
   QPdfWriter& w = *device_->writer;
   w.setTitle(title);
   w.setCreator(QStringLiteral("Вирдал"));
   w.setResolution(kPdfResolution);
-  // The sheet's own size, so that A1 drawings print 1:1; QPageSize recognises
-  // 841 × 594 mm as A1 in landscape.
-  const QSizeF mm = sheet.size();
-  const bool landscape = mm.width() > mm.height();
-  const QPageSize size(landscape ? mm.transposed() : mm, QPageSize::Millimeter, QString(),
-                       QPageSize::FuzzyMatch);
-  w.setPageLayout(QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                              QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+  w.setPageLayout(PageLayoutFor(sheet));
   if (!device_->painter.begin(&w)) throw std::runtime_error("Не удалось начать документ PDF");
   if (background != Qt::white)
     device_->painter.fillRect(QRectF(0, 0, w.width(), w.height()), background);
@@ -224,6 +230,15 @@ void PdfBackend::DrawText(const TextPrim& text) {
     painter_->setPen(r.colour);
     painter_->drawGlyphRun(QPointF(0, 0), run);
   }
+}
+
+void PdfBackend::NewPage(const QRectF& sheet) {
+  QPdfWriter& w = *device_->writer;
+  w.setPageLayout(PageLayoutFor(sheet));
+  if (!w.newPage()) throw std::runtime_error("Не удалось начать лист документа PDF");
+  if (device_->background != Qt::white)
+    device_->painter.fillRect(QRectF(0, 0, w.width(), w.height()), device_->background);
+  Attach(&device_->painter, SheetTransform(sheet, kPdfResolution / 25.4), 0);
 }
 
 PdfBackend::~PdfBackend() {

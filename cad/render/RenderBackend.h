@@ -76,8 +76,8 @@ class PngBackend : public PainterBackend {
   std::unique_ptr<Device> device_;
 };
 
-// A PDF with one page of the sheet's size (A1 landscape for 841 × 594), drawn
-// 1:1 so that it prints at true size.
+// A PDF with a page of the sheet's size (A1 landscape for 841 × 594), drawn
+// 1:1 so that it prints at true size; NewPage adds more.
 class PdfBackend : public PainterBackend {
  public:
   // Writes into `out`, which must be open for writing and outlive the backend.
@@ -88,6 +88,8 @@ class PdfBackend : public PainterBackend {
   // The drafting font as the PDF embeds it; invalid when it cannot (texts
   // are then drawn as outlines).
   static QRawFont PdfFont();
+  // Ends the page and starts another, of `sheet`'s size, in the same document.
+  void NewPage(const QRectF& sheet);
   // Finishes the document; throws std::runtime_error when it failed.
   void Finish();
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -13,15 +12,10 @@
 #include <QUrl>
 
 #include "OpenCatalogue.h"
+#include "PgServer.h"
 
 namespace virdal {
 namespace {
-
-QString ReadLine(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return QString::fromUtf8(f.readLine()).trimmed();
-}
 
 struct Asked {
   QString where;
@@ -29,9 +23,9 @@ struct Asked {
 };
 
 TEST(OpenCatalogue, ThePasswordIsAskedForTheServersReasonOnly) {
-  const QString state = qEnvironmentVariable("VIRDAL_TEST_PG_STATE");
-  const QString url = ReadLine(state + "/url"), password = ReadLine(state + "/password");
-  if (url.isEmpty()) GTEST_SKIP() << "no private PostgreSQL server (VIRDAL_TEST_PG_STATE)";
+  const test::PgServer server = test::PgServer::Shared();
+  if (!server.ok()) GTEST_SKIP() << "no private PostgreSQL server (VIRDAL_TEST_PG_STATE)";
+  const QString url = server.freshDatabase(), password = server.password();
   QTemporaryDir home;
   qputenv("PGPASSFILE", home.filePath("none").toUtf8());  // no password file
 

@@ -4,6 +4,7 @@
 #include "Dxf.h"
 #include "EngineLink.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -79,6 +80,49 @@ TEST(CliDraw, WritesTheDrawingAndTheMessages) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("drill.xyz")));
   EXPECT_NE(Cli(dir, "draw --id 99 -o other.dxf 2>/dev/null"), 0);
   EXPECT_FALSE(std::filesystem::exists(dir.file("other.dxf")));
+}
+
+TEST(CliDraw, ManyDrillsIntoAFolderOrOneAlbum) {
+  TempDir dir;
+  for (const char* hole : {"2,5 --depth 14", "10 --depth 50", "3 --depth 20"})
+    ASSERT_EQ(Cli(dir, std::string("design --diameter ") + hole + " >/dev/null 2>&1"), 0);
+  ASSERT_EQ(Cli(dir, "draw --all -o 'чертежи сверл/' --format dxf >written.txt 2>err.txt"), 0)
+      << FileText(dir.file("err.txt"));
+  const std::string folder = dir.file("чертежи сверл");
+  EXPECT_EQ(FileText(dir.file("written.txt")), "1\t" + folder + "/000.000-01.dxf\n2\t" + folder +
+                                                  "/000.000-02.dxf\n3\t" + folder + "/000.000-03.dxf\n");
+  EXPECT_NE(FileText(dir.file("err.txt")).find("Чертежей в папке «чертежи сверл/»: 3"), std::string::npos)
+      << FileText(dir.file("err.txt"));
+  // The very file a single drawing writes.
+  ASSERT_EQ(Cli(dir, "draw --id 2 -o single.dxf"), 0);
+  EXPECT_EQ(FileText(folder + "/000.000-02.dxf"), FileText(dir.file("single.dxf")));
+
+  ASSERT_EQ(Cli(dir, "draw --ids 3,1 -o album.pdf >/dev/null 2>&1"), 0);
+  ASSERT_EQ(std::system(("pdfinfo '" + dir.file("album.pdf") + "' >'" + dir.file("info.txt") + "'").c_str()), 0);
+  EXPECT_NE(FileText(dir.file("info.txt")).find("Pages:           2\n"), std::string::npos)
+      << FileText(dir.file("info.txt"));
+
+  // A drill that cannot be drawn is named; the others are drawn.
+  ASSERT_EQ(std::system(("sqlite3 '" + dir.file("drills.db") +
+                         "' 'UPDATE \"Размеры\" SET \"р5\" = NULL WHERE id = 2'").c_str()), 0);
+  EXPECT_EQ(Cli(dir, "draw --all -o again --format svg >/dev/null 2>err.txt"), 1);
+  const std::string err = FileText(dir.file("err.txt"));
+  EXPECT_NE(err.find("id=2 «000.000-02»: в таблице «Размеры» не задан размер «р5»"), std::string::npos) << err;
+  EXPECT_TRUE(std::filesystem::exists(dir.file("again/000.000-01.svg")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("again/000.000-02.svg")));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("again/000.000-03.svg")));
+
+  // Command lines that do not say what to draw, or where, write nothing.
+  for (const char* bad : {"--all --ids 1 -o x/ --format dxf", "--all -o x/", "--id 1 -o x/ --format dxf",
+                          "--all -o x.pdf --format pdf", "--all -o x/ --format dxf --dpi 100",
+                          "--ids 5-1 -o x/ --format dxf", "--all -o x/ --format bmp",
+                          "--all -o x/ --format dxf --messages", "--ids 1,x -o x.pdf"}) {
+    EXPECT_EQ(Cli(dir, std::string("draw ") + bad + " 2>err.txt"), 1) << bad;
+    const std::string told = FileText(dir.file("err.txt"));
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << bad << ": " << told;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("x"))) << bad;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("x.pdf"))) << bad;
+  }
 }
 #endif
 

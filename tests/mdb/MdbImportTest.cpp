@@ -2,12 +2,13 @@
 // library and through virdal-cli.
 
 #include "Catalogue.h"
+#include "CliRun.h"
 #include "MdbFixture.h"
 #include "MdbImport.h"
 #include "SizeCalculation.h"
+#include "Thrown.h"
 
 #include <QFileInfo>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
@@ -47,15 +48,6 @@ QVariant Value(Catalogue& c, const QString& sql) {
   QSqlQuery q(c.database());
   EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
   return q.next() ? q.value(0) : QVariant();
-}
-
-std::string Refusal(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const MdbImportError& e) {
-    return e.what();
-  }
-  return "(no error)";
 }
 
 class MdbImport : public ::testing::Test {
@@ -99,7 +91,7 @@ TEST_F(MdbImport, NonEmptyCatalogueRefusedUnlessAppend) {
   const auto c = OpenCatalogue(db);
   ImportMdb(*c, FixturePath(), false);
   const QStringList before = Dump(*c);
-  EXPECT_NE(Refusal([&] { ImportMdb(*c, FixturePath(), false); }).find("не пуст"), std::string::npos);
+  EXPECT_NE(Thrown<MdbImportError>([&] { ImportMdb(*c, FixturePath(), false); }).find("не пуст"), std::string::npos);
   EXPECT_EQ(Dump(*c), before);
 }
 
@@ -144,7 +136,7 @@ TEST_F(MdbImport, FailureWhileWritingRollsEverythingBack) {
   for (const bool append : {false, true}) {
     SCOPED_TRACE(append);
     const QStringList before = Dump(*c);
-    const std::string message = Refusal([&] { ImportMdb(*c, FixturePath(), append); });
+    const std::string message = Thrown<MdbImportError>([&] { ImportMdb(*c, FixturePath(), append); });
     EXPECT_NE(message.find("нельзя"), std::string::npos) << message;
     EXPECT_NE(message.find("ключом 3"), std::string::npos) << message;
     EXPECT_EQ(Dump(*c), before);
@@ -173,29 +165,16 @@ TEST_F(MdbImport, ProgressRunsOverReadingAndWriting) {
   EXPECT_EQ(seen.back(), std::make_pair(qint64{16}, qint64{16}));
 }
 
-#ifdef VIRDAL_CLI
-struct CliRun {
-  int status;
-  QString err;
-};
-
-CliRun Cli(const QStringList& args) {
-  QProcess p;
-  p.start(VIRDAL_CLI, args);
-  p.waitForFinished(60000);
-  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
-}
-
 TEST_F(MdbImport, CommandLine) {
-  const CliRun first = Cli({"--db", db, "import-mdb", FixturePath()});
+  const CliResult first = RunCli({"--db", db, "import-mdb", FixturePath()});
   EXPECT_EQ(first.status, 0) << first.err.toStdString();
   EXPECT_TRUE(first.err.contains("Импортировано строк размеров: 3, строк деталей: 5\n")) << first.err.toStdString();
 
-  const CliRun again = Cli({"--db", db, "import-mdb", FixturePath()});
+  const CliResult again = RunCli({"--db", db, "import-mdb", FixturePath()});
   EXPECT_EQ(again.status, 1);
   EXPECT_TRUE(again.err.contains("--append")) << again.err.toStdString();
 
-  const CliRun append = Cli({"--db", db, "import-mdb", FixturePath(), "--append"});
+  const CliResult append = RunCli({"--db", db, "import-mdb", FixturePath(), "--append"});
   EXPECT_EQ(append.status, 0) << append.err.toStdString();
   {
     const auto c = OpenCatalogue(db);
@@ -208,14 +187,13 @@ TEST_F(MdbImport, CommandLine) {
   ReplaceUcs2(spoilt, "Размеры", "Разметы");
   const QString bad = WriteFile(dir, "bad.mdb", spoilt);
   const QString fresh = dir.filePath("new.db");
-  const CliRun refused = Cli({"--db", fresh, "import-mdb", bad});
+  const CliResult refused = RunCli({"--db", fresh, "import-mdb", bad});
   EXPECT_EQ(refused.status, 1);
   EXPECT_TRUE(refused.err.endsWith("нет таблицы «Размеры»\n")) << refused.err.toStdString();
   EXPECT_FALSE(QFileInfo::exists(fresh));
 
-  EXPECT_NE(Cli({"--db", fresh, "import-mdb"}).status, 0);
-  EXPECT_NE(Cli({"--db", fresh, "import-mdb", bad, "--force"}).status, 0);
+  EXPECT_NE(RunCli({"--db", fresh, "import-mdb"}).status, 0);
+  EXPECT_NE(RunCli({"--db", fresh, "import-mdb", bad, "--force"}).status, 0);
 }
-#endif
 
 }  // namespace

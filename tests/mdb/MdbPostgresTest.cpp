@@ -4,6 +4,7 @@
 #include "Catalogue.h"
 #include "MdbFixture.h"
 #include "MdbImport.h"
+#include "PgServer.h"
 #include "SizeCalculation.h"
 
 #include <QCoreApplication>
@@ -25,50 +26,28 @@ using namespace virdal::test;
 
 namespace {
 
-QString ReadLine(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return QString::fromUtf8(f.readLine()).trimmed();
-}
-
 // The server the test set-up shared (its folder in VIRDAL_TEST_PG_STATE), or
 // else one of the test's own; either way a new database on it.
 class PostgresDatabase {
  public:
   PostgresDatabase() {
-    const QString shared = qEnvironmentVariable("VIRDAL_TEST_PG_STATE");
-    if (!shared.isEmpty() && QFile::exists(shared + "/url")) {
-      url_ = ReadLine(shared + "/url");
-      password_ = ReadLine(shared + "/password");
-    } else {
+    PgServer server = PgServer::Shared();
+    if (!server.ok()) {
       own_ = std::make_unique<QTemporaryDir>();
       QProcess p;
       p.start("bash", {VIRDAL_PG_SERVER, "start", own_->path()});
       p.waitForFinished(120000);
       error_ = QString::fromUtf8(p.readAllStandardError());
       if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return;
-      url_ = ReadLine(own_->filePath("url"));
-      password_ = ReadLine(own_->filePath("password"));
+      server = PgServer::InFolder(own_->path());
     }
-    if (url_.isEmpty()) return;
-    const QString name = QString("virdal_mdb_%1").arg(QCoreApplication::applicationPid());
-    {
-      QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "admin");
-      const QUrl u(url_);
-      db.setHostName(u.host());
-      db.setPort(u.port());
-      db.setUserName(u.userName());
-      db.setPassword(password_);
-      db.setDatabaseName("postgres");
-      if (!db.open() || !QSqlQuery(db).exec("CREATE DATABASE " + name)) {
-        error_ = db.lastError().text();
-        url_.clear();
-      }
+    if (!server.ok()) return;
+    try {
+      url_ = server.freshDatabase();
+      password_ = server.password();
+    } catch (const std::exception& e) {
+      error_ = QString::fromUtf8(e.what());
     }
-    QSqlDatabase::removeDatabase("admin");
-    QUrl u(url_);
-    u.setPath("/" + name);
-    if (!url_.isEmpty()) url_ = u.toString();
   }
   ~PostgresDatabase() {
     if (!own_) return;

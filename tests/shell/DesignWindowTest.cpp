@@ -3,7 +3,7 @@
 
 #include "CadLinkFactory.h"
 #include "ShellTestSupport.h"
-#include "Unit4.h"
+#include "DesignWindow.h"
 
 #include <QApplication>
 #include <QFile>
@@ -24,34 +24,31 @@ using namespace virdal::test;
 
 namespace {
 
-// The window after its first activation, on `catalogue`.
-std::unique_ptr<TForm4> ShownDesignWindow() {
-  auto form = std::make_unique<TForm4>();
+// The window after its first activation.
+std::unique_ptr<DesignWindow> ShownDesignWindow() {
+  auto form = std::make_unique<DesignWindow>();
   form->show();
   QCoreApplication::processEvents();
   return form;
 }
 
 struct Enabled {
-  bool edits, list, b1, b2, b3;
+  bool edits, list, calculate, draw, closeCad;
 };
 
-void CheckEnabled(const TForm4& f, Enabled e) {
-  QCOMPARE(f.Edit1->isEnabled(), e.edits);
-  QCOMPARE(f.Edit2->isEnabled(), e.edits);
-  QCOMPARE(f.ComboBox1->isEnabled(), e.list);
-  QCOMPARE(f.Button1->isEnabled(), e.b1);
-  QCOMPARE(f.Button2->isEnabled(), e.b2);
-  QCOMPARE(f.Button3->isEnabled(), e.b3);
+void CheckEnabled(DesignWindow& f, Enabled e) {
+  const DesignControls c(f);
+  QCOMPARE(c.diameter->isEnabled(), e.edits);
+  QCOMPARE(c.depth->isEnabled(), e.edits);
+  QCOMPARE(c.drillList->isEnabled(), e.list);
+  QCOMPARE(c.calculate->isEnabled(), e.calculate);
+  QCOMPARE(c.draw->isEnabled(), e.draw);
+  QCOMPARE(c.closeCad->isEnabled(), e.closeCad);
   // The menu items follow their buttons throughout.
-  QCOMPARE(f.N2->isEnabled(), e.b1);
-  QCOMPARE(f.N3->isEnabled(), e.b2);
-  QVERIFY(f.N7->isEnabled() && f.N1->isEnabled() && f.N5->isEnabled() && f.N6->isEnabled());
-}
-
-void Choose(TForm4& f, int index) {
-  f.ComboBox1->setCurrentIndex(index);
-  emit f.ComboBox1->activated(index);
+  QCOMPARE(c.calculateAction->isEnabled(), e.calculate);
+  QCOMPARE(c.drawAction->isEnabled(), e.draw);
+  QVERIFY(c.drillTableAction->isEnabled() && c.helpMenu->isEnabled() && c.aboutAction->isEnabled() &&
+          c.exitAction->isEnabled());
 }
 
 // Types `text` into `w` one character at a time, as a keyboard would.
@@ -64,19 +61,14 @@ void Type(QWidget* w, const QString& text) {
   }
 }
 
-QStringList LabelTexts(const TForm4& f) {
+QStringList LabelTexts(const DesignWindow& f) {
   QStringList t;
-  for (int n = 1; n <= 14; ++n) t << f.SizeLabel(n)->text();
+  for (int n = 1; n <= 14; ++n) t << f.sizeLabel(n)->text();
   return t;
 }
 
 const QStringList kDrill25x14 = {"2,5", "28", "14,74", "84", "7,5", "1,29", "1,29",
                                  "1,29", "4",  "90",    "20", "60",  "0,54", "0,54"};
-
-bool ImportOffered() {
-  TForm4 f;
-  return f.N8->isEnabled();
-}
 
 }  // namespace
 
@@ -103,32 +95,33 @@ void DesignWindowTest::startsInNoModeWithTheListFilled() {
   cat.design({{2.5, 14}, {3, 20}});
   MessageRecorder rec;
   auto f = ShownDesignWindow();
+  const DesignControls c(*f);
   QVERIFY(rec.messages.empty());
-  QVERIFY(!f->RadioButton1->isChecked() && !f->RadioButton2->isChecked());
+  QVERIFY(!c.newDrill->isChecked() && !c.earlierDrill->isChecked());
   CheckEnabled(*f, {false, false, false, false, false});
-  QCOMPARE(f->ComboBox1->count(), 2);
-  QCOMPARE(f->ComboBox1->itemText(0), QString("000.000-01  Сверло"));
-  QCOMPARE(f->ComboBox1->itemText(1), QString("000.000-02  Сверло"));
-  QCOMPARE(f->ComboBox2->count(), 2);
-  QVERIFY(!f->ComboBox2->isVisible());
-  QCOMPARE(f->ComboBox1->currentText(), QString());
-  for (int n = 1; n <= 14; ++n) QCOMPARE(f->SizeLabel(n)->text(), QString("xxx"));
+  QCOMPARE(c.drillList->count(), 2);
+  QCOMPARE(c.drillList->itemText(0), QString("000.000-01  Сверло"));
+  QCOMPARE(c.drillList->itemText(1), QString("000.000-02  Сверло"));
+  QCOMPARE(c.drillIds->count(), 2);
+  QVERIFY(!c.drillIds->isVisible());
+  QCOMPARE(c.drillList->currentText(), QString());
+  for (int n = 1; n <= 14; ++n) QCOMPARE(f->sizeLabel(n)->text(), QString("xxx"));
 
   // Tab order: the mode buttons, the list, the edits; then draw, close, compute.
-  const QList<QWidget*> order = {f->RadioButton1, f->RadioButton2, f->ComboBox1, f->Edit1,
-                                 f->Edit2,        f->Button2,      f->Button3,   f->Button1};
+  const QList<QWidget*> order = {c.newDrill, c.earlierDrill, c.drillList, c.diameter,
+                                 c.depth,    c.draw,         c.closeCad,  c.calculate};
   QList<QWidget*> chain;
-  QWidget* w = f->RadioButton1;
+  QWidget* w = c.newDrill;
   for (int i = 0; i < 100 && chain.size() < order.size(); ++i, w = w->nextInFocusChain())
     if (order.contains(w) && !chain.contains(w)) chain << w;
   QCOMPARE(chain, order);
 
   // Showing the window again (after a modal window, say) does not reset it.
-  f->RadioButton1->click();
+  c.newDrill->click();
   f->hide();
   f->show();
   QCoreApplication::processEvents();
-  QVERIFY(f->RadioButton1->isChecked());
+  QVERIFY(c.newDrill->isChecked());
 }
 
 void DesignWindowTest::modeChangesFollowTheStateTable() {
@@ -136,38 +129,45 @@ void DesignWindowTest::modeChangesFollowTheStateTable() {
   cat.design({{2.5, 14}});
   MessageRecorder rec;
   auto f = ShownDesignWindow();
+  const DesignControls c(*f);
 
   // New drill with both values zero: "Рассчитать сверло" stays as it was...
-  f->RadioButton1->click();
+  c.newDrill->click();
   CheckEnabled(*f, {true, false, false, false, false});
   // ...a change of the diameter's text alone does not enable it, the depth's does.
-  f->Edit1->setText("3");
-  QVERIFY(!f->Button1->isEnabled());
-  f->Edit2->setText("2");
+  c.diameter->setText("3");
+  QVERIFY(!c.calculate->isEnabled());
+  c.depth->setText("2");
   CheckEnabled(*f, {true, false, true, false, false});
 
   // Earlier drill with an empty list text: "Вычертить" stays as it was.
-  f->RadioButton2->click();
-  QVERIFY(!f->RadioButton1->isChecked());
+  c.earlierDrill->click();
+  QVERIFY(!c.newDrill->isChecked());
   CheckEnabled(*f, {false, true, false, false, false});
-  QCOMPARE(f->focusWidget(), static_cast<QWidget*>(f->ComboBox1));
-  Choose(*f, 0);
+  QCOMPARE(f->focusWidget(), static_cast<QWidget*>(c.drillList));
+  ChooseListed(*f, 0);
   CheckEnabled(*f, {false, true, false, true, false});
 
-  // Back to New drill: a stored non-zero value enables the command at once.
-  f->HoleDiameter = 0;
-  f->HoleDepth = 7;
-  f->RadioButton1->click();
+  // Back to New drill: a stored non-zero value enables the command at once
+  // (the depth read as the edit is left; the diameter still zero).
+  c.newDrill->click();
+  c.depth->setText("7");
+  f->readDepth();
+  QCOMPARE(f->holeDiameter(), 0.0);
+  QCOMPARE(f->holeDepth(), 7.0);
+  c.earlierDrill->click();
+  QVERIFY(!c.calculate->isEnabled());
+  c.newDrill->click();
   CheckEnabled(*f, {true, false, true, false, false});
   // Earlier drill again: the list text chosen last enables drawing.
-  f->RadioButton2->click();
+  c.earlierDrill->click();
   CheckEnabled(*f, {false, true, false, true, false});
 
   // Clicking the selected mode button again runs its rules again.
-  f->Button3->setEnabled(true);
-  f->RadioButton2->click();
-  QVERIFY(f->RadioButton2->isChecked());
-  QVERIFY(!f->Button3->isEnabled());
+  c.closeCad->setEnabled(true);
+  c.earlierDrill->click();
+  QVERIFY(c.earlierDrill->isChecked());
+  QVERIFY(!c.closeCad->isEnabled());
 }
 
 void DesignWindowTest::inputMessagesAndStoredValues_data() {
@@ -200,18 +200,18 @@ void DesignWindowTest::inputMessagesAndStoredValues() {
   MessageRecorder rec;
   for (const bool diameter : {true, false}) {
     auto f = ShownDesignWindow();
-    f->RadioButton1->click();
-    QLineEdit* edit = diameter ? f->Edit1 : f->Edit2;
+    const DesignControls c(*f);
+    c.newDrill->click();
+    QLineEdit* edit = diameter ? c.diameter : c.depth;
+    const auto read = [&] { diameter ? f->readDiameter() : f->readDepth(); };
+    const auto value = [&] { return diameter ? f->holeDiameter() : f->holeDepth(); };
+    // The earlier value: 11.
+    edit->setText("11");
+    read();
     rec.clear();
-    f->HoleDiameter = 11;
-    f->HoleDepth = 11;
     edit->setText(text);
-    if (edit == f->Edit1)
-      f->Edit1Exit();
-    else
-      f->Edit2Exit();
-    const double value = edit == f->Edit1 ? f->HoleDiameter : f->HoleDepth;
-    QCOMPARE(value, std::isnan(stored) ? 11.0 : stored);
+    read();
+    QCOMPARE(value(), std::isnan(stored) ? 11.0 : stored);
     if (message.isEmpty()) {
       QVERIFY(rec.messages.empty());
       QCOMPARE(rec.beeps, 0);
@@ -229,19 +229,20 @@ void DesignWindowTest::leavingAnEditByFocusReadsIt() {
   TempCatalogue cat;
   MessageRecorder rec;
   auto f = ShownDesignWindow();
+  const DesignControls c(*f);
   QApplication::setActiveWindow(f.get());
   QVERIFY(QTest::qWaitForWindowActive(f.get()));
-  f->RadioButton1->click();
-  f->Edit1->setFocus(Qt::TabFocusReason);
-  QTest::keyClicks(f->Edit1, "3,5");
-  f->Edit2->setFocus(Qt::TabFocusReason);  // leaves the diameter edit
-  QCOMPARE(f->HoleDiameter, 3.5);
+  c.newDrill->click();
+  c.diameter->setFocus(Qt::TabFocusReason);
+  QTest::keyClicks(c.diameter, "3,5");
+  c.depth->setFocus(Qt::TabFocusReason);  // leaves the diameter edit
+  QCOMPARE(f->holeDiameter(), 3.5);
   QVERIFY(rec.messages.empty());
-  QTest::keyClicks(f->Edit2, "abc");
-  f->Edit1->setFocus(Qt::TabFocusReason);  // leaves the depth edit: a wrong number
+  QTest::keyClicks(c.depth, "abc");
+  c.diameter->setFocus(Qt::TabFocusReason);  // leaves the depth edit: a wrong number
   QCOMPARE(rec.texts(), QStringList{"Ошибка ввода данных!"});
-  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->Edit2));
-  QCOMPARE(f->HoleDepth, 0.0);
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(c.depth));
+  QCOMPARE(f->holeDepth(), 0.0);
   // The diameter edit never got the focus for good, so it was not read again.
   QCOMPARE(rec.messages.size(), size_t(1));
 }
@@ -254,42 +255,43 @@ void DesignWindowTest::drillListChoiceAndTyping() {
   cat.exec(QString("UPDATE \"Детали\" SET \"обозначение_детали\"='' WHERE id=%1").arg(ids[2]));
   MessageRecorder rec;
   auto f = ShownDesignWindow();
-  f->RadioButton2->click();
-  QCOMPARE(f->ComboBox1->itemText(2), QString("  Сверло"));
+  const DesignControls c(*f);
+  c.earlierDrill->click();
+  QCOMPARE(c.drillList->itemText(2), QString("  Сверло"));
 
   // Choosing the second of two equal designations shows its own drill.
-  Choose(*f, 1);
-  QCOMPARE(f->SelectedDrillId, ids[1]);
-  QCOMPARE(f->SelectedDrillText, QString("000.000-01  Сверло"));
-  QCOMPARE(f->SizeLabel(1)->text(), QString("3"));
-  QCOMPARE(f->SizeLabel(3)->text(), QString("21,05"));
-  QVERIFY(f->Button2->isEnabled() && f->N3->isEnabled());
+  ChooseListed(*f, 1);
+  QCOMPARE(f->selectedDrillId(), ids[1]);
+  QCOMPARE(f->selectedDrillText(), QString("000.000-01  Сверло"));
+  QCOMPARE(f->sizeLabel(1)->text(), QString("3"));
+  QCOMPARE(f->sizeLabel(3)->text(), QString("21,05"));
+  QVERIFY(c.draw->isEnabled() && c.drawAction->isEnabled());
 
   // Typing that begins no entry is undone at once.
-  QLineEdit* line = f->ComboBox1->lineEdit();
+  QLineEdit* line = c.drillList->lineEdit();
   line->end(false);
   Type(line, "x");
-  QCOMPARE(f->ComboBox1->currentText(), QString("000.000-01  Сверло"));
-  QCOMPARE(f->SelectedDrillId, ids[1]);
+  QCOMPARE(c.drillList->currentText(), QString("000.000-01  Сверло"));
+  QCOMPARE(f->selectedDrillId(), ids[1]);
   QTest::keyClick(line, Qt::Key_Backspace);
-  QCOMPARE(f->ComboBox1->currentText(), QString("000.000-01  Сверло"));
+  QCOMPARE(c.drillList->currentText(), QString("000.000-01  Сверло"));
 
   // Typed text that begins entries (letter case ignored) chooses the first.
   line->selectAll();
   Type(line, "000");
-  QCOMPARE(f->SelectedDrillId, ids[0]);
-  QCOMPARE(f->ComboBox1->currentText(), QString("000.000-01  Сверло"));
+  QCOMPARE(f->selectedDrillId(), ids[0]);
+  QCOMPARE(c.drillList->currentText(), QString("000.000-01  Сверло"));
   QCOMPARE(line->selectedText(), QString(".000-01  Сверло"));
   line->selectAll();
   Type(line, "  с");
-  QCOMPARE(f->SelectedDrillId, ids[2]);
-  QCOMPARE(f->ComboBox1->currentText(), QString("  Сверло"));
-  QCOMPARE(f->SizeLabel(1)->text(), QString("10"));
+  QCOMPARE(f->selectedDrillId(), ids[2]);
+  QCOMPARE(c.drillList->currentText(), QString("  Сверло"));
+  QCOMPARE(f->sizeLabel(1)->text(), QString("10"));
 
   // Choosing by keys is a choice like a click.
-  QTest::keyClick(f->ComboBox1, Qt::Key_Up);
-  QCOMPARE(f->SelectedDrillId, ids[1]);
-  QCOMPARE(f->SizeLabel(1)->text(), QString("3"));
+  QTest::keyClick(c.drillList, Qt::Key_Up);
+  QCOMPARE(f->selectedDrillId(), ids[1]);
+  QCOMPARE(f->sizeLabel(1)->text(), QString("3"));
   QVERIFY(rec.messages.empty());
 }
 
@@ -299,17 +301,18 @@ void DesignWindowTest::listEntryWithoutIdFails() {
   cat.exec(QString("UPDATE \"Детали\" SET id=NULL WHERE id=%1").arg(ids[1]));
   MessageRecorder rec;
   auto f = ShownDesignWindow();
-  f->RadioButton2->click();
-  Choose(*f, 0);
-  QCOMPARE(f->SelectedDrillId, ids[0]);
-  f->Button2->setEnabled(false);
-  Choose(*f, 1);
+  const DesignControls c(*f);
+  c.earlierDrill->click();
+  ChooseListed(*f, 0);
+  QCOMPARE(f->selectedDrillId(), ids[0]);
+  c.draw->setEnabled(false);
+  ChooseListed(*f, 1);
   QCOMPARE(rec.messages.size(), size_t(1));
   QCOMPARE(rec.messages[0].kind, MessageKind::Error);
   QCOMPARE(rec.messages[0].title, QString("Вирдал"));
-  QCOMPARE(f->SelectedDrillId, ids[0]);
-  QVERIFY(f->Button2->isEnabled());
-  QCOMPARE(f->SizeLabel(1)->text(), QString("2,5"));  // still the earlier drill
+  QCOMPARE(f->selectedDrillId(), ids[0]);
+  QVERIFY(c.draw->isEnabled());
+  QCOMPARE(f->sizeLabel(1)->text(), QString("2,5"));  // still the earlier drill
 }
 
 void DesignWindowTest::newDrillReachesTheCatalogue() {
@@ -317,36 +320,37 @@ void DesignWindowTest::newDrillReachesTheCatalogue() {
   cat.design({{3, 20}});
   MessageRecorder rec;
   auto f = ShownDesignWindow();
-  f->RadioButton1->click();
-  f->Edit1->setText("2,5");
-  f->Edit1Exit();
-  f->Edit2->setText("14");
-  f->Edit2Exit();
-  QVERIFY(f->Button1->isEnabled());
-  f->N2->trigger();  // the menu item runs the button's handler
+  const DesignControls c(*f);
+  c.newDrill->click();
+  c.diameter->setText("2,5");
+  f->readDiameter();
+  c.depth->setText("14");
+  f->readDepth();
+  QVERIFY(c.calculate->isEnabled());
+  c.calculateAction->trigger();  // the menu item runs the button's handler
   QVERIFY2(rec.messages.empty(), qPrintable(rec.texts().join("; ")));
 
   auto check = cat.open();
   const auto list = check->drillList();
   QCOMPARE(list.size(), size_t(2));
   QCOMPARE(list[1].text, QString("000.000-02  Сверло"));
-  QCOMPARE(list[1].idText.toInt(), f->SelectedDrillId);
-  QCOMPARE(f->Sizes.р3, 14.74);
+  QCOMPARE(list[1].idText.toInt(), f->selectedDrillId());
+  QCOMPARE(f->sizes().р3, 14.74);
   // The labels show the sizes read back; the list is refilled with no choice.
   QCOMPARE(LabelTexts(*f), kDrill25x14);
-  QCOMPARE(f->ComboBox1->count(), 2);
-  QCOMPARE(f->ComboBox1->currentText(), QString());
-  QVERIFY(f->Button2->isEnabled());
+  QCOMPARE(c.drillList->count(), 2);
+  QCOMPARE(c.drillList->currentText(), QString());
+  QVERIFY(c.draw->isEnabled());
 
   // Earlier drill keeps "Вычертить" for the new drill although the text is empty.
-  f->RadioButton2->click();
-  QVERIFY(f->Button2->isEnabled() && f->N3->isEnabled());
+  c.earlierDrill->click();
+  QVERIFY(c.draw->isEnabled() && c.drawAction->isEnabled());
 
   // The same inputs again store a second drill with the next designation.
-  f->RadioButton1->click();
-  const int first = f->SelectedDrillId;
-  f->Button1->click();
-  QVERIFY(f->SelectedDrillId != first);
+  c.newDrill->click();
+  const int first = f->selectedDrillId();
+  c.calculate->click();
+  QVERIFY(f->selectedDrillId() != first);
   QCOMPARE(cat.open()->drillList().back().text, QString("000.000-03  Сверло"));
 }
 
@@ -354,7 +358,8 @@ void DesignWindowTest::refusedSizesAreNeverCalculated() {
   TempCatalogue cat;
   MessageRecorder rec;
   auto f = ShownDesignWindow();
-  f->RadioButton1->click();
+  const DesignControls c(*f);
+  c.newDrill->click();
   // Each refused text, even after a good one, stops the calculation with the
   // edit's own message and the focus in that edit.
   const struct {
@@ -368,25 +373,25 @@ void DesignWindowTest::refusedSizesAreNeverCalculated() {
       {"2,5", "0", "Нуль недопустим!", false},
       {"2,5", "abc", "Ошибка ввода данных!", false},
   };
-  for (const auto& c : cases) {
-    f->Edit1->setText("3");
-    f->Edit1Exit();
-    f->Edit1->setText(QString::fromUtf8(c.diameter));
-    f->Edit1Exit();
-    f->Edit2->setText(QString::fromUtf8(c.depth));
-    f->Edit2Exit();
+  for (const auto& k : cases) {
+    c.diameter->setText("3");
+    f->readDiameter();
+    c.diameter->setText(QString::fromUtf8(k.diameter));
+    f->readDiameter();
+    c.depth->setText(QString::fromUtf8(k.depth));
+    f->readDepth();
     rec.clear();
-    f->Button1->click();
-    QCOMPARE(rec.texts(), QStringList{QString::fromUtf8(c.message)});
+    c.calculate->click();
+    QCOMPARE(rec.texts(), QStringList{QString::fromUtf8(k.message)});
     QCOMPARE(rec.beeps, 1);
-    QCOMPARE(f->focusWidget(), static_cast<QWidget*>(c.inDiameter ? f->Edit1 : f->Edit2));
+    QCOMPARE(f->focusWidget(), static_cast<QWidget*>(k.inDiameter ? c.diameter : c.depth));
   }
   QCOMPARE(cat.open()->drillList().size(), size_t(0));
   // Mended, the same window designs.
-  f->Edit2->setText("14");
-  f->Edit2Exit();
+  c.depth->setText("14");
+  f->readDepth();
   rec.clear();
-  f->Button1->click();
+  c.calculate->click();
   QVERIFY2(rec.messages.empty(), qPrintable(rec.texts().join("; ")));
   QCOMPARE(cat.open()->drillList().size(), size_t(1));
 }
@@ -402,45 +407,46 @@ void DesignWindowTest::drawingEnablesCloseOnlyOnSuccess() {
     return std::make_unique<FakeCadLink>(log);
   });
   auto f = ShownDesignWindow();
-  f->RadioButton2->click();
-  Choose(*f, 0);
+  const DesignControls c(*f);
+  c.earlierDrill->click();
+  ChooseListed(*f, 0);
 
   // A CAD program that refuses: the error shows, the cursor is back, no close.
   log->failAt = "AddDocument";
-  f->Button2->click();
+  c.draw->click();
   QCOMPARE(rec.messages.size(), size_t(1));
   QCOMPARE(rec.messages[0].kind, MessageKind::Error);
   QVERIFY(rec.messages[0].text.contains("AddDocument"));
   QVERIFY(QApplication::overrideCursor() == nullptr);
-  QVERIFY(!f->Button3->isEnabled());
+  QVERIFY(!c.closeCad->isEnabled());
   QVERIFY(log->script.empty());
 
   // A drawing delivered: the whole script in one call, then close is usable.
   rec.clear();
   log->failAt.clear();
   log->calls.clear();
-  f->N3->trigger();
+  c.drawAction->trigger();
   QVERIFY2(rec.messages.empty(), qPrintable(rec.texts().join("; ")));
   QCOMPARE(log->calls, (std::vector<std::string>{"ConnectAutoCad", "ShowAutoCad", "AddDocument",
                                                  "SendCommand"}));
   QVERIFY(log->script.rfind("_.-layer\r_s\rOsnovnie\r\r_.line\r600,450\r", 0) == 0);
-  QVERIFY(f->Button3->isEnabled());
+  QVERIFY(c.closeCad->isEnabled());
   QVERIFY(QApplication::overrideCursor() == nullptr);
   QCOMPARE(made, 1);  // one link for the run
 
-  f->Button3->click();
+  c.closeCad->click();
   QCOMPARE(log->calls.back(), std::string("CloseAutoCad"));
-  QVERIFY(f->Button3->isEnabled());  // stays until the next mode change
-  f->RadioButton1->click();
-  QVERIFY(!f->Button3->isEnabled());
+  QVERIFY(c.closeCad->isEnabled());  // stays until the next mode change
+  c.newDrill->click();
+  QVERIFY(!c.closeCad->isEnabled());
 
   // A drill whose sizes row is gone: nothing is sent.
   cat.exec(QString("DELETE FROM \"Размеры\" WHERE id=%1").arg(ids[0]));
   log->calls.clear();
-  f->RadioButton2->click();
-  f->Button2->click();
+  c.earlierDrill->click();
+  c.draw->click();
   QVERIFY2(rec.messages.size() == 1, qPrintable(rec.texts().join("; ")));
-  QVERIFY(!f->Button3->isEnabled());
+  QVERIFY(!c.closeCad->isEnabled());
   QVERIFY(std::find(log->calls.begin(), log->calls.end(), "SendCommand") == log->calls.end());
   SetCadLinkMaker(nullptr);
 }
@@ -449,9 +455,10 @@ void DesignWindowTest::exitAsksAndEndsOnlyOnYes() {
   TempCatalogue cat;
   MessageRecorder rec;
   auto f = ShownDesignWindow();
-  QSignalSpy ended(f.get(), &TForm4::terminateRequested);
+  const DesignControls c(*f);
+  QSignalSpy ended(f.get(), &DesignWindow::terminateRequested);
   rec.answer = QMessageBox::No;
-  f->N6->trigger();
+  c.exitAction->trigger();
   QCOMPARE(ended.count(), 0);
   QCOMPARE(rec.messages.size(), size_t(1));
   QCOMPARE(rec.messages[0].text, QString("Вы уверены что хотите выйти из программы? "));
@@ -475,51 +482,56 @@ void DesignWindowTest::unopenableCatalogueLeavesTheWindowUsable() {
   cat.exec("DROP TABLE \"Детали\"");
   MessageRecorder rec;
   auto f = ShownDesignWindow();
+  const DesignControls c(*f);
   QCOMPARE(rec.messages.size(), size_t(1));
   QCOMPARE(rec.messages[0].kind, MessageKind::Error);
   QVERIFY(!rec.messages[0].text.isEmpty());
-  QCOMPARE(f->ComboBox1->count(), 0);
+  QCOMPARE(c.drillList->count(), 0);
   CheckEnabled(*f, {false, false, false, false, false});
-  f->RadioButton1->click();
-  f->Edit2->setText("14");
-  f->Button1->click();  // the calculation fails the same way, the window stays usable
+  c.newDrill->click();
+  c.depth->setText("14");
+  f->readDepth();
+  c.diameter->setText("2,5");
+  f->readDiameter();
+  c.calculate->click();  // the calculation fails the same way, the window stays usable
   QCOMPARE(rec.messages.size(), size_t(2));
-  QVERIFY(f->RadioButton1->isChecked() && f->Edit1->isEnabled());
+  QCOMPARE(rec.messages[1].kind, MessageKind::Error);
+  QVERIFY(c.newDrill->isChecked() && c.diameter->isEnabled());
 }
 
 void DesignWindowTest::importOfALegacyCatalogue() {
-  if (!ImportOffered()) QSKIP("this build has no .mdb import");
   TempCatalogue cat;
   QTemporaryDir dir;
   const QString mdb = dir.filePath("sverla.mdb");
   QVERIFY(QFile::copy(VIRDAL_FIXTURES "/sverla.mdb", mdb));
   QString chosen = mdb;
-  TForm4::SetImportFileChooser([&](QWidget*) { return chosen; });
+  DesignWindow::SetImportFileChooser([&](QWidget*) { return chosen; });
   MessageRecorder rec;
   auto f = ShownDesignWindow();
+  const DesignControls c(*f);
 
   // Into the empty catalogue: every row with its own id, the list refilled.
-  f->N8->trigger();
+  c.importAction->trigger();
   QCOMPARE(rec.messages.size(), size_t(1));
   QCOMPARE(rec.messages[0].kind, MessageKind::Information);
   QVERIFY2(rec.messages[0].text.contains("3") && rec.messages[0].text.contains("5"),
            qPrintable(rec.messages[0].text));
-  QCOMPARE(f->ComboBox1->count(), 5);
-  QCOMPARE(f->ComboBox1->itemText(3), QString("  Сверло"));
-  QCOMPARE(f->ComboBox2->itemText(4), QString("999"));
+  QCOMPARE(c.drillList->count(), 5);
+  QCOMPARE(c.drillList->itemText(3), QString("  Сверло"));
+  QCOMPARE(c.drillIds->itemText(4), QString("999"));
 
   // Into a catalogue that has drills: only after the user agrees.
   rec.clear();
   rec.answer = QMessageBox::No;
-  f->N8->trigger();
+  c.importAction->trigger();
   QCOMPARE(rec.messages.size(), size_t(1));
   QCOMPARE(rec.messages[0].kind, MessageKind::Confirmation);
   QCOMPARE(cat.open()->drillList().size(), size_t(5));
   rec.clear();
   rec.answer = QMessageBox::Yes;
-  f->N8->trigger();
+  c.importAction->trigger();
   QCOMPARE(rec.messages.size(), size_t(2));
-  QCOMPARE(f->ComboBox1->count(), 10);
+  QCOMPARE(c.drillList->count(), 10);
 
   // A file that is no catalogue: the error, and nothing written.
   rec.clear();
@@ -528,11 +540,11 @@ void DesignWindowTest::importOfALegacyCatalogue() {
   QVERIFY(broken.open(QIODevice::WriteOnly));
   broken.write("not an Access file");
   broken.close();
-  f->N8->trigger();
+  c.importAction->trigger();
   QCOMPARE(rec.messages.back().kind, MessageKind::Error);
   QCOMPARE(cat.open()->drillList().size(), size_t(10));
   QVERIFY(QApplication::overrideCursor() == nullptr);
-  TForm4::SetImportFileChooser(nullptr);
+  DesignWindow::SetImportFileChooser(nullptr);
 }
 
 int RunDesignWindowTests(int argc, char** argv) {

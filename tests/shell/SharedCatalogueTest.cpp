@@ -4,10 +4,11 @@
 // POSIX lock the process holds on it) cannot break SQLite's locking.
 
 #include "CadLinkFactory.h"
+#include "CliRun.h"
+#include "DesignWindow.h"
 #include "DrillTableModel.h"
+#include "DrillTableWindow.h"
 #include "ShellTestSupport.h"
-#include "Unit2.h"
-#include "Unit4.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMimeDatabase>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -67,26 +67,6 @@ bool BrowseInFileDialog(QWidget* parent, const QString& folder) {
   return true;
 }
 
-struct CliResult {
-  int status = -1;
-  QString out, err;
-};
-
-CliResult RunCli(const QStringList& args) {
-  QProcess p;
-  p.start(VIRDAL_CLI, args);
-  p.waitForFinished(60000);
-  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-          QString::fromUtf8(p.readAllStandardOutput()),
-          QString::fromUtf8(p.readAllStandardError())};
-}
-
-int Column(const char* name) {
-  for (size_t c = 0; c < kDrillColumns.size(); ++c)
-    if (QString::fromUtf8(kDrillColumns[c].name) == QString::fromUtf8(name)) return int(c);
-  return -1;
-}
-
 }  // namespace
 
 class SharedCatalogueTest : public QObject {
@@ -100,10 +80,11 @@ void SharedCatalogueTest::fileDialogBetweenTwoDesignersLosesNothing() {
   TempCatalogue cat;
   cat.design({{3, 20}});
   MessageRecorder rec;
-  auto f = std::make_unique<TForm4>();
+  auto f = std::make_unique<DesignWindow>();
   f->show();
   QCoreApplication::processEvents();
-  QCOMPARE(f->ComboBox1->count(), 1);
+  const DesignControls c(*f);
+  QCOMPARE(c.drillList->count(), 1);
 
   QVERIFY(BrowseInFileDialog(f.get(), QFileInfo(cat.path()).path()));
 
@@ -115,15 +96,10 @@ void SharedCatalogueTest::fileDialogBetweenTwoDesignersLosesNothing() {
   QVERIFY2(other.out.startsWith("id=2\n"), qPrintable(other.out));
 
   // Then the windows store one of their own.
-  f->RadioButton1->click();
-  f->Edit1->setText("2,5");
-  f->Edit1Exit();
-  f->Edit2->setText("14");
-  f->Edit2Exit();
-  f->Button1->click();
+  DesignInWindow(*f, "2,5", "14");
   QVERIFY2(rec.messages.empty(), qPrintable(rec.texts().join("; ")));
-  QCOMPARE(f->SelectedDrillId, 3);
-  QCOMPARE(f->ComboBox1->count(), 3);
+  QCOMPARE(f->selectedDrillId(), 3);
+  QCOMPARE(c.drillList->count(), 3);
   f.reset();
 
   // Every drill is there, whole, and the file is sound.
@@ -142,44 +118,41 @@ void SharedCatalogueTest::windowsHoldNothingBetweenJobs() {
   MessageRecorder rec;
   auto log = std::make_shared<FakeCadLink::Log>();
   SetCadLinkMaker([&](const QString&, QWidget*) { return std::make_unique<FakeCadLink>(log); });
-  TForm4 form4;
-  TForm2 form2;
-  form4.show();
+  DesignWindow design;
+  DrillTableWindow table(design.catalogue());
+  design.show();
   QCoreApplication::processEvents();
+  const DesignControls c(design);
   const auto idle = [&] { return CatalogueDescriptors(cat.path()).join(", "); };
   QCOMPARE(idle(), QString());  // after the list refill
 
-  form4.HoleDiameter = 2.5;
-  form4.HoleDepth = 14;
-  form4.RadioButton1->click();
-  form4.Button1->click();  // design, refill, sizes
-  QCOMPARE(form4.ComboBox1->count(), 2);
+  DesignInWindow(design, "2,5", "14");  // design, refill, sizes
+  QCOMPARE(c.drillList->count(), 2);
   QCOMPARE(idle(), QString());
-  form4.RadioButton2->click();
-  form4.ComboBox1->setCurrentIndex(0);
-  emit form4.ComboBox1->activated(0);  // sizes of a chosen drill
+  c.earlierDrill->click();
+  ChooseListed(design, 0);  // sizes of a chosen drill
   QCOMPARE(idle(), QString());
-  form4.Button2->click();  // drawing
+  c.draw->click();  // drawing
   QCOMPARE(log->calls.back(), std::string("SendCommand"));
   QCOMPARE(idle(), QString());
 
   // The drill table, open and waiting for the user, after its read and after an edit.
   bool ran = false;
-  QTimer::singleShot(0, &form2, [&] {
-    QCOMPARE(form2.ADOQuery1->rowCount(), 2);
+  QTimer::singleShot(0, &table, [&] {
+    DrillTableModel& rows = *table.rows();
+    QCOMPARE(rows.rowCount(), 2);
     QCOMPARE(idle(), QString());
-    QVERIFY(form2.ADOQuery1->setData(form2.ADOQuery1->index(0, Column("масса_детали")), "0,2",
-                                     Qt::EditRole));
-    form2.NavigatorButton(TForm2::nbPost)->click();
+    QVERIFY(rows.setData(rows.index(0, GridColumn("масса_детали")), "0,2", Qt::EditRole));
+    table.navigatorButton(DrillTableWindow::Post)->click();
     QCOMPARE(idle(), QString());
-    form2.DBGrid1->setCurrentIndex(form2.ADOQuery1->index(1, 0));
-    form2.NavigatorButton(TForm2::nbDelete)->click();
-    QCOMPARE(form2.ADOQuery1->rowCount(), 1);
+    table.grid()->setCurrentIndex(rows.index(1, 0));
+    table.navigatorButton(DrillTableWindow::Delete)->click();
+    QCOMPARE(rows.rowCount(), 1);
     QCOMPARE(idle(), QString());
     ran = true;
-    form2.reject();
+    table.reject();
   });
-  form2.exec();
+  table.exec();
   QVERIFY(ran);
   QVERIFY2(rec.messages.size() == 1 && rec.messages[0].kind == MessageKind::Confirmation,
            qPrintable(rec.texts().join("; ")));

@@ -1,7 +1,17 @@
 #include "ShellTestSupport.h"
 
+#include "DesignWindow.h"
+#include "DrillTableModel.h"
 #include "Settings.h"
+#include "SiteLabel.h"
 #include "SizeCalculation.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -85,6 +95,61 @@ QVariant TempCatalogue::value(const QString& sql) const {
     if (!q.exec(sql)) throw std::runtime_error((sql + ": " + q.lastError().text()).toStdString());
     return q.next() ? q.value(0) : QVariant();
   });
+}
+
+namespace {
+template <class T>
+T* Child(QObject& window, const char* name) {
+  T* c = window.findChild<T*>(QString::fromLatin1(name));
+  if (!c) throw std::runtime_error(std::string("the window has no control ") + name);
+  return c;
+}
+}  // namespace
+
+DesignControls::DesignControls(DesignWindow& w)
+    : newDrill(Child<QRadioButton>(w, "newDrillButton")),
+      earlierDrill(Child<QRadioButton>(w, "earlierDrillButton")),
+      diameter(Child<QLineEdit>(w, "diameterEdit")),
+      depth(Child<QLineEdit>(w, "depthEdit")),
+      drillList(Child<QComboBox>(w, "drillList")),
+      drillIds(Child<QComboBox>(w, "drillIds")),
+      calculate(Child<QPushButton>(w, "calculateButton")),
+      draw(Child<QPushButton>(w, "drawButton")),
+      closeCad(Child<QPushButton>(w, "closeCadButton")),
+      calculateAction(Child<QAction>(w, "calculateAction")),
+      drillTableAction(Child<QAction>(w, "drillTableAction")),
+      drawAction(Child<QAction>(w, "drawAction")),
+      helpMenu(Child<QMenu>(w, "helpMenu")),
+      aboutAction(Child<QAction>(w, "aboutAction")),
+      exitAction(Child<QAction>(w, "exitAction")),
+      importAction(Child<QAction>(w, "importAction")),
+      siteLabel(Child<SiteLabel>(w, "siteLabel")) {}
+
+void DesignInWindow(DesignWindow& window, const QString& diameter, const QString& depth) {
+  const DesignControls c(window);
+  c.newDrill->click();
+  c.diameter->setText(diameter);
+  window.readDiameter();
+  c.depth->setText(depth);
+  window.readDepth();
+  c.calculate->click();
+}
+
+void ChooseListed(DesignWindow& window, int index) {
+  const DesignControls c(window);
+  c.drillList->setCurrentIndex(index);
+  emit c.drillList->activated(index);
+}
+
+int GridColumn(const char* name) {
+  for (size_t c = 0; c < kDrillColumns.size(); ++c)
+    if (QString::fromUtf8(kDrillColumns[c].name) == QString::fromUtf8(name)) return int(c);
+  return -1;
+}
+
+QString Cell(const DrillTableModel& rows, int row, const char* name) {
+  const int column = GridColumn(name);
+  return column < 0 ? QStringLiteral("?") : rows.index(row, column).data().toString();
 }
 
 }  // namespace virdal::test

@@ -1,6 +1,8 @@
 #pragma once
 // What the window tests share: a catalogue in a temporary folder, the message
-// boxes and beeps recorded instead of shown, a CAD link that records calls.
+// boxes and beeps recorded instead of shown, a CAD link that records calls,
+// the design window's controls found by their names, and the steps a
+// designer takes in it.
 
 #include "CadLink.h"
 #include "Catalogue.h"
@@ -10,9 +12,23 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace virdal {
+class DesignWindow;
+class DrillTableModel;
+class SiteLabel;
+}  // namespace virdal
 
 namespace virdal::test {
 
@@ -75,5 +91,38 @@ class TempCatalogue {
  private:
   QTemporaryDir dir_;
 };
+
+// The design window's controls and menu items, found by their object names.
+struct DesignControls {
+  explicit DesignControls(DesignWindow& window);
+  QRadioButton* newDrill;
+  QRadioButton* earlierDrill;
+  QLineEdit* diameter;
+  QLineEdit* depth;
+  QComboBox* drillList;
+  QComboBox* drillIds;
+  QPushButton* calculate;
+  QPushButton* draw;
+  QPushButton* closeCad;
+  QAction* calculateAction;
+  QAction* drillTableAction;
+  QAction* drawAction;
+  QMenu* helpMenu;
+  QAction* aboutAction;
+  QAction* exitAction;
+  QAction* importAction;
+  SiteLabel* siteLabel;
+};
+
+// Designs a new drill in the window as a designer does: the mode, both
+// texts typed and left, "Рассчитать сверло".
+void DesignInWindow(DesignWindow& window, const QString& diameter, const QString& depth);
+// Chooses entry `index` of the drill list, as a click in its drop-down does.
+void ChooseListed(DesignWindow& window, int index);
+
+// The grid column of the view's column `name`, or -1.
+int GridColumn(const char* name);
+// The text the drill table shows in `row` for the view's column `name`.
+QString Cell(const DrillTableModel& rows, int row, const char* name);
 
 }  // namespace virdal::test

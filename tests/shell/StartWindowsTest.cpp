@@ -2,24 +2,25 @@
 // window, the site labels, the settings and the choice of the CAD link.
 
 #include "CadLinkFactory.h"
+#include "Program.h"
 #include "Settings.h"
 #include "ShellTestSupport.h"
 #include "SiteLabel.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit4.h"
-#include "Unit5.h"
-#include "Program.h"
 
+#include <QAction>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 using namespace virdal;
 using namespace virdal::test;
@@ -46,6 +47,7 @@ class StartWindowsTest : public QObject {
   void commandLine();
   void settingsAndTheirDefaults();
   void cadLinkChoice();
+  void qtsOwnButtonsAndDialogsAreRussian();
 };
 
 void StartWindowsTest::splashShowsTheDesignWindowOnItsFirstTick() {
@@ -54,12 +56,14 @@ void StartWindowsTest::splashShowsTheDesignWindowOnItsFirstTick() {
   MessageRecorder rec;
   QCOMPARE(kSplashInterval, 2500);
   Windows p(40);
-  QCOMPARE(p.form1.Timer1->interval(), 40);
-  QCOMPARE(p.form1.size(), QSize(667, 446));
-  QVERIFY(p.form1.windowFlags().testFlag(Qt::FramelessWindowHint));
-  QCOMPARE(p.form1.Label6->text(), QString("Вирдал"));
-  QCOMPARE(p.form1.SplashTicks, 0);
-  QVERIFY(!p.form4.isVisible() && !p.form4.IsConnected());
+  auto* timer = p.splash.findChild<QTimer*>("splashTimer");
+  QVERIFY(timer);
+  QCOMPARE(timer->interval(), 40);
+  QCOMPARE(p.splash.size(), QSize(667, 446));
+  QVERIFY(p.splash.windowFlags().testFlag(Qt::FramelessWindowHint));
+  QCOMPARE(p.splash.findChild<QLabel*>("titleLabel")->text(), QString("Вирдал"));
+  QCOMPARE(p.splash.splashTicks(), 0);
+  QVERIFY(!p.design.isVisible() && !p.design.catalogue().isOpen());
 
   // The first tick shows the design window and hides the splash for good.
   struct Seen {
@@ -67,20 +71,21 @@ void StartWindowsTest::splashShowsTheDesignWindowOnItsFirstTick() {
     bool designShown, splashShown;
   };
   std::vector<Seen> seen;
-  QObject::connect(p.form1.Timer1, &QTimer::timeout, &p.form1, [&] {
-    seen.push_back({p.form1.SplashTicks, p.form4.isVisible(), p.form1.isVisible()});
+  QObject::connect(timer, &QTimer::timeout, &p.splash, [&] {
+    seen.push_back({p.splash.splashTicks(), p.design.isVisible(), p.splash.isVisible()});
   });
+  const DesignControls c(p.design);
   QTRY_VERIFY(!seen.empty());
   QCOMPARE(seen[0].ticks, 1);
   QVERIFY(seen[0].designShown && !seen[0].splashShown);
-  QTRY_COMPARE(p.form4.ComboBox1->count(), 2);
-  QVERIFY(!p.form4.Button1->isEnabled() && !p.form4.RadioButton1->isChecked());
+  QTRY_COMPARE(c.drillList->count(), 2);
+  QVERIFY(!c.calculate->isEnabled() && !c.newDrill->isChecked());
 
   // Later ticks only count: the window is not reset again.
-  p.form4.RadioButton1->click();
-  QTRY_VERIFY(p.form1.SplashTicks >= 3);
-  QVERIFY(p.form4.RadioButton1->isChecked() && p.form4.Edit1->isEnabled());
-  QVERIFY(!p.form1.isVisible());
+  c.newDrill->click();
+  QTRY_VERIFY(p.splash.splashTicks() >= 3);
+  QVERIFY(c.newDrill->isChecked() && c.diameter->isEnabled());
+  QVERIFY(!p.splash.isVisible());
   QVERIFY(rec.messages.empty());
   QVERIFY(!QApplication::windowIcon().isNull());
 }
@@ -89,19 +94,21 @@ void StartWindowsTest::aboutClosesBothWays() {
   TempCatalogue cat;
   MessageRecorder rec;
   Windows p(60000);
-  QCOMPARE(p.form5.windowTitle(), QString("О программе"));
-  QCOMPARE(p.form5.Button2->text(), QString("Закрыть"));
-  QCOMPARE(p.form5.Label6->text(), QString("Вирдал"));
+  auto* close = p.about.findChild<QPushButton*>("closeButton");
+  QVERIFY(close);
+  QCOMPARE(p.about.windowTitle(), QString("О программе"));
+  QCOMPARE(close->text(), QString("Закрыть"));
+  QCOMPARE(p.about.findChild<QLabel*>("titleLabel")->text(), QString("Вирдал"));
   for (const bool byButton : {true, false}) {
-    QTimer::singleShot(0, &p.form5, [&] {
-      QVERIFY(p.form5.isVisible());
+    QTimer::singleShot(0, &p.about, [&] {
+      QVERIFY(p.about.isVisible());
       if (byButton)
-        p.form5.Button2->click();
+        close->click();
       else
-        p.form5.close();  // the frame's close button
+        p.about.close();  // the frame's close button
     });
-    p.form4.N5->trigger();  // returns when the About window is closed
-    QVERIFY(!p.form5.isVisible());
+    DesignControls(p.design).aboutAction->trigger();  // returns when the About window is closed
+    QVERIFY(!p.about.isVisible());
   }
   QVERIFY(rec.messages.empty());
 }
@@ -111,31 +118,34 @@ void StartWindowsTest::siteLabelsOpenTheSameAddress() {
   QSettings(kOrganization, kApplication).setValue("WebPageAddress", "file:///tmp/virdal-page.html");
   MessageRecorder rec;
   std::vector<QUrl> opened;
-  TForm1::SetUrlOpener([&](const QUrl& u) {
+  SetUrlOpener([&](const QUrl& u) {
     opened.push_back(u);
     return true;
   });
   {
     Windows p(60000);
     const QString caption = "Пример программы с сайта file:///tmp/virdal-page.html";
-    for (SiteLabel* l : {p.form1.Label1, p.form4.Label17, p.form5.Label1, p.form2.Label1}) {
+    const auto label = [](QWidget& w) { return w.findChild<SiteLabel*>("siteLabel"); };
+    SiteLabel* const labels[] = {label(p.splash), label(p.design), label(p.about), label(p.table)};
+    for (SiteLabel* l : labels) {
+      QVERIFY(l);
       QCOMPARE(l->text(), caption);
       QCOMPARE(l->cursor().shape(), Qt::PointingHandCursor);
       QVERIFY(l->font().bold() && l->font().underline());
       Click(l);
     }
-    Click(p.form4.Label17);  // every click opens the page again
+    Click(labels[1]);  // every click opens the page again
     QCOMPARE(opened.size(), size_t(5));
     for (const QUrl& u : opened) QCOMPARE(u, QUrl("file:///tmp/virdal-page.html"));
     QVERIFY(rec.messages.empty());
 
     // A browser that cannot be started: the error box names the setting.
-    TForm1::SetUrlOpener([](const QUrl&) { return false; });
-    Click(p.form5.Label1);
+    SetUrlOpener([](const QUrl&) { return false; });
+    Click(labels[2]);
     QCOMPARE(rec.messages.size(), size_t(1));
     QVERIFY(rec.messages[0].text.contains("WebPageAddress"));
   }
-  TForm1::SetUrlOpener(nullptr);
+  SetUrlOpener(nullptr);
   QSettings(kOrganization, kApplication).remove("WebPageAddress");
 }
 
@@ -147,17 +157,17 @@ void StartWindowsTest::programEndsOnlyWhenTheUserConfirms() {
   // Once the design window is up: close its frame, answer No, then Yes.
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (!p.form4.isVisible()) return;
+    if (!p.design.isVisible()) return;
     rec.answer = asked == 0 ? QMessageBox::No : QMessageBox::Yes;
     ++asked;
-    p.form4.close();
+    p.design.close();
   });
   poll.start(50);
   QTimer::singleShot(20000, [] { QCoreApplication::exit(3); });  // a program that does not end
   QCOMPARE(QCoreApplication::exec(), 0);
   QCOMPARE(asked, 2);
   QCOMPARE(rec.messages.size(), size_t(2));
-  QVERIFY(!p.form4.isVisible() && !p.form1.isVisible());
+  QVERIFY(!p.design.isVisible() && !p.splash.isVisible());
 }
 
 void StartWindowsTest::commandLine() {
@@ -199,7 +209,7 @@ void StartWindowsTest::cadLinkChoice() {
     QVERIFY(m.contains("plotter") && m.contains("CadLink"));
     for (const QString& kind : AvailableCadLinks()) QVERIFY(m.contains(kind));
   }
-  if (!AvailableCadLinks().contains("script")) QSKIP("this build has no script link");
+  QVERIFY(AvailableCadLinks().contains("engine") && AvailableCadLinks().contains("script"));
 
   // The script link writes its files into the documents folder and says where.
   TempCatalogue cat;
@@ -207,21 +217,44 @@ void StartWindowsTest::cadLinkChoice() {
   QSettings(kOrganization, kApplication).setValue("CadLink", "script");
   MessageRecorder rec;
   {
-    TForm4 f;
+    DesignWindow f;
     f.show();
     QCoreApplication::processEvents();
-    f.RadioButton2->click();
-    f.ComboBox1->setCurrentIndex(0);
-    emit f.ComboBox1->activated(0);
-    f.Button2->click();
+    const DesignControls c(f);
+    c.earlierDrill->click();
+    ChooseListed(f, 0);
+    c.draw->click();
     QCOMPARE(rec.messages.size(), size_t(1));
     QCOMPARE(rec.messages[0].kind, MessageKind::Information);
     const QString file = QDir(ScriptFolder()).filePath(QString("Сверло %1.scr").arg(ids[0]));
     QVERIFY2(QFile::exists(file), qPrintable(rec.messages[0].text));
     QVERIFY(rec.messages[0].text.contains(QDir::toNativeSeparators(file)));
-    QVERIFY(f.Button3->isEnabled());
+    QVERIFY(c.closeCad->isEnabled());
   }
   QSettings(kOrganization, kApplication).remove("CadLink");
+}
+
+void StartWindowsTest::qtsOwnButtonsAndDialogsAreRussian() {
+  QTranslator* translator = InstallQtTranslations();
+  QVERIFY2(translator, "qtbase_ru.qm not found (qt6-translations-l10n)");
+  const auto plain = [](QString t) { return t.remove('&'); };
+  // The question boxes of the program: «Удалить запись?», the exit question.
+  QMessageBox box(QMessageBox::Question, "Вирдал", "Удалить запись?",
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::Ok);
+  QCOMPARE(plain(box.button(QMessageBox::Yes)->text()), QString("Да"));
+  QCOMPARE(plain(box.button(QMessageBox::No)->text()), QString("Нет"));
+  QCOMPARE(plain(box.button(QMessageBox::Cancel)->text()), QString("Отмена"));
+  QCOMPARE(plain(box.button(QMessageBox::Ok)->text()), QString("OK"));
+  // The file dialog of «Сохранить как…» and the import.
+  QFileDialog dialog(nullptr, "Сохранить как…");
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  QStringList labels;
+  for (const QLabel* l : dialog.findChildren<QLabel*>()) labels << plain(l->text());
+  QVERIFY2(labels.contains("Имя файла:"), qPrintable(labels.join(" | ")));
+  QVERIFY2(!labels.contains("File name:"), qPrintable(labels.join(" | ")));
+  QCoreApplication::removeTranslator(translator);
+  delete translator;
 }
 
 int RunStartWindowsTests(int argc, char** argv) {

@@ -1,10 +1,10 @@
 // The drill table: the grid over Запрос1, the navigator, edits and deletions
 // reaching the catalogue, and the design window left as it was.
 
+#include "DesignWindow.h"
 #include "DrillTableModel.h"
+#include "DrillTableWindow.h"
 #include "ShellTestSupport.h"
-#include "Unit2.h"
-#include "Unit4.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -23,40 +23,34 @@ namespace {
 
 struct Windows {
   Windows() {
-    form4.show();
+    design.show();
     QCoreApplication::processEvents();
   }
-  TForm4 form4;
-  TForm2 form2;
+  DesignWindow design;
+  DrillTableWindow table{design.catalogue()};
 };
 
 // Shows the table window as the menu does, runs `work` in it, closes it.
 template <class F>
-void InTableWindow(TForm2& form2, F&& work) {
+void InTableWindow(DrillTableWindow& table, F&& work) {
   bool ran = false;
-  QTimer::singleShot(0, &form2, [&] {
+  QTimer::singleShot(0, &table, [&] {
     work();
     ran = true;
-    form2.reject();
+    table.reject();
   });
-  form2.exec();
+  table.exec();
   QVERIFY(ran);
 }
 
-QString Cell(TForm2& f, int row, const char* column) {
-  for (size_t c = 0; c < kDrillColumns.size(); ++c)
-    if (QString::fromUtf8(kDrillColumns[c].name) == QString::fromUtf8(column))
-      return f.ADOQuery1->index(row, int(c)).data().toString();
-  return "?";
+QString Cell(DrillTableWindow& f, int row, const char* column) {
+  return virdal::test::Cell(*f.rows(), row, column);
 }
 
-int Column(const char* name) {
-  for (size_t c = 0; c < kDrillColumns.size(); ++c)
-    if (QString::fromUtf8(kDrillColumns[c].name) == QString::fromUtf8(name)) return int(c);
-  return -1;
+using B = DrillTableWindow;
+bool On(DrillTableWindow& f, DrillTableWindow::NavigatorButton b) {
+  return f.navigatorButton(b)->isEnabled();
 }
-
-bool On(TForm2& f, TForm2::NavigateButton b) { return f.NavigatorButton(b)->isEnabled(); }
 
 }  // namespace
 
@@ -77,21 +71,21 @@ void TableWindowTest::showsEveryDrillInKeyOrder() {
   cat.design({{2.5, 14}, {10, 50}});
   MessageRecorder rec;
   Windows w;
-  TForm2& f = w.form2;
+  DrillTableWindow& f = w.table;
   QCOMPARE(f.windowTitle(), QString("Таблица сверл"));
-  QCOMPARE(f.ADOQuery1->columnCount(), 21);
+  QCOMPARE(f.rows()->columnCount(), 21);
   const QStringList titles = {"код_детали", "наименование", "обозначение", "масса",
                               "код_материала", "материал", "№_чертежа"};
   for (int c = 0; c < 7; ++c)
-    QCOMPARE(f.ADOQuery1->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), titles[c]);
-  QCOMPARE(f.ADOQuery1->headerData(20, Qt::Horizontal, Qt::DisplayRole).toString(), QString("р14"));
+    QCOMPARE(f.rows()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), titles[c]);
+  QCOMPARE(f.rows()->headerData(20, Qt::Horizontal, Qt::DisplayRole).toString(), QString("р14"));
   const int widths[] = {90, 100, 100, 65, 105, 90, 90};
-  for (int c = 0; c < 7; ++c) QCOMPARE(f.DBGrid1->horizontalHeader()->sectionSize(c), widths[c]);
-  QCOMPARE(f.DBGrid1->horizontalHeader()->sectionSize(7), 50);
+  for (int c = 0; c < 7; ++c) QCOMPARE(f.grid()->horizontalHeader()->sectionSize(c), widths[c]);
+  QCOMPARE(f.grid()->horizontalHeader()->sectionSize(7), 50);
 
   InTableWindow(f, [&] {
-    QCOMPARE(f.ADOQuery1->rowCount(), 2);
-    QCOMPARE(f.CurrentRow(), 0);
+    QCOMPARE(f.rows()->rowCount(), 2);
+    QCOMPARE(f.currentRow(), 0);
     QCOMPARE(Cell(f, 0, "обозначение_детали"), QString("000.000-01"));
     QCOMPARE(Cell(f, 0, "масса_детали"), QString("0,120"));
     QCOMPARE(Cell(f, 0, "р3"), QString("14,74"));
@@ -100,14 +94,11 @@ void TableWindowTest::showsEveryDrillInKeyOrder() {
     QCOMPARE(Cell(f, 1, "№_чертежа"), QString("2"));
   });
   // A drill designed meanwhile is the last row at the next showing.
-  w.form4.HoleDiameter = 3;
-  w.form4.HoleDepth = 20;
-  w.form4.RadioButton1->click();
-  w.form4.Button1->click();
+  DesignInWindow(w.design, "3", "20");
   InTableWindow(f, [&] {
-    QCOMPARE(f.ADOQuery1->rowCount(), 3);
+    QCOMPARE(f.rows()->rowCount(), 3);
     QCOMPARE(Cell(f, 2, "р3"), QString("21,05"));
-    QCOMPARE(f.CurrentRow(), 0);
+    QCOMPARE(f.currentRow(), 0);
   });
   QVERIFY2(rec.messages.empty(), qPrintable(rec.texts().join("; ")));
 }
@@ -117,27 +108,27 @@ void TableWindowTest::navigatorMovesAndEnables() {
   cat.design({{2.5, 14}, {3, 20}, {10, 50}});
   MessageRecorder rec;
   Windows w;
-  TForm2& f = w.form2;
+  DrillTableWindow& f = w.table;
   InTableWindow(f, [&] {
-    QVERIFY(!On(f, TForm2::nbFirst) && !On(f, TForm2::nbPrior));
-    QVERIFY(On(f, TForm2::nbNext) && On(f, TForm2::nbLast) && On(f, TForm2::nbEdit));
-    QVERIFY(!On(f, TForm2::nbPost) && !On(f, TForm2::nbCancel) && On(f, TForm2::nbRefresh));
-    f.NavigatorButton(TForm2::nbNext)->click();
-    QCOMPARE(f.CurrentRow(), 1);
-    QVERIFY(On(f, TForm2::nbFirst) && On(f, TForm2::nbNext));
-    f.NavigatorButton(TForm2::nbLast)->click();
-    QCOMPARE(f.CurrentRow(), 2);
-    QVERIFY(!On(f, TForm2::nbNext) && !On(f, TForm2::nbLast));
-    f.NavigatorButton(TForm2::nbPrior)->click();
-    QCOMPARE(f.CurrentRow(), 1);
-    f.NavigatorButton(TForm2::nbFirst)->click();
-    QCOMPARE(f.CurrentRow(), 0);
+    QVERIFY(!On(f, B::First) && !On(f, B::Prior));
+    QVERIFY(On(f, B::Next) && On(f, B::Last) && On(f, B::Edit));
+    QVERIFY(!On(f, B::Post) && !On(f, B::Cancel) && On(f, B::Refresh));
+    f.navigatorButton(B::Next)->click();
+    QCOMPARE(f.currentRow(), 1);
+    QVERIFY(On(f, B::First) && On(f, B::Next));
+    f.navigatorButton(B::Last)->click();
+    QCOMPARE(f.currentRow(), 2);
+    QVERIFY(!On(f, B::Next) && !On(f, B::Last));
+    f.navigatorButton(B::Prior)->click();
+    QCOMPARE(f.currentRow(), 1);
+    f.navigatorButton(B::First)->click();
+    QCOMPARE(f.currentRow(), 0);
     // The edit state: only post and cancel leave it.
-    f.NavigatorButton(TForm2::nbEdit)->click();
-    QVERIFY(On(f, TForm2::nbPost) && On(f, TForm2::nbCancel));
-    QVERIFY(!On(f, TForm2::nbEdit) && !On(f, TForm2::nbRefresh));
-    f.NavigatorButton(TForm2::nbCancel)->click();
-    QVERIFY(!On(f, TForm2::nbPost) && On(f, TForm2::nbEdit));
+    f.navigatorButton(B::Edit)->click();
+    QVERIFY(On(f, B::Post) && On(f, B::Cancel));
+    QVERIFY(!On(f, B::Edit) && !On(f, B::Refresh));
+    f.navigatorButton(B::Cancel)->click();
+    QVERIFY(!On(f, B::Post) && On(f, B::Edit));
   });
   QVERIFY(rec.messages.empty());
 }
@@ -147,56 +138,56 @@ void TableWindowTest::editIsPendingUntilPostOrCancel() {
   const std::vector<int> ids = cat.design({{2.5, 14}, {3, 20}});
   MessageRecorder rec;
   Windows w;
-  TForm2& f = w.form2;
-  w.form4.RadioButton2->click();
-  w.form4.ComboBox1->setCurrentIndex(0);
-  emit w.form4.ComboBox1->activated(0);
-  const QString listBefore = w.form4.ComboBox1->itemText(0);
+  DrillTableWindow& f = w.table;
+  const DesignControls c(w.design);
+  c.earlierDrill->click();
+  ChooseListed(w.design, 0);
+  const QString listBefore = c.drillList->itemText(0);
 
   InTableWindow(f, [&] {
     // A typed size with "," waits in the row until it is posted.
-    QVERIFY(f.ADOQuery1->setData(f.ADOQuery1->index(0, Column("р5")), "7,25", Qt::EditRole));
-    QVERIFY(On(f, TForm2::nbPost));
+    QVERIFY(f.rows()->setData(f.rows()->index(0, GridColumn("р5")), "7,25", Qt::EditRole));
+    QVERIFY(On(f, B::Post));
     QCOMPARE(Cell(f, 0, "р5"), QString("7,25"));
     QCOMPARE(cat.value(QString("SELECT \"р5\" FROM \"Размеры\" WHERE id=%1").arg(ids[0])).toDouble(), 7.5);
-    f.NavigatorButton(TForm2::nbPost)->click();
+    f.navigatorButton(B::Post)->click();
     QCOMPARE(cat.value(QString("SELECT \"р5\" FROM \"Размеры\" WHERE id=%1").arg(ids[0])).toDouble(), 7.25);
-    QVERIFY(!On(f, TForm2::nbPost));
+    QVERIFY(!On(f, B::Post));
 
     // A text of the parts row, then cancelled: nothing reaches the catalogue.
-    QVERIFY(f.ADOQuery1->setData(f.ADOQuery1->index(0, Column("обозначение_детали")), "АБВ.001",
+    QVERIFY(f.rows()->setData(f.rows()->index(0, GridColumn("обозначение_детали")), "АБВ.001",
                                  Qt::EditRole));
-    f.NavigatorButton(TForm2::nbCancel)->click();
+    f.navigatorButton(B::Cancel)->click();
     QCOMPARE(Cell(f, 0, "обозначение_детали"), QString("000.000-01"));
     QCOMPARE(cat.value(QString("SELECT \"обозначение_детали\" FROM \"Детали\" WHERE id=%1").arg(ids[0])).toString(),
              QString("000.000-01"));
 
     // Text typed into an open cell editor is posted with it.
-    f.DBGrid1->setCurrentIndex(f.ADOQuery1->index(0, Column("масса_детали")));
-    f.NavigatorButton(TForm2::nbEdit)->click();
-    auto* editor = qobject_cast<QLineEdit*>(f.DBGrid1->indexWidget(f.DBGrid1->currentIndex()));
+    f.grid()->setCurrentIndex(f.rows()->index(0, GridColumn("масса_детали")));
+    f.navigatorButton(B::Edit)->click();
+    auto* editor = qobject_cast<QLineEdit*>(f.grid()->indexWidget(f.grid()->currentIndex()));
     QVERIFY(editor);
     QCOMPARE(editor->text(), QString("0,120"));
     editor->setText("0,125");
-    f.NavigatorButton(TForm2::nbPost)->click();
+    f.navigatorButton(B::Post)->click();
     QCOMPARE(cat.value(QString("SELECT \"масса_детали\" FROM \"Детали\" WHERE id=%1").arg(ids[0])).toString(),
              QString("0,125"));
-    QVERIFY(!f.DBGrid1->indexWidget(f.DBGrid1->currentIndex()));
+    QVERIFY(!f.grid()->indexWidget(f.grid()->currentIndex()));
 
     // Moving to another row posts the edited one.
-    QVERIFY(f.ADOQuery1->setData(f.ADOQuery1->index(0, Column("обозначение_детали")), "АБВ.001",
+    QVERIFY(f.rows()->setData(f.rows()->index(0, GridColumn("обозначение_детали")), "АБВ.001",
                                  Qt::EditRole));
-    f.NavigatorButton(TForm2::nbNext)->click();
-    QCOMPARE(f.CurrentRow(), 1);
-    QVERIFY(!f.ADOQuery1->isEditing());
+    f.navigatorButton(B::Next)->click();
+    QCOMPARE(f.currentRow(), 1);
+    QVERIFY(!f.rows()->isEditing());
     QCOMPARE(cat.value(QString("SELECT \"обозначение_детали\" FROM \"Детали\" WHERE id=%1").arg(ids[0])).toString(),
              QString("АБВ.001"));
   });
   QVERIFY2(rec.messages.empty(), qPrintable(rec.texts().join("; ")));
   // The design window is neither reset nor refreshed.
-  QCOMPARE(w.form4.ComboBox1->itemText(0), listBefore);
-  QCOMPARE(w.form4.SizeLabel(5)->text(), QString("7,5"));
-  QVERIFY(w.form4.RadioButton2->isChecked());
+  QCOMPARE(c.drillList->itemText(0), listBefore);
+  QCOMPARE(w.design.sizeLabel(5)->text(), QString("7,5"));
+  QVERIFY(c.earlierDrill->isChecked());
 }
 
 void TableWindowTest::refusedEditsStayPending() {
@@ -204,29 +195,29 @@ void TableWindowTest::refusedEditsStayPending() {
   const std::vector<int> ids = cat.design({{2.5, 14}});
   MessageRecorder rec;
   Windows w;
-  TForm2& f = w.form2;
+  DrillTableWindow& f = w.table;
   InTableWindow(f, [&] {
     // Texts that are no value of their column are refused at once.
-    QVERIFY(!f.ADOQuery1->setData(f.ADOQuery1->index(0, Column("р2")), "2.5", Qt::EditRole));
-    QVERIFY(!f.ADOQuery1->setData(f.ADOQuery1->index(0, Column("№_чертежа")), "7,5", Qt::EditRole));
+    QVERIFY(!f.rows()->setData(f.rows()->index(0, GridColumn("р2")), "2.5", Qt::EditRole));
+    QVERIFY(!f.rows()->setData(f.rows()->index(0, GridColumn("№_чертежа")), "7,5", Qt::EditRole));
     QCoreApplication::processEvents();
     QCOMPARE(rec.messages.size(), size_t(2));
     QVERIFY(rec.messages[0].text.contains("запятая"));
-    QVERIFY(!f.ADOQuery1->isEditing());
+    QVERIFY(!f.rows()->isEditing());
 
     // A value the catalogue refuses (a name over 50 characters): the error
     // shows, the row stays unposted, leaving it is refused, cancel drops it.
     rec.clear();
-    QVERIFY(f.ADOQuery1->setData(f.ADOQuery1->index(0, Column("наименование_детали")),
+    QVERIFY(f.rows()->setData(f.rows()->index(0, GridColumn("наименование_детали")),
                                  QString(51, QChar(u'ж')), Qt::EditRole));
-    f.NavigatorButton(TForm2::nbPost)->click();
+    f.navigatorButton(B::Post)->click();
     QCOMPARE(rec.messages.size(), size_t(1));
     QCOMPARE(rec.messages[0].kind, MessageKind::Error);
-    QVERIFY(f.ADOQuery1->isEditing() && On(f, TForm2::nbPost));
-    f.NavigatorButton(TForm2::nbRefresh)->click();  // disabled while editing
-    QVERIFY(f.ADOQuery1->isEditing());
-    f.NavigatorButton(TForm2::nbCancel)->click();
-    QVERIFY(!f.ADOQuery1->isEditing());
+    QVERIFY(f.rows()->isEditing() && On(f, B::Post));
+    f.navigatorButton(B::Refresh)->click();  // disabled while editing
+    QVERIFY(f.rows()->isEditing());
+    f.navigatorButton(B::Cancel)->click();
+    QVERIFY(!f.rows()->isEditing());
     QCOMPARE(Cell(f, 0, "наименование_детали"), QString("Сверло"));
   });
   QCOMPARE(cat.value(QString("SELECT \"наименование_детали\" FROM \"Детали\" WHERE id=%1").arg(ids[0])).toString(),
@@ -238,17 +229,17 @@ void TableWindowTest::deleteRemovesTheDrillAfterConfirmation() {
   const std::vector<int> ids = cat.design({{2.5, 14}, {3, 20}, {10, 50}});
   MessageRecorder rec;
   Windows w;
-  TForm2& f = w.form2;
+  DrillTableWindow& f = w.table;
   InTableWindow(f, [&] {
-    f.NavigatorButton(TForm2::nbNext)->click();
+    f.navigatorButton(B::Next)->click();
     rec.answer = QMessageBox::No;
-    f.NavigatorButton(TForm2::nbDelete)->click();
+    f.navigatorButton(B::Delete)->click();
     QCOMPARE(rec.messages.size(), size_t(1));
-    QCOMPARE(f.ADOQuery1->rowCount(), 3);
+    QCOMPARE(f.rows()->rowCount(), 3);
     rec.answer = QMessageBox::Yes;
-    f.NavigatorButton(TForm2::nbDelete)->click();
-    QCOMPARE(f.ADOQuery1->rowCount(), 2);
-    QCOMPARE(f.CurrentRow(), 1);
+    f.navigatorButton(B::Delete)->click();
+    QCOMPARE(f.rows()->rowCount(), 2);
+    QCOMPARE(f.currentRow(), 1);
     QCOMPARE(Cell(f, 1, "р1"), QString("10"));
   });
   QCOMPARE(cat.value(QString("SELECT count(*) FROM \"Размеры\" WHERE id=%1").arg(ids[1])).toInt(), 0);
@@ -256,12 +247,12 @@ void TableWindowTest::deleteRemovesTheDrillAfterConfirmation() {
   QCOMPARE(cat.value("SELECT count(*) FROM \"Детали\"").toInt(), 2);
 
   // The design window still lists it; choosing it shows empty labels.
-  QCOMPARE(w.form4.ComboBox1->count(), 3);
-  w.form4.RadioButton2->click();
-  w.form4.ComboBox1->setCurrentIndex(1);
-  emit w.form4.ComboBox1->activated(1);
-  QCOMPARE(w.form4.SelectedDrillId, ids[1]);
-  for (int n = 1; n <= 14; ++n) QCOMPARE(w.form4.SizeLabel(n)->text(), QString());
+  const DesignControls c(w.design);
+  QCOMPARE(c.drillList->count(), 3);
+  c.earlierDrill->click();
+  ChooseListed(w.design, 1);
+  QCOMPARE(w.design.selectedDrillId(), ids[1]);
+  for (int n = 1; n <= 14; ++n) QCOMPARE(w.design.sizeLabel(n)->text(), QString());
 }
 
 // Another designer deletes or changes drills while this table is open: each
@@ -272,23 +263,23 @@ void TableWindowTest::writesOverAnotherUsersChangeAreRefusedAloud() {
   const std::vector<int> ids = cat.design({{2.5, 14}, {3, 20}, {10, 50}});
   MessageRecorder rec;
   Windows w;
-  TForm2& f = w.form2;
+  DrillTableWindow& f = w.table;
   const auto lastError = [&] {
     return rec.messages.empty() ? QString() : rec.messages.back().text;
   };
   const auto sql = [&](const QString& text, int id) { return text.arg(id); };
   InTableWindow(f, [&] {
     // Edit vs. delete: leaving the edited row posts it; the drill is gone.
-    QVERIFY(f.ADOQuery1->setData(f.ADOQuery1->index(0, Column("р5")), "7,25", Qt::EditRole));
+    QVERIFY(f.rows()->setData(f.rows()->index(0, GridColumn("р5")), "7,25", Qt::EditRole));
     cat.exec(sql("DELETE FROM \"Запрос1\" WHERE id = %1", ids[0]));
-    f.NavigatorButton(TForm2::nbNext)->click();
+    f.navigatorButton(B::Next)->click();
     QCOMPARE(rec.messages.size(), size_t(1));
     QCOMPARE(rec.messages[0].kind, MessageKind::Error);
     QCOMPARE(rec.messages[0].title, QString("Вирдал"));
     QVERIFY2(lastError().contains("Сверло удалено другим пользователем"), qPrintable(lastError()));
-    QCOMPARE(f.ADOQuery1->rowCount(), 2);
-    QVERIFY(!f.ADOQuery1->isEditing());
-    QVERIFY(f.CurrentRow() >= 0);
+    QCOMPARE(f.rows()->rowCount(), 2);
+    QVERIFY(!f.rows()->isEditing());
+    QVERIFY(f.currentRow() >= 0);
     QCOMPARE(Cell(f, 0, "р1"), QString("3"));
     QCOMPARE(cat.value("SELECT count(*) FROM \"Детали\"").toInt(), 2);
     QCOMPARE(cat.value("SELECT count(*) FROM \"Размеры\"").toInt(), 2);
@@ -296,24 +287,24 @@ void TableWindowTest::writesOverAnotherUsersChangeAreRefusedAloud() {
     // Edit vs. edit of the same row: refused, the row shows the other's
     // values under the pending edit; posting again writes it over them.
     rec.clear();
-    f.NavigatorButton(TForm2::nbFirst)->click();
-    QVERIFY(f.ADOQuery1->setData(f.ADOQuery1->index(0, Column("р5")), "7,25", Qt::EditRole));
+    f.navigatorButton(B::First)->click();
+    QVERIFY(f.rows()->setData(f.rows()->index(0, GridColumn("р5")), "7,25", Qt::EditRole));
     cat.exec(sql("UPDATE \"Запрос1\" SET \"р5\" = 9.5, \"обозначение_детали\" = 'АБВ.002' "
                  "WHERE id = %1",
                  ids[1]));
-    f.NavigatorButton(TForm2::nbPost)->click();
+    f.navigatorButton(B::Post)->click();
     QCOMPARE(rec.messages.size(), size_t(1));
     QCOMPARE(rec.messages[0].title, QString("Вирдал"));
     QVERIFY2(lastError().contains("изменено другим пользователем") && lastError().contains("9,5") &&
                  lastError().contains("АБВ.002"),
              qPrintable(lastError()));
-    QVERIFY(f.ADOQuery1->isEditing());
+    QVERIFY(f.rows()->isEditing());
     QCOMPARE(Cell(f, 0, "обозначение_детали"), QString("АБВ.002"));
     QCOMPARE(Cell(f, 0, "р5"), QString("7,25"));
     QCOMPARE(cat.value(sql("SELECT \"р5\" FROM \"Размеры\" WHERE id = %1", ids[1])).toDouble(), 9.5);
-    f.NavigatorButton(TForm2::nbPost)->click();
+    f.navigatorButton(B::Post)->click();
     QCOMPARE(rec.messages.size(), size_t(1));
-    QVERIFY(!f.ADOQuery1->isEditing());
+    QVERIFY(!f.rows()->isEditing());
     QCOMPARE(cat.value(sql("SELECT \"р5\" FROM \"Размеры\" WHERE id = %1", ids[1])).toDouble(), 7.25);
     QCOMPARE(cat.value(sql("SELECT \"обозначение_детали\" FROM \"Детали\" WHERE id = %1", ids[1]))
                  .toString(),
@@ -321,13 +312,13 @@ void TableWindowTest::writesOverAnotherUsersChangeAreRefusedAloud() {
 
     // Delete of a row changed meanwhile: refused, the row shows the change.
     rec.clear();
-    f.NavigatorButton(TForm2::nbLast)->click();
+    f.navigatorButton(B::Last)->click();
     cat.exec(sql("UPDATE \"Запрос1\" SET \"масса_детали\" = '0,130' WHERE id = %1", ids[2]));
-    f.NavigatorButton(TForm2::nbDelete)->click();
+    f.navigatorButton(B::Delete)->click();
     QCOMPARE(rec.messages.size(), size_t(2));  // the question, then the refusal
     QCOMPARE(rec.messages[1].kind, MessageKind::Error);
     QVERIFY2(lastError().contains("сверло не удалено"), qPrintable(lastError()));
-    QCOMPARE(f.ADOQuery1->rowCount(), 2);
+    QCOMPARE(f.rows()->rowCount(), 2);
     QCOMPARE(Cell(f, 1, "масса_детали"), QString("0,130"));
     QCOMPARE(cat.value(sql("SELECT count(*) FROM \"Детали\" WHERE id = %1", ids[2])).toInt(), 1);
   });
@@ -338,14 +329,14 @@ void TableWindowTest::unreadableViewGivesAnEmptyGrid() {
   cat.design({{2.5, 14}});
   MessageRecorder rec;
   Windows w;
-  TForm2& f = w.form2;
+  DrillTableWindow& f = w.table;
   cat.exec("DROP VIEW \"Запрос1\"");
   cat.exec("CREATE VIEW \"Запрос1\" AS SELECT \"ключ\", \"id\" FROM \"Детали\"");
   InTableWindow(f, [&] {
-    QCOMPARE(f.ADOQuery1->rowCount(), 0);
+    QCOMPARE(f.rows()->rowCount(), 0);
     QCOMPARE(rec.messages.size(), size_t(1));
     QVERIFY(rec.messages[0].text.contains("код_детали"));
-    QVERIFY(!On(f, TForm2::nbDelete) && !On(f, TForm2::nbEdit));
+    QVERIFY(!On(f, B::Delete) && !On(f, B::Edit));
   });
 }
 

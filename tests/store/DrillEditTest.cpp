@@ -16,19 +16,15 @@
 #include <thread>
 
 #include "Catalogue.h"
+#include "PgServer.h"
 #include "SizeCalculation.h"
 #include "StoreTestSupport.h"
 
 using namespace virdal;
 using namespace storetest;
+using namespace virdal::test;
 
 namespace {
-
-QString ReadLine(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return QString::fromUtf8(f.readLine()).trimmed();
-}
 
 enum class Backend { Sqlite, Postgres };
 void PrintTo(Backend b, std::ostream* os) {
@@ -41,17 +37,9 @@ class DrillEdits : public ::testing::TestWithParam<Backend> {
     if (GetParam() == Backend::Sqlite) {
       where = dir.filePath("sverla.db");
     } else {
-      const QString state = qEnvironmentVariable("VIRDAL_TEST_PG_STATE");
-      server = ReadLine(state + "/url");
-      password = ReadLine(state + "/password");
-      if (server.isEmpty()) GTEST_SKIP() << "no private PostgreSQL server (VIRDAL_TEST_PG_STATE)";
-      static std::atomic<int> n{0};
-      const QString name =
-          QString("virdal_e%1_%2").arg(QCoreApplication::applicationPid()).arg(n++);
-      OnServer("postgres", [&](QSqlDatabase& db) { Sql(db, "CREATE DATABASE " + name); });
-      QUrl u(server);
-      u.setPath("/" + name);
-      where = u.toString();
+      if (!server.ok()) GTEST_SKIP() << "no private PostgreSQL server (VIRDAL_TEST_PG_STATE)";
+      password = server.password();
+      where = server.freshDatabase();
     }
     const auto make = OpenCatalogue(where, {password});
     make->appendDrill(CalculateSizes(2.5, 14));  // р5 = 7,5
@@ -61,26 +49,10 @@ class DrillEdits : public ::testing::TestWithParam<Backend> {
   bool postgres() const { return GetParam() == Backend::Postgres; }
   std::unique_ptr<Catalogue> Open() const { return OpenCatalogue(where, {password}); }
 
-  void OnServer(const QString& dbName, const std::function<void(QSqlDatabase&)>& fn) const {
-    const QString conn = "raw-" + dbName;
-    {
-      QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", conn);
-      const QUrl u(server);
-      db.setHostName(u.host());
-      db.setPort(u.port());
-      db.setUserName(u.userName());
-      db.setPassword(password);
-      db.setDatabaseName(dbName);
-      if (!db.open()) throw std::runtime_error(db.lastError().text().toStdString());
-      fn(db);
-      db.close();
-    }
-    QSqlDatabase::removeDatabase(conn);
-  }
   // Runs `fn` on a plain connection of its own to the catalogue.
   void OnCatalogue(const std::function<void(QSqlDatabase&)>& fn) const {
     if (postgres())
-      OnServer(QUrl(where).path().mid(1), fn);
+      server.onDatabase(QUrl(where).path().mid(1), fn);
     else
       WithSqlite(where, fn);
   }
@@ -107,7 +79,8 @@ class DrillEdits : public ::testing::TestWithParam<Backend> {
   double P5() const { return Raw("SELECT \"р5\" FROM \"Размеры\"").toDouble(); }
 
   QTemporaryDir dir;
-  QString server, password, where;
+  PgServer server = PgServer::Shared();
+  QString password, where;
   qlonglong key = 0;
 };
 

@@ -14,116 +14,37 @@
 #include <memory>
 
 #include "Catalogue.h"
+#include "PgServer.h"
 #include "SizeCalculation.h"
 #include "StoreTestSupport.h"
+#include "WholeDrills.h"
+#include "Thrown.h"
 
 using namespace virdal;
 using namespace storetest;
+using namespace virdal::test;
 
 namespace {
 
-QString ReadLine(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return QString::fromUtf8(f.readLine()).trimmed();
-}
-
-struct Server {
-  QString url;  // postgresql://postgres@127.0.0.1:PORT/postgres
-  QString password;
-  bool ok() const { return !url.isEmpty(); }
-};
-
-Server SharedServer() {
-  const QString state = qEnvironmentVariable("VIRDAL_TEST_PG_STATE");
-  return {ReadLine(state + "/url"), ReadLine(state + "/password")};
-}
-
-QString WithDatabase(const QString& url, const QString& name) {
-  QUrl u(url);
-  u.setPath("/" + name);
-  return u.toString();
-}
-
-// A new, empty database on `server`; returns its address.
-QString FreshDatabase(const Server& server) {
-  static std::atomic<int> n{0};
-  const QString name = QString("virdal_t%1_%2").arg(QCoreApplication::applicationPid()).arg(n++);
-  const QString conn = "admin-" + name;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", conn);
-    const QUrl u(server.url);
-    db.setHostName(u.host());
-    db.setPort(u.port());
-    db.setUserName(u.userName());
-    db.setPassword(server.password);
-    db.setDatabaseName("postgres");
-    if (!db.open()) throw std::runtime_error(db.lastError().text().toStdString());
-    Sql(db, "CREATE DATABASE " + name);
-    db.close();
-  }
-  QSqlDatabase::removeDatabase(conn);
-  return WithDatabase(server.url, name);
-}
-
-// Runs `fn` on a plain connection to the database at `url`.
-void OnDatabase(const QString& url, const QString& password,
+// Runs `fn` on a plain connection to the database at `url` of `server`.
+void OnDatabase(const PgServer& server, const QString& url,
                 const std::function<void(QSqlDatabase&)>& fn) {
-  const QString conn = "raw-" + url;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", conn);
-    const QUrl u(url);
-    db.setHostName(u.host());
-    db.setPort(u.port());
-    db.setUserName(u.userName());
-    db.setPassword(password);
-    db.setDatabaseName(u.path().mid(1));
-    if (!db.open()) throw std::runtime_error(db.lastError().text().toStdString());
-    fn(db);
-    db.close();
-  }
-  QSqlDatabase::removeDatabase(conn);
-}
-
-std::string Message(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const CatalogueError& e) {
-    return e.what();
-  }
-  return "(no error)";
+  server.onDatabase(QUrl(url).path().mid(1), fn);
 }
 
 class PostgresCatalogue : public ::testing::Test {
  protected:
   void SetUp() override {
-    server = SharedServer();
     if (!server.ok()) GTEST_SKIP() << "no private PostgreSQL server (VIRDAL_TEST_PG_STATE)";
-    where = FreshDatabase(server);
+    where = server.freshDatabase();
   }
-  Server server;
+  PgServer server = PgServer::Shared();
   QString where;
 };
 
 void ExpectWholeDrills(QSqlDatabase db, const std::map<int, double>& reported) {
-  EXPECT_EQ(Sql(db,
-                "SELECT count(*) FROM \"Детали\" d WHERE NOT EXISTS "
-                "(SELECT 1 FROM \"Размеры\" r WHERE r.id = d.id)")
-                .toInt(),
-            0);
-  EXPECT_EQ(Sql(db,
-                "SELECT count(*) FROM \"Размеры\" r WHERE (SELECT count(*) FROM "
-                "\"Детали\" d WHERE d.id = r.id) <> 1")
-                .toInt(),
-            0);
-  for (const auto& [id, diameter] : reported)
-    EXPECT_EQ(
-        Sql(db,
-            "SELECT r.\"р1\" FROM \"Размеры\" r JOIN \"Детали\" d ON d.id = r.id WHERE r.id = ?",
-            {id})
-            .toDouble(),
-        diameter)
-        << id;
+  const QStringList broken = BrokenDrills(db, reported);
+  EXPECT_TRUE(broken.isEmpty()) << broken.join("; ").toStdString();
 }
 
 void Collect(const QString& out, std::map<int, double>& reported) {
@@ -143,7 +64,7 @@ QProcessEnvironment WithPassword(const QString& password) {
 }  // namespace
 
 TEST_F(PostgresCatalogue, SchemaDesignsListAndViewTriggers) {
-  const auto c = OpenCatalogue(where, {server.password});
+  const auto c = OpenCatalogue(where, {server.password()});
   EXPECT_TRUE(c->created());
   EXPECT_TRUE(c->isPostgres());
   EXPECT_TRUE(c->isEmpty());
@@ -154,6 +75,11 @@ TEST_F(PostgresCatalogue, SchemaDesignsListAndViewTriggers) {
   EXPECT_EQ(b.designation, "000.000-02");
   EXPECT_EQ(c->loadDrillForDrawing(a.id).sizes, s);
   EXPECT_EQ(c->loadDrillForDrawing(b.id).texts.наименование_и_марка_материала, "Сталь 9ХС");
+  const std::vector<DrillRead> many = c->loadDrillsForDrawing({b.id, 999, a.id});
+  ASSERT_EQ(many.size(), 3u);
+  EXPECT_EQ(many[0].drill.texts.обозначение_детали, "000.000-02");
+  EXPECT_NE(many[1].error.find("id=999: нет его строки в таблице «Размеры»"), std::string::npos) << many[1].error;
+  EXPECT_EQ(many[2].drill.sizes, s);
   EXPECT_EQ(c->sizeTexts(b.id)[2], "52,63");
   const auto list = c->drillList();
   ASSERT_EQ(list.size(), 2u);
@@ -182,7 +108,7 @@ TEST_F(PostgresCatalogue, SchemaDesignsListAndViewTriggers) {
 
   // Opened again: checked, not created; the next id is new, the designation
   // counts rows.
-  const auto again = OpenCatalogue(where, {server.password});
+  const auto again = OpenCatalogue(where, {server.password()});
   EXPECT_FALSE(again->created());
   const DesignedDrill n = again->appendDrill(s);
   EXPECT_GT(n.id, b.id);
@@ -190,7 +116,7 @@ TEST_F(PostgresCatalogue, SchemaDesignsListAndViewTriggers) {
 }
 
 TEST_F(PostgresCatalogue, FailedPartsRowLeavesNothing) {
-  const auto c = OpenCatalogue(where, {server.password});
+  const auto c = OpenCatalogue(where, {server.password()});
   QSqlDatabase db = c->database();
   Sql(db, "ALTER TABLE \"Детали\" ADD CONSTRAINT refuse CHECK (\"№_чертежа\" < 0) NOT VALID");
   EXPECT_THROW(c->appendDrill(CalculateSizes(2.5, 14)), CatalogueError);
@@ -200,7 +126,7 @@ TEST_F(PostgresCatalogue, FailedPartsRowLeavesNothing) {
 }
 
 TEST_F(PostgresCatalogue, RowsWrittenWithTheirOwnIdsThenANewDrill) {
-  const auto c = OpenCatalogue(where, {server.password});
+  const auto c = OpenCatalogue(where, {server.password()});
   QSqlDatabase db = c->database();
   Sql(db, "INSERT INTO \"Размеры\" (id, \"р1\") VALUES (500, 1.5)");
   Sql(db, "INSERT INTO \"Детали\" (\"ключ\", id) VALUES (700, 500)");
@@ -227,9 +153,9 @@ TEST_F(PostgresCatalogue, PartialOrWrongSchemaIsRefusedUnchanged) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    const QString w = FreshDatabase(server);
+    const QString w = server.freshDatabase();
     if (k.make.isEmpty()) {
-      const auto made = OpenCatalogue(w, {server.password});
+      const auto made = OpenCatalogue(w, {server.password()});
       QSqlDatabase db = made->database();
       if (std::string(k.name) == "view is a table") {
         Sql(db, "DROP VIEW \"Запрос1\"");
@@ -241,7 +167,7 @@ TEST_F(PostgresCatalogue, PartialOrWrongSchemaIsRefusedUnchanged) {
     }
     auto dump = [&] {
       QString d;
-      OnDatabase(w, server.password, [&](QSqlDatabase& db) {
+      OnDatabase(server, w, [&](QSqlDatabase& db) {
         QSqlQuery q(db);
         q.exec(
             "SELECT table_name, column_name, data_type FROM information_schema.columns "
@@ -251,11 +177,11 @@ TEST_F(PostgresCatalogue, PartialOrWrongSchemaIsRefusedUnchanged) {
       });
       return d;
     };
-    OnDatabase(w, server.password, [&](QSqlDatabase& db) {
+    OnDatabase(server, w, [&](QSqlDatabase& db) {
       for (const QString& sql : k.make) Sql(db, sql);
     });
     const QString before = dump();
-    const std::string m = Message([&] { const auto c = OpenCatalogue(w, {server.password}); });
+    const std::string m = Thrown<CatalogueError>([&] { const auto c = OpenCatalogue(w, {server.password()}); });
     EXPECT_NE(m.find(k.fragment), std::string::npos) << m;
     EXPECT_EQ(dump(), before);
   }
@@ -267,7 +193,7 @@ TEST_F(PostgresCatalogue, PasswordFromTheUsualPlacesAndNeverShown) {
   {
     QFile f(passFile);
     f.open(QIODevice::WriteOnly);
-    f.write(("*:*:*:postgres:" + server.password + "\n").toUtf8());
+    f.write(("*:*:*:postgres:" + server.password() + "\n").toUtf8());
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   }
   const QByteArray noFile = dir.filePath("none").toUtf8();
@@ -279,8 +205,8 @@ TEST_F(PostgresCatalogue, PasswordFromTheUsualPlacesAndNeverShown) {
   };
   const QString wrong = "неверный-пароль-42";
   const std::vector<Case> cases = {
-      {"setting", server.password, {}, noFile, true},
-      {"PGPASSWORD", {}, server.password.toUtf8(), noFile, true},
+      {"setting", server.password(), {}, noFile, true},
+      {"PGPASSWORD", {}, server.password().toUtf8(), noFile, true},
       {"password file", {}, {}, passFile.toUtf8(), true},
       {"none", {}, {}, noFile, false},
       {"wrong setting", wrong, {}, noFile, false},
@@ -292,7 +218,7 @@ TEST_F(PostgresCatalogue, PasswordFromTheUsualPlacesAndNeverShown) {
     else
       qputenv("PGPASSWORD", k.pgpassword);
     qputenv("PGPASSFILE", k.pgpassfile);
-    const std::string m = Message([&] {
+    const std::string m = Thrown<CatalogueError>([&] {
       const auto c = OpenCatalogue(where, {k.setting});
       c->drillList();
     });
@@ -309,28 +235,28 @@ TEST_F(PostgresCatalogue, PasswordFromTheUsualPlacesAndNeverShown) {
   // A password written into the address is used but never repeated.
   QUrl u(where);
   u.setPassword(wrong);
-  const std::string m = Message([&] { const auto c = OpenCatalogue(u.toString()); });
+  const std::string m = Thrown<CatalogueError>([&] { const auto c = OpenCatalogue(u.toString()); });
   EXPECT_NE(m.find("пароль"), std::string::npos) << m;
   EXPECT_EQ(m.find(wrong.toStdString()), std::string::npos) << m;
 
   // The command line takes PGPASSWORD.
   QProcess p;
-  p.setProcessEnvironment(WithPassword(server.password));
+  p.setProcessEnvironment(WithPassword(server.password()));
   p.start(VIRDAL_CLI, {"--db", where, "design", "--diameter", "3", "--depth", "20"});
   ASSERT_TRUE(p.waitForFinished(60000));
   const QString out = QString::fromUtf8(p.readAllStandardOutput());
   const QString err = QString::fromUtf8(p.readAllStandardError());
   EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
   EXPECT_TRUE(out.contains("designation=000.000-01\nр1=3\nр2=40\nр3=21,05\n")) << out.toStdString();
-  EXPECT_FALSE((out + err).contains(server.password));
+  EXPECT_FALSE((out + err).contains(server.password()));
 }
 
 TEST_F(PostgresCatalogue, EightDesignersLoseNothing) {
-  { const auto c = OpenCatalogue(where, {server.password}); }
+  { const auto c = OpenCatalogue(where, {server.password()}); }
   std::vector<std::unique_ptr<QProcess>> workers;
   for (int k = 1; k <= 8; ++k) {
     workers.push_back(std::make_unique<QProcess>());
-    workers.back()->setProcessEnvironment(WithPassword(server.password));
+    workers.back()->setProcessEnvironment(WithPassword(server.password()));
     workers.back()->start(STORE_WORKER, {where, "200", QString::number(k)});
   }
   std::map<int, double> reported;
@@ -340,7 +266,7 @@ TEST_F(PostgresCatalogue, EightDesignersLoseNothing) {
     Collect(QString::fromUtf8(w->readAllStandardOutput()), reported);
   }
   EXPECT_EQ(reported.size(), 1600u);
-  const auto c = OpenCatalogue(where, {server.password});
+  const auto c = OpenCatalogue(where, {server.password()});
   QSqlDatabase db = c->database();
   EXPECT_EQ(Sql(db, "SELECT count(*) FROM \"Размеры\"").toInt(), 1600);
   ExpectWholeDrills(db, reported);
@@ -348,7 +274,7 @@ TEST_F(PostgresCatalogue, EightDesignersLoseNothing) {
 
 // A server of the test's own, stopped the hard way in the middle of designs.
 TEST(PostgresFaults, ServerStoppedMidRunThenRestarted) {
-  if (!SharedServer().ok()) GTEST_SKIP() << "no private PostgreSQL server (VIRDAL_TEST_PG_STATE)";
+  if (!PgServer::Shared().ok()) GTEST_SKIP() << "no private PostgreSQL server (VIRDAL_TEST_PG_STATE)";
   QTemporaryDir state;
   auto script = [&](const QString& cmd) {
     QProcess p;
@@ -361,15 +287,15 @@ TEST(PostgresFaults, ServerStoppedMidRunThenRestarted) {
     std::function<bool(const QString&)> run;
     ~Stop() { run("stop"); }
   } stop{script};
-  const Server own{ReadLine(state.filePath("url")), ReadLine(state.filePath("password"))};
-  const QString where = own.url;
+  const PgServer own = PgServer::InFolder(state.path());
+  const QString where = own.url();
 
-  const auto c = OpenCatalogue(where, {own.password});
+  const auto c = OpenCatalogue(where, {own.password()});
   c->appendDrill(CalculateSizes(2.5, 14));
-  const auto idle = OpenCatalogue(where, {own.password});  // not used while the server is down
+  const auto idle = OpenCatalogue(where, {own.password()});  // not used while the server is down
 
   QProcess worker;
-  worker.setProcessEnvironment(WithPassword(own.password));
+  worker.setProcessEnvironment(WithPassword(own.password()));
   worker.start(STORE_WORKER, {where, "1000000", "1"});
   ASSERT_TRUE(worker.waitForStarted());
   QThread::msleep(700);
@@ -382,7 +308,7 @@ TEST(PostgresFaults, ServerStoppedMidRunThenRestarted) {
   Collect(QString::fromUtf8(worker.readAllStandardOutput()), reported);
   EXPECT_GT(reported.size(), 0u);
 
-  const std::string down = Message([&] { c->appendDrill(CalculateSizes(3, 20)); });
+  const std::string down = Thrown<CatalogueError>([&] { c->appendDrill(CalculateSizes(3, 20)); });
   EXPECT_NE(down.find("связ"), std::string::npos) << down;
 
   ASSERT_TRUE(script("restart"));

@@ -13,9 +13,11 @@
 #include "Catalogue.h"
 #include "SizeCalculation.h"
 #include "StoreTestSupport.h"
+#include "Thrown.h"
 
 using namespace virdal;
 using namespace storetest;
+using namespace virdal::test;
 
 namespace {
 
@@ -33,15 +35,6 @@ QByteArray Bytes(const QString& path) {
 
 QStringList Entries(const QString& dirPath) {
   return QDir(dirPath).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
-
-std::string Message(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const CatalogueError& e) {
-    return e.what();
-  }
-  return "(no error)";
 }
 
 }  // namespace
@@ -209,9 +202,21 @@ TEST_F(SqliteCatalogue, DrawingNeedsBothRowsAndEveryValue) {
   } cases[] = {
       {noSize, "р12"}, {noText, "масса_детали"}, {noParts, "«Детали»"}, {4242, "«Размеры»"}};
   for (const Case& k : cases) {
-    const std::string m = Message([&] { c->loadDrillForDrawing(k.id); });
+    const std::string m = Thrown<CatalogueError>([&] { c->loadDrillForDrawing(k.id); });
     EXPECT_NE(m.find("id=" + std::to_string(k.id)), std::string::npos) << m;
     EXPECT_NE(m.find(k.fragment), std::string::npos) << m;
+  }
+  // Many at once: the same drills and the same messages, in the order asked.
+  const std::vector<DrillRead> many = c->loadDrillsForDrawing({noSize, whole, noText, noParts, 4242, whole});
+  ASSERT_EQ(many.size(), 6u);
+  EXPECT_EQ(many[0].error, Thrown<CatalogueError>([&] { c->loadDrillForDrawing(noSize); }));
+  EXPECT_EQ(many[2].error, Thrown<CatalogueError>([&] { c->loadDrillForDrawing(noText); }));
+  EXPECT_EQ(many[3].error, Thrown<CatalogueError>([&] { c->loadDrillForDrawing(noParts); }));
+  EXPECT_EQ(many[4].error, Thrown<CatalogueError>([&] { c->loadDrillForDrawing(4242); }));
+  for (const int i : {1, 5}) {
+    EXPECT_TRUE(many[i].error.empty()) << many[i].error;
+    EXPECT_EQ(many[i].drill.sizes, CalculateSizes(2.5, 14));
+    EXPECT_EQ(many[i].drill.texts.обозначение_детали, "000.000-01");
   }
   // Control characters are left for the drawing to refuse.
   Sql(db, "UPDATE \"Детали\" SET \"наименование_детали\" = ? WHERE id = ?",
@@ -336,7 +341,7 @@ TEST_F(SqliteCatalogue, FilesThatAreNotCataloguesAreRefusedUntouched) {
     QFile::remove(p + "-shm");
     const QByteArray before = Bytes(p);
     const QStringList files = Entries(dir.path());
-    const std::string m = Message([&] { const auto c = OpenCatalogue(p); });
+    const std::string m = Thrown<CatalogueError>([&] { const auto c = OpenCatalogue(p); });
     EXPECT_NE(m.find(k.fragment), std::string::npos) << m;
     EXPECT_EQ(Bytes(p), before);
     EXPECT_EQ(Entries(dir.path()), files);
@@ -365,7 +370,7 @@ TEST_F(SqliteCatalogue, EmptyFileAndPathsWithCyrillicAndBlanks) {
   EXPECT_FALSE(again->created());
   EXPECT_EQ(again->drillList().size(), 1u);
 
-  const std::string m = Message([&] { const auto c = OpenCatalogue(dir.filePath("нет такой папки/sverla.db")); });
+  const std::string m = Thrown<CatalogueError>([&] { const auto c = OpenCatalogue(dir.filePath("нет такой папки/sverla.db")); });
   EXPECT_NE(m.find("Не удаётся открыть или создать"), std::string::npos) << m;
 }
 
@@ -381,7 +386,7 @@ TEST_F(SqliteCatalogue, AnotherWriterPastTheTimeoutGetsAClearMessage) {
   WithSqlite(path(), [&](QSqlDatabase& db) {
     Sql(db, "BEGIN IMMEDIATE");
     Sql(db, "INSERT INTO \"Размеры\" (\"р1\") VALUES (1.0)");
-    const std::string m = Message([&] { c->appendDrill(CalculateSizes(3, 20)); });
+    const std::string m = Thrown<CatalogueError>([&] { c->appendDrill(CalculateSizes(3, 20)); });
     EXPECT_NE(m.find("занят другим пользователем"), std::string::npos) << m;
     EXPECT_EQ(m.find("locked"), std::string::npos) << m;
     // Readers are not held up by the writer.
@@ -496,4 +501,51 @@ TEST_F(SqliteCatalogue, CommandLineContract) {
   EXPECT_TRUE(plus.out.startsWith("id=3\ndesignation=000.000-03\nр1=2,5\nр2=28\n"));
   const auto c = OpenCatalogue(path());
   EXPECT_EQ(c->drillList().size(), 3u);
+}
+
+TEST_F(SqliteCatalogue, DesignFromATableCommandLine) {
+  const auto write = [&](const QString& name, const QByteArray& bytes) {
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  };
+  write("holes.csv", "\xEF\xBB\xBF\xD0\x94\xD0\xB8\xD0\xB0\xD0\xBC\xD0\xB5\xD1\x82\xD1\x80;depth\r\n"
+                     "2,5;14\r\n-2;14\r\n\r\n10.0;50\r\n");
+  const CliResult single = RunCli({"--db", path("single.db"), "design", "--diameter", "-2", "--depth", "14"});
+  // Its last line (the first is the note of the new catalogue).
+  const QString refused = "строка 3: " + single.err.trimmed().split('\n').last().remove("virdal-cli: ") + "\n";
+  ASSERT_TRUE(refused.contains("Параметр не может быть нулевым!")) << refused.toStdString();
+  QFile::remove(path("single.db"));
+
+  // The dry run checks every line and makes no catalogue.
+  const CliResult dry = RunCli({"design", "--from", "holes.csv", "--dry-run"}, dir.path());
+  EXPECT_EQ(dry.status, 1);
+  EXPECT_TRUE(dry.out.isEmpty()) << dry.out.toStdString();
+  EXPECT_EQ(dry.err, refused + "Проверено строк: 3; можно спроектировать: 2; отказано: 1. Каталог не изменён.\n");
+  EXPECT_EQ(Entries(dir.path()), QStringList{"holes.csv"});
+
+  // Each good row designed (its line, id, designation), the bad one named;
+  // without a terminal there is no progress bar, only the summary.
+  const CliResult run = RunCli({"design", "--from", "holes.csv"}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "2\t1\t000.000-01\n5\t2\t000.000-02\n");
+  EXPECT_TRUE(run.err.endsWith(refused + "Спроектировано сверл: 2; отказано строк: 1\n")) << run.err.toStdString();
+  EXPECT_FALSE(run.err.contains('\r'));
+  write("good.csv", "3;20\n");
+  const CliResult good = RunCli({"--db", path(), "design", "--from", dir.filePath("good.csv")});
+  EXPECT_EQ(good.status, 0) << good.err.toStdString();
+  EXPECT_EQ(good.out, "1\t3\t000.000-03\n");
+
+  // Requests that cannot run store nothing and make no catalogue.
+  write("header.csv", "диаметр;глубина\n");
+  for (const QStringList& bad : {QStringList{"design", "--from", "missing.csv"},
+                                 QStringList{"design", "--from", "holes.csv", "--diameter", "2"},
+                                 QStringList{"design", "--dry-run"},
+                                 QStringList{"design", "--from", "header.csv"}}) {
+    const CliResult r = RunCli(QStringList{"--db", "other.db"} + bad, dir.path());
+    EXPECT_EQ(r.status, 1) << bad.join(' ').toStdString();
+    EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("other.db"))) << bad.join(' ').toStdString();
+  }
+  EXPECT_EQ(OpenCatalogue(path())->drillList().size(), 3u);
 }

@@ -11,40 +11,20 @@
 #include "Catalogue.h"
 #include "SizeCalculation.h"
 #include "StoreTestSupport.h"
+#include "WholeDrills.h"
 
 using namespace virdal;
 using namespace storetest;
+using namespace virdal::test;
 
 namespace {
 
-// Every parts row has its sizes row and every sizes row its one parts row.
-void ExpectWholeDrills(QSqlDatabase& db) {
+// The file is sound, every drill is whole, and each of `reported` (the "id
+// р1" lines of the designers) is a stored, whole drill of its own.
+void ExpectWholeDrills(QSqlDatabase& db, const std::map<int, double>& reported = {}) {
   EXPECT_EQ(Sql(db, "PRAGMA integrity_check").toString(), "ok");
-  EXPECT_EQ(Sql(db,
-                "SELECT count(*) FROM \"Детали\" d WHERE NOT EXISTS "
-                "(SELECT 1 FROM \"Размеры\" r WHERE r.id = d.id)")
-                .toInt(),
-            0);
-  EXPECT_EQ(Sql(db,
-                "SELECT count(*) FROM \"Размеры\" r WHERE (SELECT count(*) FROM "
-                "\"Детали\" d WHERE d.id = r.id) <> 1")
-                .toInt(),
-            0);
-}
-
-// "id р1" lines of the designers: each must be a stored, whole drill of its own.
-void ExpectReported(QSqlDatabase& db, const std::map<int, double>& reported) {
-  for (const auto& [id, diameter] : reported) {
-    QSqlQuery q(db);
-    q.prepare(
-        "SELECT r.\"р1\", count(d.\"ключ\") FROM \"Размеры\" r JOIN \"Детали\" d ON d.id = r.id "
-        "WHERE r.id = ? GROUP BY r.\"р1\"");
-    q.addBindValue(id);
-    ASSERT_TRUE(q.exec());
-    ASSERT_TRUE(q.next()) << "drill " << id << " reported but not stored whole";
-    EXPECT_EQ(q.value(0).toDouble(), diameter) << id;
-    EXPECT_EQ(q.value(1).toInt(), 1) << id;
-  }
+  const QStringList broken = BrokenDrills(db, reported);
+  EXPECT_TRUE(broken.isEmpty()) << broken.join("; ").toStdString();
 }
 
 void Collect(const QString& out, std::map<int, double>& reported) {
@@ -77,8 +57,7 @@ TEST(SqliteFaults, EightDesignersOnOneFileLoseNothing) {
   EXPECT_EQ(reported.size(), 1600u);
   WithSqlite(path, [&](QSqlDatabase& db) {
     EXPECT_EQ(Sql(db, "SELECT count(*) FROM \"Размеры\"").toInt(), 1600);
-    ExpectWholeDrills(db);
-    ExpectReported(db, reported);
+    ExpectWholeDrills(db, reported);
   });
 }
 
@@ -114,8 +93,7 @@ TEST(SqliteFaults, KilledDesignsLeaveNoHalfDrill) {
     }
   }
   WithSqlite(path, [&](QSqlDatabase& db) {
-    ExpectWholeDrills(db);
-    ExpectReported(db, reported);
+    ExpectWholeDrills(db, reported);
   });
   // And the catalogue goes on working.
   const auto c = OpenCatalogue(path);

@@ -1,9 +1,10 @@
 #pragma once
-// Shared pieces of the catalogue tests: a temporary folder, raw SQL on a file,
-// and running virdal-cli.
+// Shared pieces of the catalogue tests: raw SQL on a file, and running
+// virdal-cli.
+
+#include "CliRun.h"
 
 #include <QByteArray>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -44,19 +45,7 @@ inline QVariant Sql(QSqlDatabase& db, const QString& sql, const QVariantList& bi
   return q.next() ? q.value(0) : QVariant();
 }
 
-struct CliResult {
-  int status = -1;
-  QString out, err;
-};
-
-inline CliResult RunCli(const QStringList& args, const QString& workDir = {}) {
-  QProcess p;
-  if (!workDir.isEmpty()) p.setWorkingDirectory(workDir);
-  p.start(VIRDAL_CLI, args);
-  p.waitForFinished(60000);
-  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-          QString::fromUtf8(p.readAllStandardOutput()),
-          QString::fromUtf8(p.readAllStandardError())};
-}
+using virdal::test::CliResult;
+using virdal::test::RunCli;
 
 }  // namespace storetest

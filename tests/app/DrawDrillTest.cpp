@@ -1,6 +1,7 @@
 // The draw command and virdal-cli script on a real SQLite catalogue: what
 // reaches the CAD link, and that nothing does when the drill cannot be drawn.
 
+#include "CliRun.h"
 #include "DrawDrill.h"
 #include "DrawingScript.h"
 #include "ScriptFileLink.h"
@@ -8,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -93,29 +93,16 @@ TEST_F(DrawDrillTest, NothingIsSentWhenTheDrillCannotBeDrawn) {
   }
 }
 
-struct CliResult {
-  int exitCode;
-  QByteArray out, err;
-};
-
-CliResult Cli(const QStringList& args) {
-  QProcess p;
-  p.start(VIRDAL_CLI, args);
-  p.waitForFinished(30000);
-  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-          p.readAllStandardError()};
-}
-
 TEST_F(DrawDrillTest, CliWritesTheExactScriptOrTheScriptFile) {
   catalogue.reset();  // the command opens the catalogue itself
-  const CliResult r = Cli({"--db", db, "script", "--id", QString::number(id)});
-  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-  EXPECT_EQ(r.out.toStdString(), Expected());
+  const test::CliResult r = test::RunCli({"--db", db, "script", "--id", QString::number(id)});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_EQ(r.outBytes.toStdString(), Expected());
 
   const QString scr = dir.filePath("сверло.scr");
-  const CliResult f = Cli({"--db", db, "script", "--id", QString::number(id), "--scr", scr,
+  const test::CliResult f = test::RunCli({"--db", db, "script", "--id", QString::number(id), "--scr", scr,
                            "--encoding", "cp1251"});
-  ASSERT_EQ(f.exitCode, 0) << f.err.toStdString();
+  ASSERT_EQ(f.status, 0) << f.err.toStdString();
   EXPECT_TRUE(f.out.isEmpty());
   QFile file(scr);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -129,14 +116,14 @@ TEST_F(DrawDrillTest, CliRefusesWithOneLineAndWritesNothing) {
   catalogue.reset();
   const QString scr = dir.filePath("s.scr");
   for (const QStringList& extra : {QStringList{}, QStringList{"--scr", scr}}) {
-    const CliResult r = Cli(QStringList{"--db", db, "script", "--id", QString::number(id)} + extra);
-    EXPECT_EQ(r.exitCode, 1);
+    const test::CliResult r = test::RunCli(QStringList{"--db", db, "script", "--id", QString::number(id)} + extra);
+    EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("наименование_детали")) << r.err.toStdString();
   }
   EXPECT_FALSE(QFile::exists(scr));
-  EXPECT_EQ(Cli({"--db", db, "script", "--id", "99"}).exitCode, 1);
+  EXPECT_EQ(test::RunCli({"--db", db, "script", "--id", "99"}).status, 1);
 }
 
 }  // namespace

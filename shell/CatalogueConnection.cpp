@@ -1,0 +1,62 @@
+#include "CatalogueConnection.h"
+
+#include "MessageBoxes.h"
+#include "OpenCatalogue.h"
+#include "Settings.h"
+
+#include <QInputDialog>
+#include <QLineEdit>
+
+namespace virdal {
+
+namespace {
+
+CatalogueConnection::PasswordPrompt& PasswordPromptHook() {
+  static CatalogueConnection::PasswordPrompt prompt;
+  return prompt;
+}
+
+std::optional<QString> AskPassword(QWidget* parent, const QString& where) {
+  if (PasswordPromptHook()) return PasswordPromptHook()(parent, where);
+  bool ok = false;
+  const QString password = QInputDialog::getText(
+      parent, QString::fromUtf8(kApplicationTitle),
+      QStringLiteral("Пароль для подключения к каталогу %1:").arg(where), QLineEdit::Password,
+      QString(), &ok);
+  if (!ok) return std::nullopt;
+  return password;
+}
+
+}  // namespace
+
+void CatalogueConnection::SetPasswordPrompt(PasswordPrompt prompt) {
+  PasswordPromptHook() = std::move(prompt);
+}
+
+CatalogueConnection::CatalogueConnection(QWidget* window) : window_(window) {}
+
+CatalogueConnection::~CatalogueConnection() = default;
+
+Catalogue& CatalogueConnection::get() {
+  if (!catalogue_) open();
+  return *catalogue_;
+}
+
+Catalogue& CatalogueConnection::reopen() {
+  if (catalogue_)
+    catalogue_->reconnect();
+  else
+    open();
+  return *catalogue_;
+}
+
+// Every open of the windows' catalogue goes through here. A server that wants
+// a password none of the usual places gave, or refuses the one given, gets
+// it asked for; it is kept for this connection only.
+void CatalogueConnection::open() {
+  catalogue_ = virdal::OpenCatalogue(
+      DatabaseSetting(), CatalogueOptions{},
+      [this](const QString& where, CatalogueError::Reason) { return AskPassword(window_, where); });
+}
+
+}  // namespace virdal

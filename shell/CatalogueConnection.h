@@ -1,0 +1,46 @@
+#pragma once
+// The windows' catalogue: opened on the first job, held by the design window
+// for the run and shared with the drill table window. A PostgreSQL password
+// that neither PGPASSWORD nor the password file gives is asked for here and
+// kept for this connection only.
+
+#include "Catalogue.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace virdal {
+
+class CatalogueConnection {
+ public:
+  // `window` is the parent of the password dialog.
+  explicit CatalogueConnection(QWidget* window);
+  ~CatalogueConnection();
+
+  // The catalogue of the Database setting, opened on first use; throws
+  // CatalogueError when it cannot be opened.
+  Catalogue& get();
+  bool isOpen() const { return catalogue_ != nullptr; }
+  // Drops the connection so that the next job opens it again and checks the
+  // catalogue anew; opens it when it was not open.
+  Catalogue& reopen();
+
+  // Asks for the catalogue server's password (nothing: the user cancelled);
+  // tests answer it instead of the password dialog.
+  using PasswordPrompt =
+      std::function<std::optional<QString>(QWidget* parent, const QString& where)>;
+  static void SetPasswordPrompt(PasswordPrompt prompt);
+
+ private:
+  void open();
+
+  QWidget* window_;
+  std::unique_ptr<Catalogue> catalogue_;
+};
+
+}  // namespace virdal

@@ -1,0 +1,549 @@
+#include "DesignWindow.h"
+
+#include "CadLinkFactory.h"
+#include "DesignDrill.h"
+#include "DrawDrill.h"
+#include "ImportCatalogue.h"
+#include "MessageBoxes.h"
+#include "Settings.h"
+#include "SiteLabel.h"
+#include "SizeCalculation.h"
+#include "WindowLook.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPoint>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <exception>
+#include <utility>
+
+namespace virdal {
+
+namespace {
+
+constexpr int kClientWidth = 782;
+constexpr int kClientHeight = 738;
+// The picture's place in its group box at the design size, and the height of
+// the command panel below it.
+constexpr int kPictureX = 2, kPictureY = 18, kPictureWidth = 774, kPictureHeight = 517;
+constexpr int kCommandPanelHeight = 34;
+constexpr int kPictureBoxBorder = 2;
+
+// The design places (x, y within the picture's group box) of the labels of
+// р1 … р14, each next to the dimension it names.
+const std::array<QPoint, 14> kSizeLabelPlaces = {
+    QPoint(301, 302), QPoint(198, 152), QPoint(174, 70), QPoint(334, 40), QPoint(582, 120),
+    QPoint(504, 70),  QPoint(81, 120),  QPoint(181, 95), QPoint(254, 94), QPoint(447, 256),
+    QPoint(126, 385), QPoint(327, 448), QPoint(49, 448), QPoint(492, 480)};
+
+const char* const kExitQuestion = "Вы уверены что хотите выйти из программы? ";
+
+std::function<QString(QWidget*)>& ImportFileChooser() {
+  static std::function<QString(QWidget*)> chooser;
+  return chooser;
+}
+
+QString MessageOf(const std::exception& e) {
+  const QString m = QString::fromUtf8(e.what());
+  return m.isEmpty() ? QStringLiteral("Неизвестная ошибка.") : m;
+}
+
+QLabel* MakeSizeLabel(QWidget* parent, int n) {
+  auto* l = new QLabel(QStringLiteral("xxx"), parent);
+  l->setObjectName(QStringLiteral("sizeLabel%1").arg(n));
+  l->setStyleSheet("QLabel { color: white; background: black; font-weight: bold; }");
+  l->adjustSize();
+  return l;
+}
+
+template <class W>
+W* Named(W* widget, const char* name) {
+  widget->setObjectName(QString::fromLatin1(name));
+  return widget;
+}
+
+}  // namespace
+
+void DesignWindow::SetImportFileChooser(std::function<QString(QWidget*)> chooser) {
+  ImportFileChooser() = std::move(chooser);
+}
+
+template <class F>
+bool DesignWindow::guarded(F&& work) {
+  try {
+    work();
+    return true;
+  } catch (const std::exception& e) {
+    ErrorMessage(this, MessageOf(e));
+  } catch (...) {
+    ErrorMessage(this, QStringLiteral("Неизвестная ошибка."));
+  }
+  return false;
+}
+
+DesignWindow::DesignWindow(QWidget* parent) : QMainWindow(parent) {
+  setObjectName("designWindow");
+  UseWindowFont(this);
+  setWindowTitle(QStringLiteral("Проектирование сверла"));
+  buildControls();
+  buildMenu();
+  resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  CentreOnScreen(this);
+}
+
+DesignWindow::~DesignWindow() = default;
+
+void DesignWindow::buildControls() {
+  auto* frame = new QGroupBox(this);
+  setCentralWidget(frame);
+  auto* column = new QVBoxLayout(frame);
+  column->setContentsMargins(2, 2, 2, 2);
+  column->setSpacing(8);
+
+  inputBox_ = Named(new QGroupBox(QStringLiteral("Исходные  данные"), frame), "inputBox");
+  inputBox_->setFixedHeight(107);
+  column->addWidget(inputBox_);
+
+  newDrillButton_ = Named(new QRadioButton(QStringLiteral("Спроектировать новое сверло"), inputBox_),
+                          "newDrillButton");
+  newDrillButton_->move(13, 26);
+  newDrillButton_->adjustSize();
+  earlierDrillButton_ = Named(
+      new QRadioButton(QStringLiteral("Выбрать ранее проектируемое сверло"), inputBox_),
+      "earlierDrillButton");
+  earlierDrillButton_->move(13, 78);
+  earlierDrillButton_->adjustSize();
+  auto* diameterLabel = new QLabel(QStringLiteral("Диаметр отверстия (мм):"), inputBox_);
+  diameterLabel->move(293, 19);
+  diameterLabel->adjustSize();
+  diameterEdit_ = Named(new QLineEdit(inputBox_), "diameterEdit");
+  diameterEdit_->setGeometry(447, 17, 67, 21);
+  auto* depthLabel = new QLabel(QStringLiteral("Глубина отверстия (мм):"), inputBox_);
+  depthLabel->move(293, 45);
+  depthLabel->adjustSize();
+  depthEdit_ = Named(new QLineEdit(inputBox_), "depthEdit");
+  depthEdit_->setGeometry(447, 43, 67, 21);
+  drillList_ = Named(new QComboBox(inputBox_), "drillList");
+  drillList_->setEditable(true);
+  drillList_->setInsertPolicy(QComboBox::NoInsert);
+  drillList_->setCompleter(nullptr);
+  drillList_->setGeometry(293, 75, 340, 21);
+  drillIds_ = Named(new QComboBox(inputBox_), "drillIds");
+  drillIds_->setVisible(false);
+
+  pictureBox_ = Named(new QGroupBox(QStringLiteral("GroupBox2"), frame), "pictureBox");
+  column->addWidget(pictureBox_, 1);
+  picture_ = Named(MakePictureLabel(":/drill_views.png", pictureBox_), "picture");
+  for (int n = 1; n <= 14; ++n) sizeLabels_[n - 1] = MakeSizeLabel(pictureBox_, n);
+
+  commandPanel_ = new QFrame(pictureBox_);
+  commandPanel_->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  calculateButton_ =
+      Named(new QPushButton(QStringLiteral("Рассчитать сверло"), commandPanel_), "calculateButton");
+  calculateButton_->setGeometry(11, 6, 200, 25);
+  drawButton_ =
+      Named(new QPushButton(QStringLiteral("Вычертить в AutoCad"), commandPanel_), "drawButton");
+  drawButton_->setGeometry(228, 5, 216, 25);
+  closeCadButton_ =
+      Named(new QPushButton(QStringLiteral("Закрыть AutoCad "), commandPanel_), "closeCadButton");
+  closeCadButton_->setGeometry(462, 5, 200, 25);
+  closeCadButton_->setEnabled(false);
+  pictureBox_->installEventFilter(this);
+
+  column->addWidget(MakeSitePanel(frame, 40, {24, 5}));
+
+  QWidget::setTabOrder(newDrillButton_, earlierDrillButton_);
+  QWidget::setTabOrder(earlierDrillButton_, drillList_);
+  QWidget::setTabOrder(drillList_, diameterEdit_);
+  QWidget::setTabOrder(diameterEdit_, depthEdit_);
+  QWidget::setTabOrder(depthEdit_, drawButton_);
+  QWidget::setTabOrder(drawButton_, closeCadButton_);
+  QWidget::setTabOrder(closeCadButton_, calculateButton_);
+
+  connect(newDrillButton_, &QRadioButton::clicked, this, &DesignWindow::chooseNewDrillMode);
+  connect(earlierDrillButton_, &QRadioButton::clicked, this, &DesignWindow::chooseEarlierDrillMode);
+  diameterEdit_->installEventFilter(this);
+  depthEdit_->installEventFilter(this);
+  connect(depthEdit_, &QLineEdit::textChanged, this, &DesignWindow::depthChanged);
+  connect(drillList_, &QComboBox::activated, this, [this] {
+    chooseListedDrill();
+    keepChosenDrillText();
+  });
+  connect(drillList_->lineEdit(), &QLineEdit::textEdited, this, &DesignWindow::keepChosenDrillText);
+  drillList_->lineEdit()->installEventFilter(this);
+  connect(calculateButton_, &QPushButton::clicked, this, &DesignWindow::calculateDrill);
+  connect(drawButton_, &QPushButton::clicked, this, &DesignWindow::drawDrill);
+  connect(closeCadButton_, &QPushButton::clicked, this, &DesignWindow::closeCad);
+}
+
+void DesignWindow::buildMenu() {
+  QMenuBar* bar = menuBar();
+  calculateAction_ = Named(bar->addAction(QStringLiteral("&Рассчитать сверла")), "calculateAction");
+  drillTableAction_ = Named(bar->addAction(QStringLiteral("&Таблица сверл")), "drillTableAction");
+  drawAction_ = Named(bar->addAction(QStringLiteral("&Вычертить сверло")), "drawAction");
+  helpMenu_ = Named(bar->addMenu(QStringLiteral("&Справка")), "helpMenu");
+  aboutAction_ = Named(helpMenu_->addAction(QStringLiteral("О программе")), "aboutAction");
+  exitAction_ = Named(bar->addAction(QStringLiteral("&Закрыть программу")), "exitAction");
+  catalogueMenu_ = Named(bar->addMenu(QStringLiteral("&Каталог")), "catalogueMenu");
+  importAction_ =
+      Named(catalogueMenu_->addAction(QStringLiteral("&Импорт каталога .mdb…")), "importAction");
+  // A menu item whose command has a button runs the button's handler.
+  connect(calculateAction_, &QAction::triggered, this, &DesignWindow::calculateDrill);
+  connect(drillTableAction_, &QAction::triggered, this, &DesignWindow::drillTableRequested);
+  connect(drawAction_, &QAction::triggered, this, &DesignWindow::drawDrill);
+  connect(aboutAction_, &QAction::triggered, this, &DesignWindow::aboutRequested);
+  connect(exitAction_, &QAction::triggered, this, &DesignWindow::askToExit);
+  connect(importAction_, &QAction::triggered, this, &DesignWindow::importCatalogue);
+}
+
+// The picture is stretched over its group box below the caption; the size
+// labels keep their places on it, scaled with it, so each stays by its dimension.
+void DesignWindow::layOutPicture() {
+  const int w = pictureBox_->width();
+  const int h = pictureBox_->height();
+  const int pictureWidth = std::max(1, w - 2 * kPictureX);
+  const int pictureHeight = std::max(1, h - kPictureY - kCommandPanelHeight - kPictureBoxBorder);
+  picture_->setGeometry(kPictureX, kPictureY, pictureWidth, pictureHeight);
+  commandPanel_->setGeometry(kPictureBoxBorder, h - kPictureBoxBorder - kCommandPanelHeight,
+                             w - 2 * kPictureBoxBorder, kCommandPanelHeight);
+  const double sx = double(pictureWidth) / kPictureWidth;
+  const double sy = double(pictureHeight) / kPictureHeight;
+  for (int i = 0; i < 14; ++i) {
+    const QPoint p = kSizeLabelPlaces[i];
+    sizeLabels_[i]->move(kPictureX + int(std::lround((p.x() - kPictureX) * sx)),
+                         kPictureY + int(std::lround((p.y() - kPictureY) * sy)));
+    sizeLabels_[i]->raise();
+  }
+}
+
+bool DesignWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == pictureBox_ && event->type() == QEvent::Resize) {
+    layOutPicture();
+  } else if (watched == diameterEdit_ || watched == depthEdit_) {
+    // Leaving an edit for another control of the window reads it; a message
+    // box, a menu or another application taking the focus does not.
+    if (event->type() == QEvent::FocusIn) {
+      focusedEdit_ = static_cast<QWidget*>(watched);
+    } else if (event->type() == QEvent::FocusOut) {
+      const auto reason = static_cast<QFocusEvent*>(event)->reason();
+      // An edit disabled by a mode change passes the focus on without being left.
+      const bool left = focusedEdit_ == watched && reason != Qt::ActiveWindowFocusReason &&
+                        reason != Qt::PopupFocusReason &&
+                        static_cast<QWidget*>(watched)->isEnabled();
+      if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        if (focusedEdit_ == watched) focusedEdit_ = nullptr;
+      if (left && !inExit_) {
+        inExit_ = true;
+        if (watched == diameterEdit_)
+          readDiameter();
+        else
+          readDepth();
+        inExit_ = false;
+      }
+    }
+  } else if (watched == drillList_->lineEdit() && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QString typed = key->text();
+    if (!typed.isEmpty() && typed.at(0).isPrint() &&
+        !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+      if (completeDrillList(typed)) return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+// A typed character that makes the text up to the cursor the beginning of an
+// entry chooses the first such entry, as a click would; the character is not
+// inserted, and the rest of the entry stays selected for further typing.
+bool DesignWindow::completeDrillList(const QString& typed) {
+  QLineEdit* line = drillList_->lineEdit();
+  const int start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+  const QString prefix = line->text().left(start) + typed;
+  for (int i = 0; i < drillList_->count(); ++i) {
+    if (!drillList_->itemText(i).startsWith(prefix, Qt::CaseInsensitive)) continue;
+    drillList_->setCurrentIndex(i);
+    chooseListedDrill();
+    keepChosenDrillText();
+    line->setSelection(int(prefix.size()), int(line->text().size() - prefix.size()));
+    return true;
+  }
+  return false;
+}
+
+void DesignWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!activated_) {
+    activated_ = true;
+    // Right after the window is shown, once per run.
+    QTimer::singleShot(0, this, &DesignWindow::resetDesignForm);
+  }
+}
+
+void DesignWindow::closeEvent(QCloseEvent* event) {
+  if (terminating_) {
+    event->accept();
+    return;
+  }
+  if (AskInformation(this, QString::fromUtf8(kExitQuestion))) {
+    terminating_ = true;
+    event->accept();
+    emit terminateRequested();
+  } else {
+    event->ignore();
+  }
+}
+
+void DesignWindow::resetDesignForm() {
+  calculateButton_->setEnabled(false);
+  drawButton_->setEnabled(false);
+  closeCadButton_->setEnabled(false);
+  diameterEdit_->setEnabled(false);
+  depthEdit_->setEnabled(false);
+  drillList_->setEnabled(false);
+  newDrillButton_->setAutoExclusive(false);
+  earlierDrillButton_->setAutoExclusive(false);
+  newDrillButton_->setChecked(false);
+  earlierDrillButton_->setChecked(false);
+  newDrillButton_->setAutoExclusive(true);
+  earlierDrillButton_->setAutoExclusive(true);
+  calculateAction_->setEnabled(false);
+  drawAction_->setEnabled(false);
+  fillDrillList();
+}
+
+std::optional<double> DesignWindow::readEditNumber(QLineEdit* edit) {
+  const std::optional<double> value = ParseHoleNumber(edit->text().toStdString());
+  if (const auto problem = CheckHoleNumber(value)) {
+    Beep();
+    InputMessage(this, QString::fromUtf8(HoleInputMessage(*problem)));
+    edit->setFocus(Qt::OtherFocusReason);
+  }
+  return value;
+}
+
+void DesignWindow::readDiameter() { readHoleSize(diameterEdit_, holeDiameter_, diameterProblem_); }
+
+void DesignWindow::readDepth() { readHoleSize(depthEdit_, holeDepth_, depthProblem_); }
+
+// What the edit last refused is remembered, so that the calculation refuses
+// it too (a text that is no number leaves the earlier value in place).
+void DesignWindow::readHoleSize(QLineEdit* edit, double& size,
+                                std::optional<HoleInputProblem>& problem) {
+  const auto v = readEditNumber(edit);
+  problem = CheckHoleNumber(v);
+  if (v) size = *v;
+}
+
+void DesignWindow::depthChanged() {
+  calculateButton_->setEnabled(true);
+  calculateAction_->setEnabled(true);
+}
+
+void DesignWindow::chooseNewDrillMode() {
+  if (!newDrillButton_->isChecked()) return;
+  diameterEdit_->setEnabled(true);
+  depthEdit_->setEnabled(true);
+  drawButton_->setEnabled(false);
+  closeCadButton_->setEnabled(false);
+  drawAction_->setEnabled(false);
+  if (holeDiameter_ != 0 || holeDepth_ != 0) {
+    calculateButton_->setEnabled(true);
+    calculateAction_->setEnabled(true);
+  }
+  drillList_->setEnabled(false);
+}
+
+void DesignWindow::chooseEarlierDrillMode() {
+  if (!earlierDrillButton_->isChecked()) return;
+  diameterEdit_->setEnabled(false);
+  depthEdit_->setEnabled(false);
+  drillList_->setEnabled(true);
+  calculateButton_->setEnabled(false);
+  closeCadButton_->setEnabled(false);
+  calculateAction_->setEnabled(false);
+  if (!drillList_->currentText().isEmpty()) {
+    drawButton_->setEnabled(true);
+    drawAction_->setEnabled(true);
+  }
+  drillList_->setFocus(Qt::OtherFocusReason);
+}
+
+void DesignWindow::chooseListedDrill() {
+  guarded([&] {
+    drawButton_->setEnabled(true);
+    drawAction_->setEnabled(true);
+    selectedDrillText_ = drillList_->currentText();
+    const int index = drillList_->currentIndex();
+    drillIds_->setCurrentIndex(index);
+    const QString idText = drillIds_->itemText(index);
+    bool ok = false;
+    const int id = idText.trimmed().toInt(&ok);
+    if (!ok)
+      throw std::runtime_error(
+          QStringLiteral("«%1» не является номером сверла: у этой строки каталога нет "
+                         "правильного id. Исправьте её в таблице сверл.")
+              .arg(idText)
+              .toStdString());
+    selectedDrillId_ = id;
+    showDrillSizes();
+  });
+}
+
+void DesignWindow::keepChosenDrillText() {
+  if (drillList_->currentText() != selectedDrillText_) drillList_->setEditText(selectedDrillText_);
+}
+
+void DesignWindow::fillDrillList() {
+  guarded([&] {
+    drillIds_->clear();
+    drillList_->clear();
+    drillList_->setEditText(QString());
+    const std::vector<DrillListEntry> list = catalogue_.reopen().drillList();
+    for (const DrillListEntry& e : list) {
+      drillList_->addItem(e.text);
+      drillIds_->addItem(e.idText);
+    }
+    // Adding the first item chooses it; the list's text stays empty.
+    drillList_->setCurrentIndex(-1);
+    drillIds_->setCurrentIndex(-1);
+    drillList_->setEditText(QString());
+  });
+}
+
+void DesignWindow::showDrillSizes() {
+  const std::array<QString, 14> texts = catalogue_.get().sizeTexts(selectedDrillId_);
+  for (int i = 0; i < 14; ++i) {
+    sizeLabels_[i]->setText(texts[i]);
+    sizeLabels_[i]->adjustSize();
+  }
+}
+
+void DesignWindow::calculateDrill() {
+  // No drill is calculated from a size the edits refused: the message is
+  // shown again and the focus goes to the edit that holds it.
+  const std::pair<std::optional<HoleInputProblem>, QLineEdit*> inputs[] = {
+      {diameterProblem_ ? diameterProblem_ : CheckHoleNumber(holeDiameter_), diameterEdit_},
+      {depthProblem_ ? depthProblem_ : CheckHoleNumber(holeDepth_), depthEdit_}};
+  for (const auto& [problem, edit] : inputs)
+    if (problem) {
+      Beep();
+      InputMessage(this, QString::fromUtf8(HoleInputMessage(*problem)));
+      edit->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  guarded([&] {
+    sizes_ = CalculateSizes(holeDiameter_, holeDepth_);
+    const DesignedDrill drill = DesignDrill(catalogue_.get(), holeDiameter_, holeDepth_);
+    selectedDrillId_ = drill.id;
+    drawButton_->setEnabled(true);
+    drawAction_->setEnabled(true);
+    fillDrillList();
+    showDrillSizes();
+  });
+}
+
+void DesignWindow::drawDrill() {
+  const QString kind = CadLinkSetting();
+  QString failure;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    if (!cadLink_ || IsLinkPerDrawing(kind))
+      cadLink_ = CreateCadLink(kind, this, QStringLiteral("Сверло %1").arg(selectedDrillId_));
+    DrawDrill(catalogue_.get(), selectedDrillId_, *cadLink_);
+  } catch (const std::exception& e) {
+    failure = MessageOf(e);
+  } catch (...) {
+    failure = QStringLiteral("Неизвестная ошибка.");
+  }
+  QApplication::restoreOverrideCursor();
+  if (!failure.isEmpty()) {
+    ErrorMessage(this, failure);
+    return;
+  }
+  closeCadButton_->setEnabled(true);
+  const QString note = DeliveryNote(*cadLink_);
+  if (!note.isEmpty()) InformationMessage(this, note);
+}
+
+void DesignWindow::closeCad() {
+  guarded([&] {
+    if (cadLink_) cadLink_->CloseAutoCad();
+  });
+}
+
+void DesignWindow::askToExit() {
+  if (!AskInformation(this, QString::fromUtf8(kExitQuestion))) return;
+  terminating_ = true;
+  emit terminateRequested();
+}
+
+void DesignWindow::importCatalogue() {
+  const QString path =
+      ImportFileChooser()
+          ? ImportFileChooser()(this)
+          : QFileDialog::getOpenFileName(this, QStringLiteral("Импорт каталога .mdb"), QString(),
+                                         QStringLiteral("Каталог Access (*.mdb);;Все файлы (*)"));
+  if (path.isEmpty()) return;
+  guarded([&] {
+    QProgressDialog progress(QStringLiteral("Импорт каталога…"), QString(), 0, 0, this);
+    progress.setWindowTitle(QString::fromUtf8(kApplicationTitle));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setCancelButton(nullptr);
+    progress.setMinimumDuration(300);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::optional<ImportCounts> imported;
+    try {
+      imported = ImportCatalogue(
+          path, [&]() -> Catalogue& { return catalogue_.get(); },
+          [&](bool empty) -> std::optional<bool> {
+            if (empty) return false;
+            QApplication::restoreOverrideCursor();
+            const bool yes = AskConfirmation(
+                this, QStringLiteral("В каталоге уже есть сверла. Добавить к ним сверла "
+                                     "из файла %1? Сверла получат новые номера.")
+                          .arg(QDir::toNativeSeparators(path)));
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            if (!yes) return std::nullopt;
+            return true;
+          },
+          [&](qint64 done, qint64 total) {
+            progress.setMaximum(int(std::min<qint64>(total, INT_MAX)));
+            progress.setValue(int(std::min<qint64>(done, INT_MAX)));
+          });
+    } catch (...) {
+      QApplication::restoreOverrideCursor();
+      throw;
+    }
+    QApplication::restoreOverrideCursor();
+    progress.reset();
+    if (!imported) return;
+    const ImportCounts& counts = *imported;
+    QString note = QStringLiteral("Из файла %1 импортировано строк размеров: %2, строк деталей: %3.")
+                       .arg(QDir::toNativeSeparators(path))
+                       .arg(counts.sizesRows)
+                       .arg(counts.partsRows);
+    if (counts.orphanPartsRows > 0)
+      note += QStringLiteral(" Строк деталей без своих размеров: %1.").arg(counts.orphanPartsRows);
+    InformationMessage(this, note);
+    fillDrillList();
+  });
+}
+
+}  // namespace virdal

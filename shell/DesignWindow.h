@@ -1,0 +1,140 @@
+#pragma once
+// The design window: the two modes (a new drill, an earlier drill), the hole's
+// diameter and depth, the drill list, the 14 size labels over the picture of
+// the drawing, and the commands to calculate, draw and close the CAD program.
+// The jobs themselves are app/'s: the window reads its controls, calls them
+// and shows what they return.
+
+#include "CadLink.h"
+#include "CatalogueConnection.h"
+#include "HoleInput.h"
+#include "Sizes.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+
+namespace virdal {
+
+class DesignWindow : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit DesignWindow(QWidget* parent = nullptr);
+  ~DesignWindow() override;
+
+  // The working state of the run.
+  double holeDiameter() const { return holeDiameter_; }
+  double holeDepth() const { return holeDepth_; }
+  const virdal::Sizes& sizes() const { return sizes_; }
+  int selectedDrillId() const { return selectedDrillId_; }
+  const QString& selectedDrillText() const { return selectedDrillText_; }
+
+  // The catalogue of the run, shared with the drill table window.
+  CatalogueConnection& catalogue() { return catalogue_; }
+
+  // The label of size рn, n = 1 … 14.
+  QLabel* sizeLabel(int n) const { return sizeLabels_[n - 1]; }
+
+  // Leaving the diameter or the depth edit: its number is read and checked.
+  void readDiameter();
+  void readDepth();
+
+  // Where the import command reads from (tests answer the file dialog).
+  static void SetImportFileChooser(std::function<QString(QWidget*)> chooser);
+
+ signals:
+  // The user confirmed the end of the program.
+  void terminateRequested();
+  // The menu asks for the About window and the drill table window.
+  void aboutRequested();
+  void drillTableRequested();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void buildControls();
+  void buildMenu();
+  void layOutPicture();
+
+  void resetDesignForm();
+  // The number in `edit`, or nothing when its text is not a number; a
+  // refused text gets its message, and the focus goes back into the edit.
+  std::optional<double> readEditNumber(QLineEdit* edit);
+  void readHoleSize(QLineEdit* edit, double& size, std::optional<HoleInputProblem>& problem);
+  void fillDrillList();
+  void showDrillSizes();
+
+  void depthChanged();
+  void chooseNewDrillMode();
+  void chooseEarlierDrillMode();
+  void chooseListedDrill();
+  void keepChosenDrillText();
+  bool completeDrillList(const QString& typed);
+  void calculateDrill();
+  void drawDrill();
+  void closeCad();
+  void askToExit();
+  void importCatalogue();
+  // Runs a handler's work; a failure shows the error box and ends it.
+  template <class F>
+  bool guarded(F&& work);
+
+  // The working state.
+  double holeDiameter_ = 0;
+  double holeDepth_ = 0;
+  virdal::Sizes sizes_;
+  int selectedDrillId_ = 0;
+  QString selectedDrillText_;
+  std::unique_ptr<CadLink> cadLink_;
+  CatalogueConnection catalogue_{this};
+  // The problem of the text each edit held when it was last left, if any.
+  std::optional<HoleInputProblem> diameterProblem_;
+  std::optional<HoleInputProblem> depthProblem_;
+
+  QGroupBox* inputBox_ = nullptr;
+  QRadioButton* newDrillButton_ = nullptr;
+  QRadioButton* earlierDrillButton_ = nullptr;
+  QLineEdit* diameterEdit_ = nullptr;
+  QLineEdit* depthEdit_ = nullptr;
+  QComboBox* drillList_ = nullptr;
+  QComboBox* drillIds_ = nullptr;  // the id of each drill list entry, never shown
+  QGroupBox* pictureBox_ = nullptr;
+  QLabel* picture_ = nullptr;
+  std::array<QLabel*, 14> sizeLabels_{};
+  QFrame* commandPanel_ = nullptr;
+  QPushButton* calculateButton_ = nullptr;
+  QPushButton* drawButton_ = nullptr;
+  QPushButton* closeCadButton_ = nullptr;
+
+  QAction* calculateAction_ = nullptr;
+  QAction* drillTableAction_ = nullptr;
+  QAction* drawAction_ = nullptr;
+  QMenu* helpMenu_ = nullptr;
+  QAction* aboutAction_ = nullptr;
+  QAction* exitAction_ = nullptr;
+  QMenu* catalogueMenu_ = nullptr;
+  QAction* importAction_ = nullptr;
+
+  bool activated_ = false;
+  bool terminating_ = false;
+  bool inExit_ = false;
+  QWidget* focusedEdit_ = nullptr;
+};
+
+}  // namespace virdal

@@ -1,0 +1,220 @@
+#include "DrillTableWindow.h"
+
+#include "CatalogueConnection.h"
+#include "DrillTableModel.h"
+#include "MessageBoxes.h"
+#include "SiteLabel.h"
+#include "WindowLook.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace virdal {
+
+void DrillGrid::commitOpenEditor() {
+  if (QWidget* editor = indexWidget(currentIndex())) {
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+  }
+}
+
+void DrillGrid::dropOpenEditor() {
+  if (QWidget* editor = indexWidget(currentIndex()))
+    closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
+DrillTableWindow::DrillTableWindow(CatalogueConnection& catalogue, QWidget* parent)
+    : QDialog(parent), catalogue_(catalogue) {
+  setObjectName("drillTableWindow");
+  UseWindowFont(this);
+  setWindowTitle(QStringLiteral("Таблица сверл"));
+  setModal(true);
+  setFixedSize(869, 378);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  rows_ = new DrillTableModel(this);
+  grid_ = new DrillGrid(this);
+  grid_->setObjectName("drillGrid");
+  grid_->setModel(rows_);
+  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                         QAbstractItemView::AnyKeyPressed);
+  grid_->verticalHeader()->setDefaultSectionSize(20);
+  grid_->verticalHeader()->setFixedWidth(14);
+  for (size_t c = 0; c < kDrillColumns.size(); ++c)
+    grid_->horizontalHeader()->resizeSection(int(c), kDrillColumns[c].width);
+  column->addWidget(grid_, 1);
+
+  auto* navigator = new QWidget(this);
+  navigator->setFixedHeight(25);
+  auto* row = new QHBoxLayout(navigator);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  struct Face {
+    const char* glyph;
+    const char* hint;
+  };
+  const Face faces[9] = {
+      {"|◀", "Первая запись"},       {"◀", "Предыдущая запись"},  {"▶", "Следующая запись"},
+      {"▶|", "Последняя запись"},    {"−", "Удалить запись"},      {"▲", "Изменить запись"},
+      {"✔", "Сохранить изменения"}, {"✘", "Отменить изменения"}, {"↻", "Обновить данные"}};
+  for (int b = 0; b < 9; ++b) {
+    auto* button = new QToolButton(navigator);
+    button->setText(QString::fromUtf8(faces[b].glyph));
+    button->setToolTip(QString::fromUtf8(faces[b].hint));
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    button->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(button);
+    buttons_[size_t(b)] = button;
+    connect(button, &QToolButton::clicked, this, [this, b] { navigate(NavigatorButton(b)); });
+  }
+  column->addWidget(navigator);
+
+  column->addWidget(MakeSitePanel(this, 40, {48, 5}));
+
+  connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          &DrillTableWindow::currentRowChanged);
+  connect(rows_, &DrillTableModel::editStateChanged, this, &DrillTableWindow::updateNavigator);
+  connect(rows_, &DrillTableModel::inputRejected, this,
+          [this](const QString& m) { ErrorMessage(this, m); }, Qt::QueuedConnection);
+  updateNavigator();
+
+  CentreOnScreen(this);
+}
+
+DrillTableWindow::~DrillTableWindow() = default;
+
+int DrillTableWindow::currentRow() const {
+  return grid_->currentIndex().isValid() ? grid_->currentIndex().row() : -1;
+}
+
+void DrillTableWindow::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  readRows();
+}
+
+// Every showing reads the catalogue afresh, in ключ order, first row current.
+void DrillTableWindow::readRows() {
+  try {
+    Catalogue& catalogue = catalogue_.get();
+    rows_->setCatalogue(&catalogue);
+    rows_->reload();
+    goToRow(0);
+  } catch (const std::exception& e) {
+    rows_->clear();
+    ErrorMessage(this, QString::fromUtf8(e.what()));
+  }
+  updateNavigator();
+}
+
+void DrillTableWindow::goToRow(int row) {
+  const int rows = rows_->rowCount();
+  if (rows == 0) return;
+  row = std::clamp(row, 0, rows - 1);
+  const int column = std::max(0, grid_->currentIndex().column());
+  grid_->setCurrentIndex(rows_->index(row, column));
+  grid_->scrollTo(rows_->index(row, column));
+}
+
+void DrillTableWindow::currentRowChanged(const QModelIndex& current, const QModelIndex& previous) {
+  if (restoringRow_ || !rows_->isEditing() || current.row() == rows_->editingRow()) {
+    updateNavigator();
+    return;
+  }
+  // Leaving an edited row posts it; a refused post keeps the row current.
+  try {
+    rows_->post();
+  } catch (const std::exception& e) {
+    // A drill deleted meanwhile has left the table: there is no row to keep.
+    if (rows_->isEditing()) {
+      restoringRow_ = true;
+      grid_->setCurrentIndex(previous.isValid() ? previous : rows_->index(rows_->editingRow(), 0));
+      restoringRow_ = false;
+    }
+    ErrorMessage(this, QString::fromUtf8(e.what()));
+  }
+  updateNavigator();
+}
+
+bool DrillTableWindow::postBeforeLeaving() {
+  grid_->commitOpenEditor();
+  if (!rows_->isEditing()) return true;
+  try {
+    rows_->post();
+    return true;
+  } catch (const std::exception& e) {
+    ErrorMessage(this, QString::fromUtf8(e.what()));
+    return false;
+  }
+}
+
+void DrillTableWindow::navigate(NavigatorButton b) {
+  const int row = currentRow();
+  try {
+    switch (b) {
+      case First: goToRow(0); break;
+      case Prior: goToRow(row - 1); break;
+      case Next: goToRow(row + 1); break;
+      case Last: goToRow(rows_->rowCount() - 1); break;
+      case Delete:
+        if (row < 0) break;
+        if (!AskConfirmation(this, QStringLiteral("Удалить запись?"))) break;
+        grid_->dropOpenEditor();
+        rows_->deleteRow(row);
+        goToRow(row);
+        break;
+      case Edit:
+        if (row < 0) break;
+        rows_->beginEdit(row);
+        grid_->edit(grid_->currentIndex());
+        break;
+      case Post:
+        grid_->commitOpenEditor();
+        rows_->post();
+        break;
+      case Cancel:
+        grid_->dropOpenEditor();
+        rows_->cancel();
+        break;
+      case Refresh: {
+        if (!postBeforeLeaving()) break;
+        rows_->reload();
+        goToRow(row);
+        break;
+      }
+    }
+  } catch (const std::exception& e) {
+    ErrorMessage(this, QString::fromUtf8(e.what()));
+  }
+  updateNavigator();
+}
+
+void DrillTableWindow::updateNavigator() {
+  const int rows = rows_->rowCount();
+  const int row = currentRow();
+  const bool editing = rows_->isEditing();
+  buttons_[First]->setEnabled(rows > 0 && row > 0);
+  buttons_[Prior]->setEnabled(rows > 0 && row > 0);
+  buttons_[Next]->setEnabled(rows > 0 && row < rows - 1);
+  buttons_[Last]->setEnabled(rows > 0 && row < rows - 1);
+  buttons_[Delete]->setEnabled(rows > 0);
+  buttons_[Edit]->setEnabled(rows > 0 && !editing);
+  buttons_[Post]->setEnabled(editing);
+  buttons_[Cancel]->setEnabled(editing);
+  buttons_[Refresh]->setEnabled(!editing);
+}
+
+// Closing the window (its frame, Escape) posts a pending edit first; a refused
+// post keeps the window open until the edit is cancelled.
+void DrillTableWindow::reject() {
+  if (postBeforeLeaving()) QDialog::reject();
+}
+
+}  // namespace virdal

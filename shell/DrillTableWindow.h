@@ -1,0 +1,69 @@
+#pragma once
+// The drill table: every stored drill in one grid over Запрос1, with a
+// navigator (first, prior, next, last, delete, edit, post, cancel, refresh).
+
+#include <QDialog>
+#include <QTableView>
+
+#include <array>
+
+class QToolButton;
+
+namespace virdal {
+
+class CatalogueConnection;
+class DrillTableModel;
+
+// The grid: lets the navigator commit or drop the cell being typed.
+class DrillGrid : public QTableView {
+  Q_OBJECT
+ public:
+  using QTableView::QTableView;
+  // The open cell editor's text goes to the model.
+  void commitOpenEditor();
+  // The open cell editor is closed without its text.
+  void dropOpenEditor();
+};
+
+class DrillTableWindow : public QDialog {
+  Q_OBJECT
+ public:
+  // The navigator's buttons, left to right.
+  enum NavigatorButton { First, Prior, Next, Last, Delete, Edit, Post, Cancel, Refresh };
+
+  // `catalogue` is the design window's: the table reads and writes through it.
+  explicit DrillTableWindow(CatalogueConnection& catalogue, QWidget* parent = nullptr);
+  ~DrillTableWindow() override;
+
+  // The grid's rows and the navigator.
+  DrillTableModel* rows() const { return rows_; }
+  DrillGrid* grid() const { return grid_; }
+  QToolButton* navigatorButton(NavigatorButton b) const { return buttons_[b]; }
+  // The current row, or -1.
+  int currentRow() const;
+
+ public slots:
+  void reject() override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  // Every showing reads the catalogue afresh.
+  void readRows();
+  // The navigator's action, as a click on its button.
+  void navigate(NavigatorButton b);
+  void updateNavigator();
+  void currentRowChanged(const QModelIndex& current, const QModelIndex& previous);
+  void goToRow(int row);
+  // Posts pending edits before leaving; false (error shown) when refused.
+  bool postBeforeLeaving();
+
+  CatalogueConnection& catalogue_;
+  DrillTableModel* rows_ = nullptr;  // the rows of Запрос1
+  DrillGrid* grid_ = nullptr;
+  std::array<QToolButton*, 9> buttons_{};
+  bool restoringRow_ = false;
+};
+
+}  // namespace virdal
