@@ -33,6 +33,20 @@ QString SizeText(const QVariant& v) {
   }
 }
 
+// RowCount: the rows of Размеры with the new one. Read from the catalogue's
+// count, which is the same number as counting them without the cost of a
+// count that grows with the catalogue; counted where the catalogue keeps no
+// count (`counted` false).
+long long RowCount(QSqlDatabase& db, bool counted) {
+  if (!counted) return Single(db, schema::CountSizes()).toLongLong();
+  QSqlQuery q = Exec(db, schema::SelectRowCount());
+  if (Next(q)) return q.value(0).toLongLong();
+  q.finish();
+  // The counter row was removed by hand: counted again from the table.
+  Exec(db, schema::RestoreRowCount());
+  return Single(db, schema::SelectRowCount()).toLongLong();
+}
+
 }  // namespace
 
 bool IsPostgresAddress(const QString& where) {
@@ -171,14 +185,23 @@ DesignedDrill Catalogue::appendDrill(const Sizes& sizes) {
   job.unknownOutcome =
       "сохранено ли новое сверло, неизвестно — проверьте список сверл (сверло либо сохранено "
       "целиком, либо не сохранено)";
+  bool counted = false;
+  bool countLost = false;  // the count this object found is gone
   job.op = [&](QSqlDatabase& db) {
+    counted = rowCountKept_ || keepRowCount(db);
     QVariantList values;
     for (int n = 1; n <= 14; ++n) values << sizes.at(n);
     QSqlQuery ins = Run(db, schema::InsertSizes(), values);
     if (!Next(ins)) throw SqlFailure{ins.lastError()};
     const int id = ins.value(0).toInt();
     ins.finish();
-    const long long rowCount = Single(db, schema::CountSizes()).toLongLong();
+    long long rowCount = 0;
+    try {
+      rowCount = RowCount(db, counted);
+    } catch (const SqlFailure&) {
+      countLost = rowCountKept_;
+      throw;
+    }
     const NewPartsRow row = MakeNewPartsRow(rowCount, id);
     Run(db, schema::InsertParts(),
         {row.код_детали, QString::fromStdString(row.наименование_детали),
@@ -187,7 +210,16 @@ DesignedDrill Catalogue::appendDrill(const Sizes& sizes) {
          QString::fromStdString(row.наименование_и_марка_материала), row.№_чертежа, row.id});
     drill = DesignedDrill{id, rowCount, QString::fromStdString(row.обозначение_детали)};
   };
-  write(job);
+  try {
+    write(job);
+  } catch (const CatalogueError&) {
+    rowCountKept_ = false;
+    // The count was removed since this object last wrote (by hand: the
+    // program never removes it): the design is made again, adding it back.
+    if (!countLost) throw;
+    write(job);
+  }
+  rowCountKept_ = counted;
   return drill;
 }
 

@@ -90,7 +90,7 @@ struct CatalogueOptions {
   // with a message.
   int busyTimeoutMs = 10000;
   // Told each thing opening the catalogue did to it, once.
-  std::function<void(const CatalogueNotice&)> notify;
+  std::function<void(const CatalogueNotice&)> notify = {};
 };
 
 class Catalogue {
@@ -214,6 +214,11 @@ class Catalogue {
   // Lets the next id of Размеры and ключ of Детали the database assigns
   // follow the highest stored, and be above `sizesAtLeast` too.
   virtual void setNextIds(QSqlDatabase& db, qint64 sizesAtLeast) = 0;
+  // Inside a design's or an import's transaction: makes sure the catalogue
+  // keeps the row count of Размеры (schema::kCounterTable), adding what a
+  // catalogue made before it lacks. False when it cannot be added (a
+  // PostgreSQL user without the right to): the design counts the table then.
+  virtual bool keepRowCount(QSqlDatabase& db) = 0;
   // The message for a failure of the catalogue's database, in the words of
   // the catalogue's own jobs; `doing` completes "не удалось …".
   virtual QString describe(const QSqlError& error, const QString& doing) const = 0;
@@ -242,6 +247,7 @@ class Catalogue {
   QString driver_;
   std::vector<CatalogueNotice::Kind> told_;
   bool checked_ = false;  // the catalogue was checked by the last open
+  bool rowCountKept_ = false;  // a write of this object found the row count kept
   bool pinned_ = false;   // database() keeps the connection open
   int sessions_ = 0;      // the jobs holding the connection now
 };

@@ -49,8 +49,11 @@ ImportCounts Catalogue::importRows(const CatalogueRows& rows, bool append,
   job.notDone = "импорт не записан";
   job.unknownOutcome = "записан ли импорт, неизвестно — проверьте список сверл (импорт либо "
                        "записан целиком, либо не записан)";
+  bool counted = false;
   job.op = [&](QSqlDatabase& db) {
     failed.reset();
+    // The rows written are counted like a design's.
+    counted = keepRowCount(db);
     counts = ImportCounts{};
     counts.ignoredColumns = rows.ignoredColumns;
     qint64 done = 0;
@@ -124,6 +127,7 @@ ImportCounts Catalogue::importRows(const CatalogueRows& rows, bool append,
   };
   try {
     write(job);
+    rowCountKept_ = counted;
   } catch (const ImportError&) {
     throw;
   } catch (const CatalogueError& e) {

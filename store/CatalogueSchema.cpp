@@ -167,6 +167,7 @@ QStringList SqliteStatements() {
   s << "CREATE INDEX \"Детали_id\" ON \"Детали\" (id)";
   s << "CREATE VIEW \"Запрос1\" AS " + ViewSelect();
   s << SqliteTriggerStatements(false);
+  s << SqliteKeepRowCount();
   return s;
 }
 
@@ -215,6 +216,7 @@ QStringList PostgresStatements() {
   s << "CREATE INDEX \"Детали_id\" ON \"Детали\" (id)";
   s << "CREATE VIEW \"Запрос1\" AS " + ViewSelect();
   s << PostgresTriggerStatements();
+  s << PostgresKeepRowCount();
   return s;
 }
 
@@ -251,6 +253,109 @@ QStringList PostgresTriggerStatements() {
       "EXECUTE FUNCTION \"Запрос1_удаление\"()",
   };
 }
+
+namespace {
+
+const QString kCounter = Q(QString::fromUtf8(kCounterTable));
+const QString kCountedRow = "\"таблица\" = 'Размеры'";
+const QStringList kSqliteCountTriggers = {"\"Размеры_счёт_вставка\"", "\"Размеры_счёт_удаление\""};
+const QStringList kPostgresCountTriggers = {"\"Размеры_счёт_вставка\"", "\"Размеры_счёт_удаление\"",
+                                            "\"Размеры_счёт_очистка\""};
+
+// The counter row set from the table, made when missing.
+QString SetCountFromTable(const QString& upsert) {
+  return "INSERT INTO " + kCounter + " (\"таблица\", \"строк\") SELECT 'Размеры', count(*) FROM " +
+         "\"Размеры\" " + upsert;
+}
+
+QString Unquoted(const QString& name) { return name.mid(1, name.size() - 2); }
+
+}  // namespace
+
+QStringList SqliteRowCountTriggers() {
+  return {
+      "CREATE TRIGGER " + kSqliteCountTriggers[0] + " AFTER INSERT ON \"Размеры\" BEGIN UPDATE " +
+          kCounter + " SET \"строк\" = \"строк\" + 1 WHERE " + kCountedRow + "; END",
+      "CREATE TRIGGER " + kSqliteCountTriggers[1] + " AFTER DELETE ON \"Размеры\" BEGIN UPDATE " +
+          kCounter + " SET \"строк\" = \"строк\" - 1 WHERE " + kCountedRow + "; END",
+  };
+}
+
+QStringList SqliteKeepRowCount() {
+  QStringList s;
+  s << "CREATE TABLE IF NOT EXISTS " + kCounter +
+           " (\"таблица\" VARCHAR(50) PRIMARY KEY, \"строк\" INTEGER NOT NULL)";
+  // Triggers made anew: a count that went without one of them is counted again.
+  for (const QString& t : kSqliteCountTriggers) s << "DROP TRIGGER IF EXISTS " + t;
+  s << SqliteRowCountTriggers();
+  s << SetCountFromTable("WHERE true ON CONFLICT (\"таблица\") DO UPDATE SET \"строк\" = excluded.\"строк\"");
+  return s;
+}
+
+QString SqliteRowCountParts() {
+  QStringList names;
+  for (const QString& t : kSqliteCountTriggers) names << "'" + Unquoted(t) + "'";
+  return "SELECT count(*) FROM sqlite_master WHERE (type = 'table' AND name = '" +
+         QString::fromUtf8(kCounterTable) + "') OR (type = 'trigger' AND tbl_name = 'Размеры' AND name IN (" +
+         names.join(", ") + "))";
+}
+
+QStringList PostgresRowCountTriggers() {
+  // Statement triggers with the rows of the statement: one update of the
+  // counter row a statement, however many rows it writes (an import, a bulk
+  // insert). The update holds the counter row until the commit, so that
+  // designers saving at the same moment count one after another.
+  return {
+      "CREATE OR REPLACE FUNCTION \"Размеры_счёт\"() RETURNS trigger LANGUAGE plpgsql AS $f$ "
+      "DECLARE n bigint; BEGIN "
+      "IF TG_OP = 'INSERT' THEN SELECT count(*) INTO n FROM \"добавлены\"; "
+      "ELSIF TG_OP = 'DELETE' THEN SELECT -count(*) INTO n FROM \"удалены\"; "
+      "ELSE UPDATE " + kCounter + " SET \"строк\" = 0 WHERE " + kCountedRow + "; RETURN NULL; "
+      "END IF; "
+      "IF n <> 0 THEN UPDATE " + kCounter + " SET \"строк\" = \"строк\" + n WHERE " + kCountedRow +
+          "; END IF; "
+      "RETURN NULL; END $f$",
+      "CREATE TRIGGER " + kPostgresCountTriggers[0] +
+          " AFTER INSERT ON \"Размеры\" REFERENCING NEW TABLE AS \"добавлены\" "
+          "FOR EACH STATEMENT EXECUTE FUNCTION \"Размеры_счёт\"()",
+      "CREATE TRIGGER " + kPostgresCountTriggers[1] +
+          " AFTER DELETE ON \"Размеры\" REFERENCING OLD TABLE AS \"удалены\" "
+          "FOR EACH STATEMENT EXECUTE FUNCTION \"Размеры_счёт\"()",
+      "CREATE TRIGGER " + kPostgresCountTriggers[2] +
+          " AFTER TRUNCATE ON \"Размеры\" FOR EACH STATEMENT EXECUTE FUNCTION \"Размеры_счёт\"()",
+  };
+}
+
+QStringList PostgresKeepRowCount() {
+  QStringList s;
+  s << "CREATE TABLE IF NOT EXISTS " + kCounter +
+           " (\"таблица\" varchar(50) PRIMARY KEY, \"строк\" bigint NOT NULL)";
+  // Making a trigger locks Размеры against every other writer until the
+  // commit, and waits for those under way: the count taken after it misses
+  // no row and counts none twice.
+  for (const QString& t : kPostgresCountTriggers) s << "DROP TRIGGER IF EXISTS " + t + " ON \"Размеры\"";
+  s << PostgresRowCountTriggers();
+  s << SetCountFromTable("ON CONFLICT (\"таблица\") DO UPDATE SET \"строк\" = EXCLUDED.\"строк\"");
+  return s;
+}
+
+QString PostgresRowCountParts() {
+  QStringList names;
+  for (const QString& t : kPostgresCountTriggers) names << "'" + Unquoted(t) + "'";
+  return "SELECT (to_regclass('" + kCounter + "') IS NOT NULL)::int + (SELECT count(*) FROM pg_trigger "
+         "WHERE tgrelid = to_regclass('\"Размеры\"') AND tgname IN (" + names.join(", ") + "))";
+}
+
+int RowCountParts(bool postgres) {
+  return 1 + int((postgres ? kPostgresCountTriggers : kSqliteCountTriggers).size());
+}
+
+QString RestoreRowCount() {
+  return SetCountFromTable("WHERE NOT EXISTS (SELECT 1 FROM " + kCounter + " WHERE " + kCountedRow +
+                           ") ON CONFLICT DO NOTHING");
+}
+
+QString SelectRowCount() { return "SELECT \"строк\" FROM " + kCounter + " WHERE " + kCountedRow; }
 
 QString SelectDrillList() {
   // The entry text is joined by the database: one value a row to carry.

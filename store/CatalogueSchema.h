@@ -57,11 +57,35 @@ QStringList SqliteTriggerStatements(bool ifNotExists);
 QStringList PostgresStatements();
 QStringList PostgresTriggerStatements();
 
+// The row count of Размеры kept in the catalogue: the table Счётчики with
+// one row ('Размеры', count), kept by triggers of Размеры in the same
+// transaction as every insert and delete, so that a design reads RowCount
+// without counting the table. A catalogue made before it has none: its first
+// design or import adds it (KeepRowCount…), in that write's transaction.
+inline constexpr const char* kCounterTable = "Счётчики";
+// The triggers that keep the count (SQLite: one on insert, one on delete;
+// PostgreSQL: those and one on truncate).
+QStringList SqliteRowCountTriggers();
+QStringList PostgresRowCountTriggers();
+// Adds what is missing of the count to a catalogue and sets the count from
+// the table, inside a write transaction (which holds Размеры against other
+// writers meanwhile).
+QStringList SqliteKeepRowCount();
+QStringList PostgresKeepRowCount();
+// How much of the count the catalogue has: the table and the triggers found;
+// RowCountParts when it is whole.
+QString SqliteRowCountParts();
+QString PostgresRowCountParts();
+int RowCountParts(bool postgres);
+// Writes the counter row from the table when it is missing.
+QString RestoreRowCount();
+QString SelectRowCount();  // the counter row's count
+
 QString SelectDrillList();      // the entry text and the id text of every parts row, in ключ order
 QString SelectSizesById();      // р1 … р14 of the row id = ?
 QString InsertSizes();          // 14 values; returns id
 QString InsertParts();          // the eight columns of a new drill
-QString CountSizes();           // the rows of Размеры
+QString CountSizes();           // the rows of Размеры, counted
 QString CountFirstRows();       // 0 when both tables are empty
 QString SelectPartTextsById();  // kPartTextColumns of the parts row id = ?
 QString SelectDrillTable();     // every column of Запрос1, in ключ order

@@ -37,6 +37,12 @@ constexpr const char* kCreationLock = "SELECT pg_advisory_xact_lock(73550001)";
 constexpr const char* kInvalidPassword = "28P01";
 constexpr const char* kNoSuchDatabase = "3D000";
 
+// SQLSTATE insufficient_privilege: a user who may not make tables or triggers.
+constexpr const char* kInsufficientPrivilege = "42501";
+
+// The lock of a transaction that adds the row count to a catalogue.
+constexpr const char* kRowCountLock = "SELECT pg_advisory_xact_lock(73550002)";
+
 constexpr int kConnectTimeoutSeconds = 10;
 
 // The parameters of a connection, as Qt's driver and libpq both take them.
@@ -363,6 +369,30 @@ void PostgresCatalogue::setNextIds(QSqlDatabase& db, qint64 sizesAtLeast) {
   Exec(db,
        "SELECT setval(pg_get_serial_sequence('\"Детали\"', 'ключ'), "
        "COALESCE((SELECT max(\"ключ\") FROM \"Детали\"), 0) + 1, false)");
+}
+
+bool PostgresCatalogue::keepRowCount(QSqlDatabase& db) {
+  const auto whole = [&] {
+    return Single(db, schema::PostgresRowCountParts()).toInt() == schema::RowCountParts(true);
+  };
+  if (whole()) {
+    Exec(db, schema::RestoreRowCount());
+    return true;
+  }
+  // Added once, whoever else designs at the same moment; a user without the
+  // right to add it designs as before, counting the table.
+  Exec(db, "SAVEPOINT row_count");
+  try {
+    Exec(db, kRowCountLock);
+    if (!whole())
+      for (const QString& sql : schema::PostgresKeepRowCount()) Exec(db, sql);
+    Exec(db, "RELEASE SAVEPOINT row_count");
+    return true;
+  } catch (const SqlFailure& f) {
+    if (f.error.nativeErrorCode() != kInsufficientPrivilege) throw;
+    Exec(db, "ROLLBACK TO SAVEPOINT row_count");
+    return false;
+  }
 }
 
 QString PostgresCatalogue::describe(const QSqlError& e, const QString& doing) const {

@@ -22,6 +22,7 @@ class PostgresCatalogue final : public Catalogue {
   void write(const WriteJob& job) override;
   void holdDrillRows(QSqlDatabase& db, qlonglong key) override;
   void setNextIds(QSqlDatabase& db, qint64 sizesAtLeast) override;
+  bool keepRowCount(QSqlDatabase& db) override;
   QString describe(const QSqlError& error, const QString& doing) const override;
 
  private:

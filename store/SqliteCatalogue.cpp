@@ -323,6 +323,16 @@ void SqliteCatalogue::setNextIds(QSqlDatabase& db, qint64 sizesAtLeast) {
       {sizesAtLeast});
 }
 
+bool SqliteCatalogue::keepRowCount(QSqlDatabase& db) {
+  // The write transaction holds the file against every other writer.
+  if (Single(db, schema::SqliteRowCountParts()).toInt() < schema::RowCountParts(false)) {
+    for (const QString& sql : schema::SqliteKeepRowCount()) Exec(db, sql);
+  } else {
+    Exec(db, schema::RestoreRowCount());
+  }
+  return true;
+}
+
 QString SqliteCatalogue::describe(const QSqlError& e, const QString& doing) const {
   const QString shown = Quote(where_);
   const QString text = e.databaseText().isEmpty() ? e.driverText() : e.databaseText();

@@ -251,8 +251,16 @@ TEST_F(PostgresCatalogue, PasswordFromTheUsualPlacesAndNeverShown) {
   EXPECT_FALSE((out + err).contains(server.password()));
 }
 
-TEST_F(PostgresCatalogue, EightDesignersLoseNothing) {
-  { const auto c = OpenCatalogue(where, {server.password()}); }
+// Eight designers saving at the same moment, into a catalogue made before it
+// kept its row count (so that they race to add it too): every drill whole,
+// and every designation and drawing number given once.
+TEST_F(PostgresCatalogue, EightDesignersLoseNothingAndShareNoDesignation) {
+  {
+    const auto c = OpenCatalogue(where, {server.password()});
+    for (int i = 0; i < 10; ++i) c->appendDrill(CalculateSizes(2.5, 14));
+    QSqlDatabase db = c->database();
+    ForgetRowCount(db, true);
+  }
   std::vector<std::unique_ptr<QProcess>> workers;
   for (int k = 1; k <= 8; ++k) {
     workers.push_back(std::make_unique<QProcess>());
@@ -268,8 +276,16 @@ TEST_F(PostgresCatalogue, EightDesignersLoseNothing) {
   EXPECT_EQ(reported.size(), 1600u);
   const auto c = OpenCatalogue(where, {server.password()});
   QSqlDatabase db = c->database();
-  EXPECT_EQ(Sql(db, "SELECT count(*) FROM \"Размеры\"").toInt(), 1600);
+  EXPECT_EQ(Sql(db, "SELECT count(*) FROM \"Размеры\"").toInt(), 1610);
   ExpectWholeDrills(db, reported);
+  EXPECT_EQ(Sql(db, "SELECT count(*) FROM \"Детали\" WHERE \"обозначение_детали\" <> "
+                    "'000.000-0' || \"№_чертежа\"")
+                .toInt(),
+            0);
+  EXPECT_EQ(Sql(db, "SELECT count(DISTINCT \"№_чертежа\") FROM \"Детали\" "
+                    "WHERE \"№_чертежа\" BETWEEN 1 AND 1610")
+                .toInt(),
+            1610);
 }
 
 // A server of the test's own, stopped the hard way in the middle of designs.
