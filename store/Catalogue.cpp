@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <atomic>
+#include <limits>
 
 #include "CatalogueSchema.h"
 #include "NumberText.h"
@@ -157,12 +158,27 @@ void Catalogue::tellViewRepaired() {
 
 std::vector<DrillListEntry> Catalogue::drillList() {
   std::vector<DrillListEntry> list;
-  read("прочитать список сверл", [&](QSqlDatabase& db) {
-    list.clear();
-    QSqlQuery q = Exec(db, schema::SelectDrillList());
-    while (Next(q)) list.push_back({q.value(1).toString(), q.value(0).toString()});
+  readDrillList([&](const DrillListText& e) {
+    list.push_back({QString::fromUtf8(e.idText.data(), qsizetype(e.idText.size())),
+                    QString::fromUtf8(e.text.data(), qsizetype(e.text.size()))});
   });
   return list;
+}
+
+void Catalogue::readDrillList(const std::function<void(const DrillListText&)>& entry) {
+  qlonglong last = std::numeric_limits<qlonglong>::min();
+  read("прочитать список сверл", [&](QSqlDatabase& db) { streamDrillList(db, last, entry); });
+}
+
+void Catalogue::streamDrillList(QSqlDatabase& db, qlonglong& last,
+                                const std::function<void(const DrillListText&)>& entry) {
+  QSqlQuery q = Run(db, schema::SelectDrillListAfter(), {last});
+  while (Next(q)) {
+    last = q.value(0).toLongLong();
+    const QByteArray text = q.value(1).toString().toUtf8(), id = q.value(2).toString().toUtf8();
+    entry({std::string_view(id.constData(), std::size_t(id.size())),
+           std::string_view(text.constData(), std::size_t(text.size()))});
+  }
 }
 
 std::array<QString, 14> Catalogue::sizeTexts(int id) {

@@ -124,8 +124,13 @@ class Catalogue {
   // The address as it may be shown to the user (a password in it left out).
   virtual QString displayName() const = 0;
 
-  // The drill list, in ключ order.
+  // The drill list, in ключ order: one entry a parts row (see DrillList.h
+  // for a list read a window at a time).
   std::vector<DrillListEntry> drillList();
+  // The same handed to `entry` one by one as the rows are read, in constant
+  // memory. A read that has to start again (a busy SQLite file, a
+  // PostgreSQL connection opened anew) goes on after the last entry handed.
+  void readDrillList(const std::function<void(const DrillListText& entry)>& entry);
   // The 14 size texts of drill `id` (plain number texts; empty where the row
   // or a value is missing).
   std::array<QString, 14> sizeTexts(int id);
@@ -219,6 +224,14 @@ class Catalogue {
   // catalogue made before it lacks. False when it cannot be added (a
   // PostgreSQL user without the right to): the design counts the table then.
   virtual bool keepRowCount(QSqlDatabase& db) = 0;
+  // Hands `entry` every entry of the drill list after ключ `last`, in ключ
+  // order, moving `last` on with each (schema::SelectDrillListAfter).
+  virtual void streamDrillList(QSqlDatabase& db, qlonglong& last,
+                               const std::function<void(const DrillListText&)>& entry);
+  // The condition of schema's …DrillListMatching statements for the entries
+  // that begin with `prefix` (letter case ignored), and its bound pattern.
+  virtual QString prefixPattern(const QString& prefix) const = 0;
+  virtual QString drillListMatching() const = 0;
   // The message for a failure of the catalogue's database, in the words of
   // the catalogue's own jobs; `doing` completes "не удалось …".
   virtual QString describe(const QSqlError& error, const QString& doing) const = 0;
@@ -240,6 +253,7 @@ class Catalogue {
 
  private:
   friend std::unique_ptr<Catalogue> OpenCatalogue(const QString&, const CatalogueOptions&);
+  friend class DrillList;
   void acquire();
   void release();
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace virdal {
@@ -25,6 +26,13 @@ struct DrillTableRow {
 struct DrillListEntry {
   QString idText;  // the parts row's id in decimal ("" when NULL)
   QString text;    // обозначение_детали, two blanks, наименование_детали
+};
+
+// One entry of the drill list as it is read: UTF-8, valid during the call
+// it is handed to only.
+struct DrillListText {
+  std::string_view idText;
+  std::string_view text;
 };
 
 struct DesignedDrill {

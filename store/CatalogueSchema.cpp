@@ -357,11 +357,94 @@ QString RestoreRowCount() {
 
 QString SelectRowCount() { return "SELECT \"строк\" FROM " + kCounter + " WHERE " + kCountedRow; }
 
-QString SelectDrillList() {
-  // The entry text is joined by the database: one value a row to carry.
-  return "SELECT COALESCE(\"обозначение_детали\", '') || '  ' || "
-         "COALESCE(\"наименование_детали\", ''), CAST(id AS varchar(20)) "
-         "FROM \"Детали\" ORDER BY \"ключ\"";
+namespace {
+
+// The entry text is joined by the database: one value a row to carry.
+const QString kDrillListColumns =
+    "\"ключ\", COALESCE(\"обозначение_детали\", '') || '  ' || COALESCE(\"наименование_детали\", ''), "
+    "CAST(id AS varchar(20))";
+const QString kEntryText =
+    "(COALESCE(\"обозначение_детали\", '') || '  ' || COALESCE(\"наименование_детали\", ''))";
+
+QString SelectDrillListWhere(const QString& where, const QString& order) {
+  return "SELECT " + kDrillListColumns + " FROM \"Детали\" WHERE " + where + " ORDER BY \"ключ\"" + order;
+}
+
+// The letters a letter of a typed prefix stands for: its cases.
+QStringList Cases(QChar c) {
+  QStringList cases{QString(c)};
+  for (const QChar v : {c.toLower(), c.toUpper(), c.toTitleCase(), c.toCaseFolded()})
+    if (!cases.contains(QString(v))) cases << QString(v);
+  return cases;
+}
+
+// The prefix cut into characters (a surrogate pair is one), each with its cases.
+std::vector<QStringList> PrefixCharacters(const QString& prefix) {
+  std::vector<QStringList> chars;
+  for (qsizetype i = 0; i < prefix.size(); ++i) {
+    if (prefix[i].isHighSurrogate() && i + 1 < prefix.size() && prefix[i + 1].isLowSurrogate()) {
+      chars.push_back({prefix.mid(i, 2)});
+      ++i;
+    } else {
+      chars.push_back(Cases(prefix[i]));
+    }
+  }
+  return chars;
+}
+
+}  // namespace
+
+QString SelectDrillListAfter() { return SelectDrillListWhere("\"ключ\" > CAST(? AS bigint)", ""); }
+
+QString SelectDrillListFrom() { return SelectDrillListWhere("\"ключ\" >= CAST(? AS bigint)", " LIMIT ? OFFSET ?"); }
+
+QString SelectDrillListDownFrom() {
+  return "SELECT " + kDrillListColumns +
+         " FROM \"Детали\" WHERE \"ключ\" <= CAST(? AS bigint) ORDER BY \"ключ\" DESC LIMIT ? OFFSET ?";
+}
+
+QString CountDrillList() { return "SELECT count(*), max(\"ключ\") FROM \"Детали\""; }
+
+QString CountDrillListBetween() {
+  return "SELECT count(*) FROM \"Детали\" WHERE \"ключ\" >= CAST(? AS bigint) AND \"ключ\" < CAST(? AS bigint)";
+}
+
+QString SqliteDrillListMatching() {
+  return SelectDrillListWhere("\"ключ\" >= CAST(? AS bigint) AND " + kEntryText + " GLOB ?", "");
+}
+
+QString PostgresDrillListMatching() {
+  return SelectDrillListWhere("\"ключ\" >= CAST(? AS bigint) AND " + kEntryText + " ~ ?", "");
+}
+
+QString SqlitePrefixPattern(const QString& prefix) {
+  // GLOB: "*", "?" and "[" are written as sets of one; a set of cases holds
+  // letters only.
+  QString p;
+  for (const QStringList& c : PrefixCharacters(prefix)) {
+    if (c.size() > 1)
+      p += "[" + c.join("") + "]";
+    else if (c[0] == "*" || c[0] == "?" || c[0] == "[")
+      p += "[" + c[0] + "]";
+    else
+      p += c[0];
+  }
+  return p + "*";
+}
+
+QString PostgresPrefixPattern(const QString& prefix) {
+  // An advanced regular expression anchored at the start; a backslash makes
+  // any character that is neither a letter nor a digit stand for itself.
+  QString p = "^";
+  for (const QStringList& c : PrefixCharacters(prefix)) {
+    if (c.size() > 1)
+      p += "[" + c.join("") + "]";
+    else if (c[0].size() == 1 && !c[0][0].isLetterOrNumber())
+      p += "\\" + c[0];
+    else
+      p += c[0];
+  }
+  return p;
 }
 
 QString SelectSizesById() {

@@ -81,7 +81,21 @@ int RowCountParts(bool postgres);
 QString RestoreRowCount();
 QString SelectRowCount();  // the counter row's count
 
-QString SelectDrillList();      // the entry text and the id text of every parts row, in ключ order
+// The drill list: ключ, the entry text and the id text of parts rows, in
+// ключ order (DrillListColumns).
+QString SelectDrillListAfter();   // ключ > ?: the rows not read yet of a streamed list
+QString SelectDrillListFrom();    // ключ >= ?, LIMIT ? OFFSET ?
+QString SelectDrillListDownFrom();  // ключ <= ?, from it down, LIMIT ? OFFSET ?
+QString CountDrillList();         // the entries and the highest ключ
+QString CountDrillListBetween();  // the entries with ? <= ключ < ?
+// ключ >= ? and the entry text matches the pattern bound second
+// (SqlitePrefixPattern / PostgresPrefixPattern), in ключ order.
+QString SqliteDrillListMatching();
+QString PostgresDrillListMatching();
+// A pattern that the entries beginning with `prefix` match, letter case
+// ignored: each letter as the set of its cases, everything else as itself.
+QString SqlitePrefixPattern(const QString& prefix);    // for GLOB
+QString PostgresPrefixPattern(const QString& prefix);  // for ~, a regular expression
 QString SelectSizesById();      // р1 … р14 of the row id = ?
 QString InsertSizes();          // 14 values; returns id
 QString InsertParts();          // the eight columns of a new drill

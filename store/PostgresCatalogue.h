@@ -4,6 +4,7 @@
 // server dropped it.
 
 #include "Catalogue.h"
+#include "CatalogueSchema.h"
 
 namespace virdal {
 
@@ -23,6 +24,10 @@ class PostgresCatalogue final : public Catalogue {
   void holdDrillRows(QSqlDatabase& db, qlonglong key) override;
   void setNextIds(QSqlDatabase& db, qint64 sizesAtLeast) override;
   bool keepRowCount(QSqlDatabase& db) override;
+  QString prefixPattern(const QString& prefix) const override {
+    return schema::PostgresPrefixPattern(prefix);
+  }
+  QString drillListMatching() const override { return schema::PostgresDrillListMatching(); }
   QString describe(const QSqlError& error, const QString& doing) const override;
 
  private:

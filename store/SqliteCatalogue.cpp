@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QUrl>
 #include <QVariant>
+#include <memory>
 #include <random>
 #include <sqlite3.h>
 
@@ -321,6 +322,38 @@ void SqliteCatalogue::setNextIds(QSqlDatabase& db, qint64 sizesAtLeast) {
       "INSERT INTO sqlite_sequence (name, seq) SELECT 'Размеры', ? WHERE NOT EXISTS "
       "(SELECT 1 FROM sqlite_sequence WHERE name = 'Размеры')",
       {sizesAtLeast});
+}
+
+void SqliteCatalogue::streamDrillList(QSqlDatabase& db, qlonglong& last,
+                                      const std::function<void(const DrillListText&)>& entry) {
+  // Straight through SQLite's own interface: the texts as the file holds
+  // them (UTF-8), without Qt's conversions of every value, so that listing a
+  // large catalogue costs what SQLite's reading costs.
+  sqlite3* connection = Handle(db);
+  const QByteArray sql = schema::SelectDrillListAfter().toUtf8();
+  sqlite3_stmt* statement = nullptr;
+  const auto failure = [&](int code) {
+    return SqlFailure{QSqlError(QStringLiteral("Unable to fetch row"),
+                                QString::fromUtf8(sqlite3_errmsg(connection)),
+                                QSqlError::StatementError, QString::number(code))};
+  };
+  if (const int rc = sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &statement, nullptr);
+      rc != SQLITE_OK)
+    throw failure(rc);
+  const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finish(statement, sqlite3_finalize);
+  if (const int rc = sqlite3_bind_int64(statement, 1, last); rc != SQLITE_OK) throw failure(rc);
+  const auto column = [&](int i) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+    return text ? std::string_view(text, std::size_t(sqlite3_column_bytes(statement, i)))
+                : std::string_view();
+  };
+  for (;;) {
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE) return;
+    if (rc != SQLITE_ROW) throw failure(rc);
+    last = sqlite3_column_int64(statement, 0);
+    entry({column(2), column(1)});
+  }
 }
 
 bool SqliteCatalogue::keepRowCount(QSqlDatabase& db) {

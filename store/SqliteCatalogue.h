@@ -4,6 +4,7 @@
 // a job runs, readers without write rights who leave nothing behind.
 
 #include "Catalogue.h"
+#include "CatalogueSchema.h"
 
 namespace virdal {
 
@@ -23,6 +24,12 @@ class SqliteCatalogue final : public Catalogue {
   void holdDrillRows(QSqlDatabase& db, qlonglong key) override;
   void setNextIds(QSqlDatabase& db, qint64 sizesAtLeast) override;
   bool keepRowCount(QSqlDatabase& db) override;
+  void streamDrillList(QSqlDatabase& db, qlonglong& last,
+                       const std::function<void(const DrillListText&)>& entry) override;
+  QString prefixPattern(const QString& prefix) const override {
+    return schema::SqlitePrefixPattern(prefix);
+  }
+  QString drillListMatching() const override { return schema::SqliteDrillListMatching(); }
   QString describe(const QSqlError& error, const QString& doing) const override;
 
  private:

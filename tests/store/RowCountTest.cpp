@@ -6,11 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
 #include "Catalogue.h"
 #include "CatalogueRows.h"
-#include "PgServer.h"
+#include "BothKinds.h"
 #include "SizeCalculation.h"
 #include "StoreTestSupport.h"
 
@@ -20,22 +18,8 @@ using namespace virdal::test;
 
 namespace {
 
-enum class Kind { Sqlite, Postgres };
-
-class RowCount : public ::testing::TestWithParam<Kind> {
+class RowCount : public BothKinds {
  protected:
-  void SetUp() override {
-    if (GetParam() == Kind::Sqlite) {
-      where = dir.filePath("sverla.db");
-      return;
-    }
-    if (!server.ok()) GTEST_SKIP() << "no private PostgreSQL server (VIRDAL_TEST_PG_STATE)";
-    where = server.freshDatabase();
-    options.password = server.password();
-  }
-  bool postgres() const { return GetParam() == Kind::Postgres; }
-  std::unique_ptr<Catalogue> open() const { return OpenCatalogue(where, options); }
-
   bool hasCounter(QSqlDatabase db) const {
     return Sql(db, postgres() ? "SELECT to_regclass('\"Счётчики\"') IS NOT NULL"
                               : "SELECT count(*) FROM sqlite_master WHERE name = 'Счётчики'")
@@ -46,10 +30,6 @@ class RowCount : public ::testing::TestWithParam<Kind> {
     return "000.000-0" + QString::number(Sql(db, "SELECT count(*) FROM \"Размеры\"").toLongLong());
   }
 
-  QTemporaryDir dir;
-  PgServer server = PgServer::Shared();
-  QString where;
-  CatalogueOptions options;
 };
 
 TEST_P(RowCount, TheNextDesignationCountsTheTableWhateverWroteIt) {
@@ -137,9 +117,6 @@ TEST_P(RowCount, AnImportAddsTheCount) {
   EXPECT_EQ(OpenCatalogue(where, options)->appendDrill(CalculateSizes(3, 20)).designation, "000.000-041");
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, RowCount, ::testing::Values(Kind::Sqlite, Kind::Postgres),
-                         [](const auto& info) {
-                           return info.param == Kind::Sqlite ? "Sqlite" : "Postgres";
-                         });
+INSTANTIATE_TEST_SUITE_P(Kinds, RowCount, ::testing::Values(Kind::Sqlite, Kind::Postgres), KindName);
 
 }  // namespace
