@@ -1,12 +1,15 @@
 #include "PostgresCatalogue.h"
 
 #include <QDeadlineTimer>
+#include <QSqlDriver>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QThread>
 #include <QUrl>
 #include <QVariant>
 #include <libpq-fe.h>
+
+#include <cstdio>
 
 #include "CatalogueSchema.h"
 #include "SqlSteps.h"
@@ -100,12 +103,21 @@ Refusal AskServer(const Connection& c) {
   return refusal;
 }
 
+// What the server or libpq said of a failure, on one line: libpq breaks its
+// own texts into lines, and Qt's driver adds the SQLSTATE in parentheses,
+// empty when there is none.
+QString ServerText(const QSqlError& e) {
+  QString text = (e.databaseText().isEmpty() ? e.driverText() : e.databaseText()).simplified();
+  if (text.endsWith("()")) text.chop(2);
+  return text.trimmed();
+}
+
 // The failure of a connection the server refused, by what it said; `shown`
 // is the catalogue's address in messages.
 [[noreturn]] void RefuseConnection(const QString& shown, const QSqlError& e,
                                    const Refusal& refusal) {
   const QString text =
-      (e.databaseText().isEmpty() ? e.driverText() : e.databaseText()).trimmed();
+      ServerText(e);
   if (refusal.needsPassword)
     throw CatalogueError(("Сервер каталога " + shown +
                           " требует пароль, а его не дали ни адрес, ни PGPASSWORD, ни файл "
@@ -126,6 +138,27 @@ Refusal AskServer(const Connection& c) {
   throw CatalogueError(("Нет связи с сервером каталога " + shown +
                         ": не удалось подключиться к каталогу. " + text)
                            .toStdString());
+}
+
+// The server's notices and warnings (a restart told to a connection that was
+// idle, "there is no transaction in progress" …) are the server's words, in
+// English: libpq would print them on standard error, where only the
+// program's own messages belong. They are dropped; with VIRDAL_DEBUG set
+// they are printed as before.
+void OnNotice(void*, const char* message) {
+  static const bool debug = !qEnvironmentVariableIsEmpty("VIRDAL_DEBUG");
+  if (debug) std::fputs(message, stderr);
+}
+
+// libpq's connection under Qt's (Qt's driver is built against the system's
+// libpq, the library this program links too). Qt names its type by the
+// struct under libpq's typedef.
+PGconn* Handle(QSqlDatabase& db) {
+  const QVariant handle = db.driver()->handle();
+  if (!handle.isValid() || (qstrcmp(handle.typeName(), "pg_conn*") != 0 &&
+                            qstrcmp(handle.typeName(), "PGconn*") != 0))
+    return nullptr;
+  return *static_cast<PGconn* const*>(handle.constData());
 }
 
 }  // namespace
@@ -165,6 +198,7 @@ void PostgresCatalogue::open(QSqlDatabase& db, bool check) {
   db.setPassword(c.password);  // empty: libpq looks in PGPASSWORD and the password file
   db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(kConnectTimeoutSeconds));
   if (!db.open()) RefuseConnection(Quote(displayName()), db.lastError(), AskServer(c));
+  if (PGconn* conn = Handle(db)) PQsetNoticeProcessor(conn, OnNotice, nullptr);
   try {
     Exec(db, "SET client_min_messages TO warning");
   } catch (const SqlFailure& f) {
@@ -329,7 +363,7 @@ void PostgresCatalogue::write(const WriteJob& job) {
         if (!outcome.isEmpty())
           throw CatalogueError(("Связь с сервером каталога " + Quote(displayName()) +
                                 " прервалась: " + outcome + ". " +
-                                f.error.databaseText().trimmed())
+                                ServerText(f.error))
                                    .toStdString());
         fail(f.error, job.doing);
       }
@@ -398,7 +432,7 @@ bool PostgresCatalogue::keepRowCount(QSqlDatabase& db) {
 QString PostgresCatalogue::describe(const QSqlError& e, const QString& doing) const {
   const QString shown = Quote(displayName());
   const QString text =
-      (e.databaseText().isEmpty() ? e.driverText() : e.databaseText()).trimmed();
+      ServerText(e);
   if (!connection().isOpen() || e.type() == QSqlError::ConnectionError)
     return "Нет связи с сервером каталога " + shown + ": не удалось " + doing + ". " + text;
   return "Не удалось " + doing + " " + shown + ": " + text;

@@ -310,6 +310,13 @@ TEST(PostgresFaults, ServerStoppedMidRunThenRestarted) {
   c->appendDrill(CalculateSizes(2.5, 14));
   const auto idle = OpenCatalogue(where, {own.password()});  // not used while the server is down
 
+  // A designer whose connection is idle while the server goes down: the
+  // server's notice of it waits on that connection, and is not printed.
+  QProcess waiting;
+  waiting.setProcessEnvironment(WithPassword(own.password()));
+  waiting.start(STORE_WORKER, {where, "2", "7", "--pause"});
+  ASSERT_TRUE(waiting.waitForReadyRead(60000));
+
   QProcess worker;
   worker.setProcessEnvironment(WithPassword(own.password()));
   worker.start(STORE_WORKER, {where, "1000000", "1"});
@@ -320,6 +327,7 @@ TEST(PostgresFaults, ServerStoppedMidRunThenRestarted) {
   EXPECT_NE(worker.exitCode(), 0);
   const QString err = QString::fromUtf8(worker.readAllStandardError());
   EXPECT_TRUE(err.contains("связ", Qt::CaseInsensitive)) << err.toStdString();
+  EXPECT_EQ(err.count('\n'), 1) << err.toStdString();  // the program's message only
   std::map<int, double> reported;
   Collect(QString::fromUtf8(worker.readAllStandardOutput()), reported);
   EXPECT_GT(reported.size(), 0u);
@@ -328,6 +336,12 @@ TEST(PostgresFaults, ServerStoppedMidRunThenRestarted) {
   EXPECT_NE(down.find("связ"), std::string::npos) << down;
 
   ASSERT_TRUE(script("restart"));
+  waiting.write("go\n");
+  waiting.closeWriteChannel();
+  ASSERT_TRUE(waiting.waitForFinished(60000));
+  EXPECT_EQ(waiting.exitCode(), 0);
+  EXPECT_EQ(waiting.readAllStandardError().toStdString(), "");
+  Collect(QString::fromUtf8(waiting.readAllStandardOutput()), reported);
   EXPECT_FALSE(idle->drillList().empty());
   const DesignedDrill after = c->appendDrill(CalculateSizes(3, 20));
   EXPECT_GT(after.id, 0);
