@@ -54,8 +54,12 @@ Catalogue& CatalogueConnection::reopen() {
 // a password none of the usual places gave, or refuses the one given, gets
 // it asked for; it is kept for this connection only.
 void CatalogueConnection::open() {
+  CatalogueOptions options;
+  options.notify = [this](const CatalogueNotice& notice) {
+    if (notice_) notice_(notice);
+  };
   catalogue_ = virdal::OpenCatalogue(
-      DatabaseSetting(), CatalogueOptions{},
+      DatabaseSetting(), options,
       [this](const QString& where, CatalogueError::Reason) { return AskPassword(window_, where); });
 }
 
