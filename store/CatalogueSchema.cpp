@@ -403,7 +403,9 @@ QString SelectDrillListDownFrom() {
          " FROM \"Детали\" WHERE \"ключ\" <= CAST(? AS bigint) ORDER BY \"ключ\" DESC LIMIT ? OFFSET ?";
 }
 
-QString CountDrillList() { return "SELECT count(*), max(\"ключ\") FROM \"Детали\""; }
+QString CountDrillList() {
+  return "SELECT (SELECT count(*) FROM \"Детали\"), (SELECT max(\"ключ\") FROM \"Детали\")";
+}
 
 QString CountDrillListBetween() {
   return "SELECT count(*) FROM \"Детали\" WHERE \"ключ\" >= CAST(? AS bigint) AND \"ключ\" < CAST(? AS bigint)";

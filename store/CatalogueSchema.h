@@ -86,7 +86,9 @@ QString SelectRowCount();  // the counter row's count
 QString SelectDrillListAfter();   // ключ > ?: the rows not read yet of a streamed list
 QString SelectDrillListFrom();    // ключ >= ?, LIMIT ? OFFSET ?
 QString SelectDrillListDownFrom();  // ключ <= ?, from it down, LIMIT ? OFFSET ?
-QString CountDrillList();         // the entries and the highest ключ
+// The entries and the highest ключ, each its own select (SQLite counts a
+// table by its smallest index only when the count is asked alone).
+QString CountDrillList();
 QString CountDrillListBetween();  // the entries with ? <= ключ < ?
 // ключ >= ? and the entry text matches the pattern bound second
 // (SqlitePrefixPattern / PostgresPrefixPattern), in ключ order.

@@ -186,6 +186,19 @@ QString PreciseText(const QVariant& v) {
                           now);
 }
 
+// The drill's row as the tables hold it now (its rows held by the caller),
+// as long as it is still as it was read but for the cells that already hold
+// what is `written`; a row changed meanwhile is a DrillChangedError with
+// `outcome`. Nothing when the drill was deleted.
+std::optional<DrillTableRow> RowAsRead(QSqlDatabase& db, const DrillTableRow& asRead,
+                                       const QVariantMap& written, const QString& outcome) {
+  const std::optional<DrillTableRow> now = CurrentRow(db, asRead.key);
+  if (!now) return now;
+  const QStringList changed = ChangedColumns(asRead, *now, written);
+  if (!changed.isEmpty()) Changed(asRead, *now, changed, outcome);
+  return now;
+}
+
 }  // namespace
 
 void Catalogue::readDrillTable(const std::function<void(const DrillTableRow& row)>& row) {
@@ -240,13 +253,11 @@ DrillTableRow Catalogue::updateDrill(const DrillTableRow& asRead, const QVariant
   job.drillRows = true;
   job.op = [&](QSqlDatabase& db) {
     holdDrillRows(db, asRead.key);
-    const std::optional<DrillTableRow> now = CurrentRow(db, asRead.key);
+    const std::optional<DrillTableRow> now = RowAsRead(db, asRead, written, "изменение не сохранено");
     if (!now)
       throw DrillDeletedError(("Сверло удалено другим пользователем: изменение сверла " +
                                DrillName(asRead) + " не сохранено.")
                                   .toStdString());
-    const QStringList changed = ChangedColumns(asRead, *now, written);
-    if (!changed.isEmpty()) Changed(asRead, *now, changed, "изменение не сохранено");
     if (written.isEmpty()) {
       stored = *now;
       return;
@@ -273,10 +284,7 @@ void Catalogue::deleteDrill(const DrillTableRow& asRead) {
   job.drillRows = true;
   job.op = [&](QSqlDatabase& db) {
     holdDrillRows(db, asRead.key);
-    const std::optional<DrillTableRow> now = CurrentRow(db, asRead.key);
-    if (!now) return;
-    const QStringList changed = ChangedColumns(asRead, *now, {});
-    if (!changed.isEmpty()) Changed(asRead, *now, changed, "сверло не удалено");
+    if (!RowAsRead(db, asRead, {}, "сверло не удалено")) return;
     Run(db, "DELETE FROM \"Запрос1\" WHERE \"ключ\" = ?", {asRead.key});
     if (CurrentRow(db, asRead.key))
       throw CatalogueError(("Сверло " + DrillName(asRead) +

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -57,10 +56,7 @@ TEST(OpenCatalogue, ThePasswordIsAskedForTheServersReasonOnly) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    if (k.pgpassword.isEmpty())
-      qunsetenv("PGPASSWORD");
-    else
-      qputenv("PGPASSWORD", k.pgpassword);
+    test::PgServer::SetPasswordVariable(k.pgpassword);
     std::vector<Asked> asked;
     const PasswordPrompt prompt = [&](const QString& where, R reason) {
       asked.push_back({where, reason});
@@ -91,9 +87,3 @@ TEST(OpenCatalogue, ThePasswordIsAskedForTheServersReasonOnly) {
 
 }  // namespace
 }  // namespace virdal
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

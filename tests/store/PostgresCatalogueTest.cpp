@@ -213,10 +213,7 @@ TEST_F(PostgresCatalogue, PasswordFromTheUsualPlacesAndNeverShown) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    if (k.pgpassword.isEmpty())
-      qunsetenv("PGPASSWORD");
-    else
-      qputenv("PGPASSWORD", k.pgpassword);
+    PgServer::SetPasswordVariable(k.pgpassword);
     qputenv("PGPASSFILE", k.pgpassfile);
     const std::string m = Thrown<CatalogueError>([&] {
       const auto c = OpenCatalogue(where, {k.setting});
