@@ -1,6 +1,10 @@
 #pragma once
 // The six stages of the drawing script, one source each, in the order the
-// builder appends them.
+// builder appends them. Each stage places its points from its view's origin
+// and scale (SheetLayout.h) and the drill's sizes; the other numbers in them
+// (fractions of a size, offsets of a few sheet units for texts, leaders and
+// break lines) are the proportions of this drawing as it has always been
+// drawn, kept digit for digit so that every drill's drawing stays the same.
 
 #include "DrawingScript.h"
 #include "ScriptWriter.h"
