@@ -72,10 +72,14 @@ bool HasLetter(std::string_view s) {
 
 // The checks of a single design, without the catalogue: the two sizes and
 // the calculation. Throws what DesignDrill throws for the same texts.
-void CheckRow(const HoleRow& row) {
-  const double diameter = ReadHoleSize(row.diameter, kDiameterField, DecimalPoint::Accepted);
-  const double depth = ReadHoleSize(row.depth, kDepthField, DecimalPoint::Accepted);
-  CalculateSizes(diameter, depth);
+// The row's two sizes; throws HoleInputError for a text no size can have.
+std::pair<double, double> ReadRow(const HoleRow& row) {
+  return {ReadHoleSize(row.diameter, kDiameterField, DecimalPoint::Accepted),
+          ReadHoleSize(row.depth, kDepthField, DecimalPoint::Accepted)};
+}
+
+void Warn(DesignBatchResult& result, const HoleRow& row, double diameter, double depth) {
+  if (const auto warning = HoleRangeWarning(diameter, depth)) result.warned.push_back({row.line, *warning});
 }
 
 void SortByLine(std::vector<RefusedLine>& lines) {
@@ -161,10 +165,11 @@ DesignBatchResult DesignBatch(Catalogue& catalogue, const HoleTable& table,
   for (std::size_t i = 0; i < total; ++i) {
     const HoleRow& row = table.rows[i];
     try {
-      const DesignedDrill drill =
-          DesignDrill(catalogue, row.diameter, row.depth, DecimalPoint::Accepted);
+      const auto [diameter, depth] = ReadRow(row);
+      const DesignedDrill drill = DesignDrill(catalogue, diameter, depth);
       result.designed.push_back({row.line, drill});
       ++result.accepted;
+      Warn(result, row, diameter, depth);
     } catch (const HoleInputError& e) {
       result.refused.push_back({row.line, e.what()});
     } catch (const std::domain_error& e) {  // sizes too large for any drill
@@ -192,8 +197,10 @@ DesignBatchResult CheckDesignBatch(const HoleTable& table) {
   result.refused = table.refused;
   for (const HoleRow& row : table.rows) {
     try {
-      CheckRow(row);
+      const auto [diameter, depth] = ReadRow(row);
+      CalculateSizes(diameter, depth);
       ++result.accepted;
+      Warn(result, row, diameter, depth);
     } catch (const std::exception& e) {
       result.refused.push_back({row.line, e.what()});
     }

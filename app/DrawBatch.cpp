@@ -22,7 +22,7 @@
 #include "Interpreter.h"
 #include "NumberText.h"
 #include "PdfAlbum.h"
-#include "RenderFiles.h"
+#include "Pictures.h"
 #include "Template.h"
 
 namespace virdal {

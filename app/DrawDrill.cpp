@@ -3,6 +3,9 @@
 #include "DrawingScript.h"
 #include "NumberText.h"
 
+#include <new>
+#include <stdexcept>
+
 namespace virdal {
 
 std::string TemplatePath() { return ExecutableFolder() + "Shablon.dwt"; }
@@ -11,7 +14,11 @@ std::string DrawDrill(Catalogue& catalogue, int id, CadLink& link, char decimalS
   const DrillForDrawing drill = catalogue.loadDrillForDrawing(id);
   CheckPartTexts(drill.texts);
   const std::string script = BuildDrawingScript(drill.sizes, drill.texts, decimalSeparator);
-  DeliverScript(link, TemplatePath(), script);
+  try {
+    DeliverScript(link, TemplatePath(), script);
+  } catch (const std::bad_alloc&) {
+    throw std::runtime_error(kDrawingOutOfMemory);
+  }
   return script;
 }
 

@@ -1,5 +1,7 @@
 #include "HoleInput.h"
 
+#include "NumberText.h"
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -79,6 +81,15 @@ std::optional<HoleInputProblem> CheckHoleNumber(const std::optional<double>& val
   if (*value < 0) return HoleInputProblem::Negative;
   if (*value == 0) return HoleInputProblem::Zero;
   return std::nullopt;
+}
+
+std::optional<std::string> HoleRangeWarning(double diameter, double depth) {
+  // Products, not the ratio: 1,5 mm deep at Ø0,1 is 15 diameters exactly.
+  const bool inside = diameter >= 0.1 && diameter <= 50 && depth >= diameter && depth <= 15 * diameter;
+  if (inside) return std::nullopt;
+  return "Отверстие Ø" + PlainNumberText(diameter) + " × " + PlainNumberText(depth) +
+         " мм вне диапазона, для которого делаются чертежи (Ø0,1–50 мм, глубина 1–15 диаметров): "
+         "чертёж может выйти неверным.";
 }
 
 double ReadHoleSize(std::string_view text, const std::string& field, DecimalPoint point) {

@@ -52,6 +52,12 @@ std::optional<HoleInputProblem> CheckHoleNumber(const std::optional<double>& val
 double ReadHoleSize(std::string_view text, const std::string& field,
                     DecimalPoint point = DecimalPoint::Refused);
 
+// The warning for a hole outside the range the drawings are made for: Ø0,1 to
+// Ø50 mm, depth 1 to 15 diameters, limits included. Such a drill is still
+// designed (the windows ask first, the CLI prints the warning); nothing for a
+// hole inside the range.
+std::optional<std::string> HoleRangeWarning(double diameter, double depth);
+
 // Field names of the two inputs.
 inline constexpr const char* kDiameterField = "диаметр отверстия";
 inline constexpr const char* kDepthField = "глубина отверстия";

@@ -1,5 +1,8 @@
 // Rendering the reference drill's drawing (hole 2,5 × 14 mm): the whole sheet
-// to a PNG at 150 dpi, and the steps and other formats beside it.
+// to a PNG at 150 dpi, and the steps and other formats beside it. The goal:
+// the PNG in process (the frontend, the bands rendered and compressed) under
+// 60 ms; beside it the same PNG as one band on one thread, as the sheet was
+// written before it was banded.
 
 #include "DrawingScript.h"
 #include "Frontend.h"
@@ -31,7 +34,7 @@ const cad::Drawing& Drill() {
   return d;
 }
 
-// The goal: under 150 ms for the whole sheet at 150 dpi, file included.
+// The whole sheet at 150 dpi, file included.
 void BM_DrawingToPngFile150Dpi(benchmark::State& state) {
   QTemporaryDir dir;
   const QString path = dir.filePath("drill.png");
@@ -39,18 +42,26 @@ void BM_DrawingToPngFile150Dpi(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawingToPngFile150Dpi)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_DrawingToPngInMemory150Dpi(benchmark::State& state) {
+// In process: the frontend, then the PNG into memory, banded, on every core
+// (Arg 0) or on one thread, or as one band of the whole sheet on one thread.
+void BM_DrawingToPngInMemory150Dpi(benchmark::State& state, render::PngBanding banding) {
   for (auto _ : state) {
     const render::DisplayList list = render::RenderDrawing(Drill(), {});
-    render::PngBackend png(list.sheet, 150, Qt::white);
-    render::Replay(list, png);
     QBuffer out;
     out.open(QIODevice::WriteOnly);
-    png.Save(out);
+    render::WriteDisplayListPng(list, 150, Qt::white, out, banding);
     benchmark::DoNotOptimize(out.size());
   }
 }
-BENCHMARK(BM_DrawingToPngInMemory150Dpi)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_DrawingToPngInMemory150Dpi, banded_all_cores, render::PngBanding{})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_DrawingToPngInMemory150Dpi, banded_one_thread, render::PngBanding{0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_DrawingToPngInMemory150Dpi, whole_sheet_one_thread, render::PngBanding{1 << 20, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_FrontendOnly(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(render::RenderDrawing(Drill(), {}).items.size());

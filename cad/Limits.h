@@ -28,4 +28,20 @@ inline constexpr std::size_t kMaxLayers = 10'000;
 // Messages kept of one run; after them one note says the rest were dropped.
 inline constexpr std::size_t kMaxMessages = 1'000;
 
+// What drawing one drawing may cost, for the screen and every picture. The
+// renderer draws only what lies within a sheet's size of the sheet, so a line
+// or a circle of any size costs what is seen of it; these bound the rest.
+// Dashes of one entity: a line type finer than this is drawn solid (at a
+// drill's line type scale a centre line across the sheet has a few hundred).
+inline constexpr std::size_t kMaxDashesPerEntity = 20'000;
+// Points of one drawn arc, circle or spline.
+inline constexpr std::size_t kMaxCurvePoints = 4'096;
+// Points of everything drawn; past them the rest of the drawing is left out
+// (a drill's drawing has some 40 000).
+inline constexpr std::size_t kMaxDrawnPoints = 4'000'000;
+// Entities drawn, a block's counted each time it is inserted (blocks that
+// insert blocks multiply): past them the rest is left out, whether or not
+// they would have been seen (a drill's drawing draws some 3 000).
+inline constexpr std::size_t kMaxDrawnEntities = 1'000'000;
+
 }  // namespace virdal::cad::limits

@@ -1,7 +1,10 @@
 // design: computes a drill for a hole and stores it in the catalogue; with
 // --from, a drill for every hole of a CSV table.
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "Catalogue.h"
 #include "Command.h"
@@ -38,9 +41,13 @@ int DesignFromFile(Context& ctx) {
       out += QString::number(d.line) + '\t' + QString::number(d.drill.id) + '\t' + d.drill.designation + '\n';
     Out(out);
   }
+  // Refusals and warnings in the file's line order.
+  std::vector<std::pair<int, QString>> lines;
+  for (const RefusedLine& r : result.refused) lines.emplace_back(r.line, QString::fromStdString(r.reason));
+  for (const RefusedLine& w : result.warned) lines.emplace_back(w.line, QString::fromStdString(w.reason));
+  std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   QString err;
-  for (const RefusedLine& r : result.refused)
-    err += QStringLiteral("строка %1: %2\n").arg(r.line).arg(QString::fromStdString(r.reason));
+  for (const auto& [line, text] : lines) err += QStringLiteral("строка %1: %2\n").arg(line).arg(text);
   if (dryRun)
     err += QStringLiteral("Проверено строк: %1; можно спроектировать: %2; отказано: %3. Каталог не изменён.\n")
                .arg(table.lines())
@@ -65,6 +72,8 @@ int Design(Context& ctx) {
   // Sizes no drill can have are refused before a catalogue is opened (or made).
   const double d = ReadHoleSize(diameter.toStdString(), kDiameterField, DecimalPoint::Accepted);
   const double h = ReadHoleSize(depth.toStdString(), kDepthField, DecimalPoint::Accepted);
+  // Outside the drawings' range the drill is still designed, with a warning.
+  if (const auto warning = HoleRangeWarning(d, h)) Err("virdal-cli: " + QString::fromStdString(*warning) + "\n");
   const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx);
   const DesignedDrill drill = DesignDrill(*catalogue, d, h);
   const std::array<QString, 14> texts = catalogue->sizeTexts(drill.id);

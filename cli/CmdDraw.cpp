@@ -7,7 +7,7 @@
 #include "DrawDrill.h"
 #include "Dxf.h"
 #include "EngineLink.h"
-#include "RenderFiles.h"
+#include "Pictures.h"
 
 #include <QFileInfo>
 

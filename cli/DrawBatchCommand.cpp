@@ -3,7 +3,7 @@
 #include "Catalogue.h"
 #include "DrawBatch.h"
 #include "Progress.h"
-#include "RenderFiles.h"
+#include "Pictures.h"
 
 #include <QDir>
 

@@ -2,15 +2,16 @@
 
 #include "Command.h"
 #include "OpenCatalogue.h"
+#include "Pictures.h"
 #include "QtMessages.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 
 #include <cctype>
 #include <cstdio>
 #include <exception>
 #include <map>
+#include <new>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -139,25 +140,9 @@ bool RendersToFile(int argc, char** argv) {
   return !out.empty() && !(out.size() >= 4 && out.compare(out.size() - 4, 4, ".dxf") == 0);
 }
 
-void QuietHandler(QtMsgType, const QMessageLogContext&, const QString&) {}
-
-}  // namespace
-
-int main(int argc, char** argv) {
+// The command line of `app`: the command's exit status.
+int RunCommand(QCoreApplication& app) {
   using namespace virdal::cli;
-  virdal::KeepQtMessagesForDebugging();
-  std::unique_ptr<QCoreApplication> application;
-  if (RendersToFile(argc, argv)) {
-    // Rendering needs a GUI application (fonts, painting), on the platform
-    // that needs no display; its start-up notes are not the command's output.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    const QtMessageHandler previous = qInstallMessageHandler(QuietHandler);
-    application = std::make_unique<QGuiApplication>(argc, argv);
-    qInstallMessageHandler(previous);
-  } else {
-    application = std::make_unique<QCoreApplication>(argc, argv);
-  }
-  QCoreApplication& app = *application;
   QStringList args = app.arguments().mid(1);
   Context ctx;
   // --db may stand before the command as well as among its options.
@@ -178,6 +163,10 @@ int main(int argc, char** argv) {
   try {
     ParseArguments(args[0], it->second, args.mid(1), ctx);
     return it->second.fn(ctx);
+  } catch (const std::bad_alloc&) {
+    // Whatever ran out of memory, the user gets words, not the library's name.
+    std::fprintf(stderr, "virdal-cli: Не хватает памяти для команды %s\n", qPrintable(args[0]));
+    return 1;
   } catch (const std::exception& e) {
     std::string m = e.what();
     for (char& c : m)
@@ -189,4 +178,35 @@ int main(int argc, char** argv) {
     }
     return 1;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  virdal::KeepQtMessagesForDebugging();
+  const bool pictures = RendersToFile(argc, argv);
+  std::unique_ptr<QCoreApplication> application;
+  if (pictures) {
+    // Rendering needs a GUI application (fonts, painting): the picture
+    // module is loaded for it. The other commands never load Qt Gui.
+    try {
+      application = virdal::render::PictureApplication(argc, argv);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "virdal-cli: %s\n", e.what());
+      return 1;
+    }
+  } else {
+    application = std::make_unique<QCoreApplication>(argc, argv);
+  }
+  const int status = RunCommand(*application);
+  if (pictures) {
+    // Qt Gui's font database, destroyed with the application, first loads
+    // the system's whole font configuration only to free it: longer than the
+    // picture took to draw. Every file is written and closed by now, so the
+    // program ends without destroying the application.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    (void)application.release();
+  }
+  return status;
 }

@@ -61,10 +61,7 @@ std::function<QString(QWidget*)>& ImportFileChooser() {
   return chooser;
 }
 
-QString MessageOf(const std::exception& e) {
-  const QString m = QString::fromUtf8(e.what());
-  return m.isEmpty() ? QStringLiteral("Неизвестная ошибка.") : m;
-}
+QString MessageOf(const std::exception& e) { return FailureText(e); }
 
 QLabel* MakeSizeLabel(QWidget* parent, int n) {
   auto* l = new QLabel(QStringLiteral("xxx"), parent);
@@ -448,6 +445,11 @@ void DesignWindow::calculateDrill() {
       edit->setFocus(Qt::OtherFocusReason);
       return;
     }
+  // A hole outside the range the drawings are made for is designed only
+  // when the designer confirms it.
+  if (const auto warning = HoleRangeWarning(holeDiameter_, holeDepth_))
+    if (!AskConfirmation(this, QString::fromStdString(*warning) + QStringLiteral(" Спроектировать такое сверло?")))
+      return;
   guarded([&] {
     sizes_ = CalculateSizes(holeDiameter_, holeDepth_);
     const DesignedDrill drill = DesignDrill(catalogue_.get(), holeDiameter_, holeDepth_);

@@ -1,5 +1,6 @@
 #include "DrawingView.h"
 
+#include "MessageBoxes.h"
 #include "Palette.h"
 #include "RenderBackend.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace virdal {
 
@@ -66,8 +68,19 @@ void DrawingView::PanBy(const QPointF& d) {
 void DrawingView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), render::Background(render::ColourScheme::Screen));
-  render::ScreenBackend backend(painter, render::SheetTransform(list_.sheet, pxPerMm_, topLeft_));
-  render::Replay(list_, backend);
+  // A paint that fails (memory ran out) shows why, in place of the sheet.
+  QString failure;
+  try {
+    render::ScreenBackend backend(painter, render::SheetTransform(list_.sheet, pxPerMm_, topLeft_));
+    render::Replay(list_, backend);
+    return;
+  } catch (const std::exception& e) {
+    failure = FailureText(e);
+  }
+  painter.resetTransform();
+  painter.fillRect(rect(), render::Background(render::ColourScheme::Screen));
+  painter.setPen(Qt::white);
+  painter.drawText(rect().adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap, failure);
 }
 
 void DrawingView::resizeEvent(QResizeEvent*) {

@@ -3,6 +3,7 @@
 #include "DrawingView.h"
 #include "Dxf.h"
 #include "Frontend.h"
+#include "MessageBoxes.h"
 #include "RenderBackend.h"
 #include "RenderFiles.h"
 
@@ -90,7 +91,10 @@ void DrawingWindow::SetDrawing(std::shared_ptr<const cad::Drawing> drawing, cons
   options.skipNonPlotting = false;
   view_->SetDisplayList(drawing_ ? render::RenderDrawing(*drawing_, options) : render::DisplayList{});
   messagesText_->setPlainText(messages);
-  if (!messages.trimmed().isEmpty()) {
+  if (view_->displayList().incomplete) {
+    statusBar()->showMessage(
+        QStringLiteral("Чертёж показан не весь: он сложнее, чем можно нарисовать за разумное время"));
+  } else if (!messages.trimmed().isEmpty()) {
     const int n = static_cast<int>(messages.trimmed().count(QLatin1Char('\n'))) + 1;
     statusBar()->showMessage(QStringLiteral("Сообщений движка о сценарии: %1 (Вид → Сообщения)").arg(n));
   } else {
@@ -151,7 +155,7 @@ void DrawingWindow::SaveChosen(QString path, const QString& filter) {
     statusBar()->showMessage(QStringLiteral("Сохранено: %1").arg(QDir::toNativeSeparators(path)), 5000);
   } catch (const std::exception& e) {
     QApplication::restoreOverrideCursor();
-    ShowError(QString::fromUtf8(e.what()));
+    ShowError(FailureText(e));
   }
 }
 
@@ -185,7 +189,7 @@ void DrawingWindow::Print() {
   try {
     PrintTo(printer);
   } catch (const std::exception& e) {
-    ShowError(QString::fromUtf8(e.what()));
+    ShowError(FailureText(e));
   }
 }
 

@@ -109,7 +109,7 @@ void DrillTableWindow::readRows() {
     goToRow(0);
   } catch (const std::exception& e) {
     rows_->clear();
-    ErrorMessage(this, QString::fromUtf8(e.what()));
+    ErrorMessage(this, FailureText(e));
   }
   updateNavigator();
 }
@@ -138,7 +138,7 @@ void DrillTableWindow::currentRowChanged(const QModelIndex& current, const QMode
       grid_->setCurrentIndex(previous.isValid() ? previous : rows_->index(rows_->editingRow(), 0));
       restoringRow_ = false;
     }
-    ErrorMessage(this, QString::fromUtf8(e.what()));
+    ErrorMessage(this, FailureText(e));
   }
   updateNavigator();
 }
@@ -150,7 +150,7 @@ bool DrillTableWindow::postBeforeLeaving() {
     rows_->post();
     return true;
   } catch (const std::exception& e) {
-    ErrorMessage(this, QString::fromUtf8(e.what()));
+    ErrorMessage(this, FailureText(e));
     return false;
   }
 }
@@ -191,7 +191,7 @@ void DrillTableWindow::navigate(NavigatorButton b) {
       }
     }
   } catch (const std::exception& e) {
-    ErrorMessage(this, QString::fromUtf8(e.what()));
+    ErrorMessage(this, FailureText(e));
   }
   updateNavigator();
 }

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <new>
+
 namespace virdal {
 
 namespace {
@@ -24,6 +26,13 @@ QMessageBox::Icon IconOf(MessageKind kind) {
   return QMessageBox::NoIcon;
 }
 }  // namespace
+
+QString FailureText(const std::exception& e) {
+  if (dynamic_cast<const std::bad_alloc*>(&e))
+    return QStringLiteral("Не хватает памяти: закройте другие программы и повторите.");
+  const QString m = QString::fromUtf8(e.what());
+  return m.isEmpty() ? QStringLiteral("Неизвестная ошибка.") : m;
+}
 
 MessageHandler SetMessageHandler(MessageHandler handler) {
   MessageHandler old = std::move(Handler());

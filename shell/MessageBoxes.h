@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 class QWidget;
@@ -32,6 +33,11 @@ MessageHandler SetMessageHandler(MessageHandler handler);
 void SetBeepHandler(std::function<void()> handler);
 
 QMessageBox::StandardButton ShowMessageBox(const MessageRequest& request);
+
+// What a failure says to the user: its own message; memory that ran out
+// (std::bad_alloc, whose message is the library's «std::bad_alloc») and a
+// failure without a message get the program's words.
+QString FailureText(const std::exception& e);
 
 // A wrong input: one OK button, titled with the application title.
 void InputMessage(QWidget* parent, const QString& text);

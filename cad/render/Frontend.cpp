@@ -1,12 +1,18 @@
 #include "Frontend.h"
 
 #include "LinePattern.h"
+#include "Limits.h"
 #include "TextMetrics.h"
 
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <utility>
 
 namespace virdal::render {
 
@@ -54,14 +60,32 @@ class Frontend {
   DisplayList Run() {
     out_.sheet = QRectF(d_.limitsMin.x, d_.limitsMin.y, d_.limitsMax.x - d_.limitsMin.x,
                         d_.limitsMax.y - d_.limitsMin.y);
-    if (!(out_.sheet.width() > 0 && out_.sheet.height() > 0)) out_.sheet = QRectF(0, 0, 841, 594);
+    if (!(out_.sheet.width() > 0 && out_.sheet.height() > 0 && std::isfinite(out_.sheet.width()) &&
+          std::isfinite(out_.sheet.height())))
+      out_.sheet = QRectF(0, 0, 841, 594);
+    // What is drawn: the sheet and a sheet's size around it, enough for the
+    // screen zoomed out; farther out nothing is seen, so nothing is made.
+    const double m = std::max(out_.sheet.width(), out_.sheet.height());
+    clip_ = out_.sheet.adjusted(-m, -m, m, m);
     Context top;
-    for (const Entity& e : d_.entities) Draw(e, top);
+    for (const Entity& e : d_.entities) {
+      if (Full()) break;
+      Draw(e, top);
+    }
     return std::move(out_);
   }
 
  private:
+  // Past the budget of points or of entities the rest of the drawing is left out.
+  bool Full() {
+    if (points_ > cad::limits::kMaxDrawnPoints || drawn_ > cad::limits::kMaxDrawnEntities)
+      out_.incomplete = true;
+    return out_.incomplete;
+  }
+
   void Draw(const Entity& e, const Context& ctx) {
+    if (Full()) return;
+    ++drawn_;
     if (o_.skipNonPlotting && o_.scheme == ColourScheme::Paper) {
       const std::string& layerName = e.layer == "0" && !ctx.blockLayer.empty() ? ctx.blockLayer : e.layer;
       if (const cad::Layer* l = d_.findLayer(layerName); l && !l->plot) return;
@@ -78,18 +102,21 @@ class Frontend {
           if constexpr (std::is_same_v<T, cad::Line>) {
             Stroke({s.a, s.b}, false, ctx, colour, width, lineType);
           } else if constexpr (std::is_same_v<T, cad::Arc>) {
-            Stroke(ArcPoints(s.centre, s.radius, s.startAngle, cad::ArcSpan(s), ctx), false, ctx,
-                   colour, width, lineType);
+            StrokeArc(s.centre, s.radius, s.startAngle, cad::ArcSpan(s), ctx, colour, width, lineType);
           } else if constexpr (std::is_same_v<T, cad::Circle>) {
-            auto pts = ArcPoints(s.centre, s.radius, 0, 360, ctx);
-            Stroke(std::move(pts), true, ctx, colour, width, lineType);
+            StrokeArc(s.centre, s.radius, 0, 360, ctx, colour, width, lineType);
           } else if constexpr (std::is_same_v<T, cad::Solid>) {
-            FillPrim f;
-            for (const Point& p : s.corners) f.polygon << Map(ctx, p);
-            f.colour = colour;
+            QPolygonF corners;
+            for (const Point& p : s.corners) corners << Map(ctx, p);
+            FillPrim f{ClipPolygon(corners, clip_), colour};
+            if (f.polygon.size() < 3) return;
+            points_ += static_cast<std::size_t>(f.polygon.size());
             out_.items.emplace_back(std::move(f));
           } else if constexpr (std::is_same_v<T, cad::Spline>) {
-            Stroke(cad::SplinePolyline(s, 24), false, ctx, colour, width, lineType);
+            const std::size_t spans = s.controlPoints.size() > 3 ? s.controlPoints.size() - 3 : 1;
+            const int perSpan = static_cast<int>(
+                std::clamp<std::size_t>(cad::limits::kMaxCurvePoints / spans, 1, 24));
+            Stroke(cad::SplinePolyline(s, perSpan), false, ctx, colour, width, lineType);
           } else if constexpr (std::is_same_v<T, cad::Text>) {
             Place(cad::LayoutText(d_, s, ctx.transform), colour);
           } else if constexpr (std::is_same_v<T, cad::MText>) {
@@ -123,42 +150,119 @@ class Frontend {
     return {q.x, q.y};
   }
 
-  // Points along an arc, close enough to the curve at the size it is drawn.
-  std::vector<Point> ArcPoints(Point c, double r, double start, double span, const Context& ctx) const {
-    const double scale = std::sqrt(std::abs(ctx.transform.a * ctx.transform.e - ctx.transform.b * ctx.transform.d));
-    const double drawnR = std::abs(r) * (scale > 0 ? scale : 1);
-    int n = 8;
-    if (drawnR > o_.chordTolerance) {
-      const double step = 2 * std::acos(std::max(-1.0, 1 - o_.chordTolerance / drawnR));
-      n = std::clamp(static_cast<int>(std::ceil(span * std::numbers::pi / 180 / step)), 8, 2048);
+  // An arc in chords close enough to the curve at the size it is drawn, over
+  // the part of it that comes near the drawn area only: an arc of any radius
+  // costs what is seen of it.
+  void StrokeArc(Point c, double r, double start, double span, const Context& ctx, const QColor& colour,
+                 double width, const std::string& lineType) {
+    r = std::abs(r);
+    const cad::Transform& t = ctx.transform;
+    const double det = t.a * t.e - t.b * t.d;
+    const double scale = std::sqrt(std::abs(det));
+    std::vector<std::pair<double, double>> parts{{0, span}};  // degrees from `start`
+    if (std::abs(det) > 0 && std::isfinite(det)) {
+      // The drawn area as a disc, taken back into the arc's own coordinates
+      // (its radius over the map's smallest stretch covers it).
+      const QPointF centre = clip_.center();
+      const double radius = std::hypot(clip_.width(), clip_.height()) / 2;
+      const double cx = centre.x() - t.c, cy = centre.y() - t.f;
+      const Point q{(t.e * cx - t.b * cy) / det, (-t.d * cx + t.a * cy) / det};
+      const double n2 = t.a * t.a + t.b * t.b + t.d * t.d + t.e * t.e;
+      const double minStretch = std::sqrt(std::max(0.0, n2 / 2 - std::sqrt(std::max(0.0, n2 * n2 / 4 - det * det))));
+      const double R = minStretch > 0 ? radius / minStretch : std::numeric_limits<double>::infinity();
+      const double d = std::hypot(q.x - c.x, q.y - c.y);
+      if (std::isfinite(R) && std::isfinite(d) && d + r > R) {
+        if (d > r + R || r > d + R) return;
+        // Points of the circle within R of q: those within ±α of the
+        // direction to q (1 − cos α = (R² − (r − d)²) / 2rd, taken through
+        // the sine so that it holds for radii far beyond the sheet).
+        const double x = (R - (r - d)) * (R + (r - d)) / (2 * r * d);
+        const double alpha = std::min(180.0, 2 * std::asin(std::min(1.0, std::sqrt(std::max(0.0, x / 2)))) *
+                                                 180 / std::numbers::pi * 1.01 + 1e-9);
+        if (alpha < 180) {
+          const double towards = std::atan2(q.y - c.y, q.x - c.x) * 180 / std::numbers::pi;
+          double from = std::fmod(towards - alpha - start, 360.0);
+          if (from < 0) from += 360;
+          parts.clear();
+          for (double o : {from - 360, from}) {
+            const double lo = std::max(0.0, o), hi = std::min(span, o + 2 * alpha);
+            if (hi > lo) parts.emplace_back(lo, hi);
+          }
+          if (parts.empty()) return;
+        }
+      }
     }
-    std::vector<Point> pts;
-    pts.reserve(static_cast<std::size_t>(n) + 1);
-    for (int i = 0; i <= n; ++i) {
-      const double a = (start + span * i / n) * std::numbers::pi / 180;
-      pts.push_back({c.x + std::abs(r) * std::cos(a), c.y + std::abs(r) * std::sin(a)});
+    const double drawnR = r * (scale > 0 ? scale : 1);
+    // The angle of a chord that strays `chordTolerance` from the curve.
+    const double step = drawnR > o_.chordTolerance
+                            ? 4 * std::asin(std::sqrt(o_.chordTolerance / (2 * drawnR))) * 180 / std::numbers::pi
+                            : 45;
+    const bool whole = parts.size() == 1 && parts[0].first == 0 && parts[0].second == span;
+    const double mmPerDegree = drawnR * std::numbers::pi / 180;
+    for (const auto& [lo, hi] : parts) {
+      const double want = std::max(std::ceil((hi - lo) / step), std::ceil(8 * (hi - lo) / 360));
+      const int n = static_cast<int>(
+          std::clamp(want, 1.0, static_cast<double>(cad::limits::kMaxCurvePoints / parts.size())));
+      std::vector<Point> pts;
+      pts.reserve(static_cast<std::size_t>(n) + 1);
+      for (int i = 0; i <= n; ++i) {
+        const double a = (start + lo + (hi - lo) * i / n) * std::numbers::pi / 180;
+        pts.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+      }
+      // A circle is closed; a part of an arc keeps the dashes it has on the whole.
+      Stroke(std::move(pts), whole && span >= 360, ctx, colour, width, lineType, lo * mmPerDegree,
+             span * mmPerDegree);
     }
-    return pts;
   }
 
+  // `along`: how far the points start along the whole curve, `wholeLength`
+  // its length (negative: the points are the whole curve).
   void Stroke(std::vector<Point> pts, bool closed, const Context& ctx, const QColor& colour, double width,
-              const std::string& lineType) {
+              const std::string& lineType, double along = 0, double wholeLength = -1) {
     QPolygonF poly;
     poly.reserve(static_cast<qsizetype>(pts.size()) + 1);
     for (const Point& p : pts) poly << Map(ctx, p);
     if (poly.size() < 2) return;
     if (closed) poly << poly.front();
     const cad::LineType* lt = d_.findLineType(lineType);
+    std::vector<QPolygonF> lines;
     if (!lt || lt->pattern.empty()) {
-      out_.items.emplace_back(LinePrim{poly, colour, width, false});
-      return;
+      for (PolylinePiece& piece : ClipPolyline(poly, clip_)) lines.push_back(std::move(piece.points));
+    } else {
+      // Patterns are in sheet units, scaled by the drawing's line type scale.
+      std::vector<double> pattern = lt->pattern;
+      const double k = d_.lineTypeScale > 0 ? d_.lineTypeScale : 1;
+      for (double& v : pattern) v *= k;
+      lines = DashPolyline(poly, pattern, std::max(0.5, width), clip_, cad::limits::kMaxDashesPerEntity, along,
+                           wholeLength);
     }
-    // Patterns are in sheet units, scaled by the drawing's line type scale.
-    std::vector<double> pattern = lt->pattern;
-    const double k = d_.lineTypeScale > 0 ? d_.lineTypeScale : 1;
-    for (double& v : pattern) v *= k;
-    for (QPolygonF& dash : DashPolyline(poly, pattern, std::max(0.5, width)))
-      out_.items.emplace_back(LinePrim{std::move(dash), colour, width, false});
+    for (QPolygonF& line : lines) {
+      points_ += static_cast<std::size_t>(line.size());
+      out_.items.emplace_back(LinePrim{std::move(line), colour, width, false});
+    }
+  }
+
+  // The part of a convex polygon inside `r` (Sutherland–Hodgman).
+  static QPolygonF ClipPolygon(QPolygonF poly, const QRectF& r) {
+    for (const QPointF& p : poly)
+      if (!std::isfinite(p.x()) || !std::isfinite(p.y())) return {};
+    if (r.contains(poly.boundingRect())) return poly;
+    auto edge = [&](auto inside, auto cross) {
+      QPolygonF out;
+      for (int i = 0; i < poly.size(); ++i) {
+        const QPointF a = poly[i], b = poly[(i + 1) % poly.size()];
+        if (inside(a)) out << a;
+        if (inside(a) != inside(b)) out << cross(a, b);
+      }
+      poly = std::move(out);
+    };
+    auto atX = [](QPointF a, QPointF b, double x) { return QPointF(x, a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x())); };
+    auto atY = [](QPointF a, QPointF b, double y) { return QPointF(a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y()), y); };
+    edge([&](QPointF p) { return p.x() >= r.left(); }, [&](QPointF a, QPointF b) { return atX(a, b, r.left()); });
+    edge([&](QPointF p) { return p.x() <= r.right(); }, [&](QPointF a, QPointF b) { return atX(a, b, r.right()); });
+    edge([&](QPointF p) { return p.y() >= r.top(); }, [&](QPointF a, QPointF b) { return atY(a, b, r.top()); });
+    edge([&](QPointF p) { return p.y() <= r.bottom(); }, [&](QPointF a, QPointF b) { return atY(a, b, r.bottom()); });
+    return poly;
   }
 
   // One primitive a line of the text, its runs with their outlines.
@@ -174,19 +278,32 @@ class Frontend {
       QPainterPath path = PathOf(cad::RunOutline(r));
       lines[r.line].runs.push_back({std::move(r), std::move(path), c});
     }
-    for (TextPrim& t : lines)
-      if (!t.runs.empty()) out_.items.emplace_back(std::move(t));
+    for (TextPrim& t : lines) {
+      if (t.runs.empty()) continue;
+      QRectF box;
+      for (const GlyphRun& r : t.runs) box |= r.outline.controlPointRect();
+      if (!box.intersects(clip_)) continue;
+      for (const GlyphRun& r : t.runs) points_ += static_cast<std::size_t>(r.outline.elementCount());
+      out_.items.emplace_back(std::move(t));
+    }
   }
 
   const cad::Drawing& d_;
   const RenderOptions& o_;
   DisplayList out_;
+  QRectF clip_;
+  std::size_t points_ = 0;
+  std::size_t drawn_ = 0;
 };
 
 }  // namespace
 
 DisplayList RenderDrawing(const cad::Drawing& drawing, const RenderOptions& options) {
-  return Frontend(drawing, options).Run();
+  try {
+    return Frontend(drawing, options).Run();
+  } catch (const std::bad_alloc&) {
+    throw std::runtime_error(kOutOfMemoryMessage);
+  }
 }
 
 }  // namespace virdal::render

@@ -17,6 +17,13 @@ struct RenderOptions {
   double chordTolerance = 0.01;
 };
 
+// The renderer's message when memory runs out (thrown as std::runtime_error
+// in place of std::bad_alloc by RenderDrawing, Replay and the file writers).
+inline constexpr const char* kOutOfMemoryMessage =
+    "Не хватает памяти, чтобы нарисовать чертёж: закройте другие программы и повторите.";
+
+// What the renderer draws of `drawing`: the sheet and a sheet's size around
+// it, in bounded time and memory for any size (cad/Limits.h).
 DisplayList RenderDrawing(const cad::Drawing& drawing, const RenderOptions& options = {});
 
 // Line width on paper, in millimetres, of a resolved DXF line weight.

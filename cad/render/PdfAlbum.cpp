@@ -2,9 +2,6 @@
 
 #include "WriteFile.h"
 
-#include "Frontend.h"
-#include "RenderBackend.h"
-
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
@@ -22,22 +19,6 @@
 #include <vector>
 
 namespace virdal::render {
-
-QByteArray RenderPdfPages(const std::vector<const cad::Drawing*>& drawings) {
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  std::unique_ptr<PdfBackend> pdf;
-  for (const cad::Drawing* drawing : drawings) {
-    const DisplayList list = RenderDrawing(*drawing, {});
-    if (!pdf)
-      pdf = std::make_unique<PdfBackend>(list.sheet, buffer, QString());
-    else
-      pdf->NewPage(list.sheet);
-    Replay(list, *pdf);
-  }
-  if (pdf) pdf->Finish();
-  return buffer.data();
-}
 
 namespace {
 

@@ -22,10 +22,8 @@ class PdfAlbumError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The drawings as a PDF in memory, a page each, the pages WritePdf writes
-// (their font embedded once). Safe to call from several threads at once (a
-// QGuiApplication must exist).
-QByteArray RenderPdfPages(const std::vector<const cad::Drawing*>& drawings);
+// The pages themselves are made by RenderPdfPages (Pictures.h); joining
+// them needs no Qt Gui.
 
 class PdfAlbum {
  public:

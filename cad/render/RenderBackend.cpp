@@ -1,5 +1,6 @@
 #include "RenderBackend.h"
 
+#include "Frontend.h"
 #include "PngWriter.h"
 
 #include <QFontDatabase>
@@ -10,18 +11,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <stdexcept>
 
 namespace virdal::render {
 
 void Replay(const DisplayList& list, RenderBackend& backend) {
-  for (const Primitive& p : list.items) {
-    if (const auto* line = std::get_if<LinePrim>(&p))
-      backend.DrawLine(*line);
-    else if (const auto* fill = std::get_if<FillPrim>(&p))
-      backend.FillPolygon(*fill);
-    else
-      backend.DrawText(std::get<TextPrim>(p));
+  try {
+    for (const Primitive& p : list.items) {
+      if (const auto* line = std::get_if<LinePrim>(&p))
+        backend.DrawLine(*line);
+      else if (const auto* fill = std::get_if<FillPrim>(&p))
+        backend.FillPolygon(*fill);
+      else
+        backend.DrawText(std::get<TextPrim>(p));
+    }
+  } catch (const std::bad_alloc&) {
+    throw std::runtime_error(kOutOfMemoryMessage);
   }
 }
 
@@ -94,16 +100,15 @@ PngBackend::PngBackend(const QRectF& sheet, double dpi, const QColor& background
   if (!(dpi >= 10 && dpi <= 1200))
     throw std::runtime_error("Разрешение PNG должно быть от 10 до 1200 точек на дюйм");
   const double pxPerMm = dpi / 25.4;
-  const int w = static_cast<int>(std::ceil(sheet.width() * pxPerMm));
-  const int h = static_cast<int>(std::ceil(sheet.height() * pxPerMm));
-  device_->image = QImage(w, h, QImage::Format_RGB32);
+  const QSize size = PngSize(sheet, dpi);
+  device_->image = QImage(size, QImage::Format_RGB32);
   if (device_->image.isNull())
     throw std::runtime_error("Не хватает памяти для изображения листа");
   device_->image.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
   device_->image.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
   device_->image.fill(background);
   device_->painter.begin(&device_->image);
-  Attach(&device_->painter, SheetTransform(sheet, pxPerMm), 1.0);
+  Attach(&device_->painter, SheetTransform(sheet, pxPerMm), kPngMinLineWidth);
 }
 
 PngBackend::~PngBackend() = default;
@@ -122,7 +127,7 @@ void PngBackend::FillPolygon(const FillPrim& fill) {
   PainterBackend::FillPolygon(fill);
 }
 void PngBackend::DrawText(const TextPrim& text) {
-  Note(text.colour);
+  for (const GlyphRun& r : text.runs) Note(r.colour);
   PainterBackend::DrawText(text);
 }
 

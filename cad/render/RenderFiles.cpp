@@ -1,6 +1,7 @@
 #include "RenderFiles.h"
 
 #include "Frontend.h"
+#include "PngWriter.h"
 #include "RenderBackend.h"
 #include "SvgWriter.h"
 #include "WriteFile.h"
@@ -48,9 +49,7 @@ QImage RenderImage(const cad::Drawing& drawing, double dpi) {
 
 void WritePng(const cad::Drawing& drawing, const QString& path, double dpi) {
   const DisplayList list = RenderDrawing(drawing, {});
-  PngBackend png(list.sheet, dpi, Background(ColourScheme::Paper));
-  Replay(list, png);
-  Atomically(path, [&](QIODevice& out) { png.Save(out); });
+  Atomically(path, [&](QIODevice& out) { WriteDisplayListPng(list, dpi, Background(ColourScheme::Paper), out); });
 }
 
 void WritePdf(const cad::Drawing& drawing, const QString& path) {

@@ -3,14 +3,13 @@
 // SVG in millimetres, all black on white for printing.
 
 #include "Model.h"
+#include "Pictures.h"
 #include "SvgWriter.h"
 
 #include <QImage>
 #include <QString>
 
 namespace virdal::render {
-
-inline constexpr double kDefaultPngDpi = 150;
 
 // Each throws std::runtime_error with a Russian message when the file cannot
 // be written; the file is replaced only when complete, so a failure leaves an
@@ -24,9 +23,6 @@ void WriteSvg(const cad::Drawing& drawing, const QString& path, SvgText text = S
 // The sheet as an image at `dpi`, black on white.
 QImage RenderImage(const cad::Drawing& drawing, double dpi = kDefaultPngDpi);
 
-// By the file's extension (.png, .pdf, .svg; letter case ignored). Returns
-// false for any other extension, leaving the file alone.
-bool WriteRendered(const cad::Drawing& drawing, const QString& path, double dpi = kDefaultPngDpi,
-                   SvgText svgText = SvgText::Outlines);
+// WriteRendered (Pictures.h) writes by the file's extension.
 
 }  // namespace virdal::render

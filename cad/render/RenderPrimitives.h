@@ -53,6 +53,9 @@ using Primitive = std::variant<LinePrim, FillPrim, TextPrim>;
 struct DisplayList {
   QRectF sheet{0, 0, 841, 594};  // the sheet's outer rectangle, y upwards
   std::vector<Primitive> items;
+  // Part of the drawing was left out: it would have cost more than a drawing
+  // may (cad/Limits.h).
+  bool incomplete = false;
 };
 
 }  // namespace virdal::render

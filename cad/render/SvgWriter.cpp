@@ -91,12 +91,6 @@ const QString kFamilies = QStringLiteral("%1, sans-serif").arg(QString::fromLati
 
 }  // namespace
 
-std::optional<SvgText> SvgTextFromName(const QString& name) {
-  if (name == QLatin1String("outlines")) return SvgText::Outlines;
-  if (name == QLatin1String("live")) return SvgText::Live;
-  return std::nullopt;
-}
-
 SvgBackend::SvgBackend(const QRectF& sheet, QIODevice& out, const QString& title, SvgText text,
                        const QColor& background)
     : out_(out), text_(text) {

@@ -11,21 +11,14 @@
 //     it), stretched to the program's length with textLength; readers that
 //     honour textLength (browsers) keep the length in any font.
 
+#include "Pictures.h"
 #include "RenderBackend.h"
 
 #include <QString>
 
-#include <optional>
-
 class QIODevice;
 
 namespace virdal::render {
-
-enum class SvgText { Outlines, Live };
-
-// Parses "outlines" / "live" (the command line's and the settings' words);
-// nullopt for anything else.
-std::optional<SvgText> SvgTextFromName(const QString& name);
 
 class SvgBackend : public RenderBackend {
  public:

@@ -121,6 +121,25 @@ TEST_F(DesignBatchTest, GoodRowsDesignedInOrderBadRowsNamedWithTheSingleDesignsM
   EXPECT_EQ(c.drillList().size(), 3u);
 }
 
+// Holes outside the range the drawings are made for are designed, and the
+// result names their lines with the warning; the dry run says the same.
+TEST_F(DesignBatchTest, RowsOutsideTheDrawingsRangeAreDesignedWithTheWarning) {
+  const HoleTable table = ParseHoleTable("60;100\n2,5;14\n0,05;0,5\n");
+  const auto cOpened = OpenCatalogue(path());
+  Catalogue& c = *cOpened;
+  const DesignBatchResult r = DesignBatch(c, table);
+  const DesignBatchResult check = CheckDesignBatch(table);
+  EXPECT_EQ(r.designed.size(), 3u);
+  for (const DesignBatchResult* result : {&r, &check}) {
+    ASSERT_EQ(result->warned.size(), 2u);
+    EXPECT_EQ(result->warned[0].line, 1);
+    EXPECT_EQ(result->warned[0].reason, HoleRangeWarning(60, 100).value());
+    EXPECT_EQ(result->warned[1].line, 3);
+    EXPECT_EQ(result->warned[1].reason, HoleRangeWarning(0.05, 0.5).value());
+    EXPECT_TRUE(result->refused.empty());
+  }
+}
+
 TEST_F(DesignBatchTest, ACatalogueThatFailsStopsTheBatchAndACancelKeepsWhatIsDone) {
   const HoleTable table = ParseHoleTable("2,5;14\n3;20\n10;50\n");
   {

@@ -66,5 +66,26 @@ TEST(HoleInput, ChecksAndMessages) {
   EXPECT_EQ(ReadHoleSize(" 14 ", kDepthField), 14.0);
 }
 
+// The range the drawings are made for, limits included, as the typed texts
+// give them (1,5 / 0,1 is not 15 exactly in binary).
+TEST(HoleInput, RangeOfTheDrawings) {
+  const struct {
+    const char* diameter;
+    const char* depth;
+    bool warned;
+  } cases[] = {
+      {"2,5", "14", false},  {"0,1", "0,1", false}, {"0,1", "1,5", false}, {"50", "50", false},
+      {"50", "750", false},  {"0,09", "1", true},   {"50,01", "100", true}, {"10", "9,99", true},
+      {"10", "150,01", true}, {"2,5", "1000000", true}, {"1e15", "1e15", true},
+  };
+  for (const auto& c : cases) {
+    const double d = ReadHoleSize(c.diameter, kDiameterField), h = ReadHoleSize(c.depth, kDepthField);
+    EXPECT_EQ(HoleRangeWarning(d, h).has_value(), c.warned) << c.diameter << " × " << c.depth;
+  }
+  EXPECT_EQ(HoleRangeWarning(2.5, 1e6).value_or(""),
+            "Отверстие Ø2,5 × 1000000 мм вне диапазона, для которого делаются чертежи "
+            "(Ø0,1–50 мм, глубина 1–15 диаметров): чертёж может выйти неверным.");
+}
+
 }  // namespace
 }  // namespace virdal

@@ -3,6 +3,10 @@
 // raw), and standard error carries the program's messages only.
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -10,12 +14,20 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 namespace {
 
 QByteArray Cli(const QStringList& args, int* status = nullptr, QByteArray* err = nullptr,
-               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+               rlim_t addressSpace = RLIM_INFINITY) {
   QProcess p;
   p.setProcessEnvironment(env);
+  if (addressSpace != RLIM_INFINITY)
+    p.setChildProcessModifier([addressSpace] {
+      const rlimit limit{addressSpace, addressSpace};
+      setrlimit(RLIMIT_AS, &limit);
+    });
   p.start(VIRDAL_CLI, args);
   p.waitForFinished(30000);
   if (status) *status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -64,6 +76,109 @@ TEST(CliMessages, QtsOwnLinesOnlyWhenDebugging) {
   env.insert("VIRDAL_DEBUG", "1");
   Cli(list, &status, &err, env);
   EXPECT_TRUE(err.contains("qt.core.plugin")) << err.toStdString();
+}
+
+// Holes far outside the range the drawings are made for are designed with
+// the warning, and their drawings are made in every format within an address
+// space of 1,5 GB (they once took 1,1 GB and more than 20 GB).
+TEST(CliDesign, HugeHolesAreWarnedAboutAndDrawnInBoundedMemory) {
+  QTemporaryDir dir;
+  const QString db = dir.filePath("sverla.db");
+  int status = -1;
+  QByteArray err;
+  Cli({"--db", db, "design", "--diameter", "2,5", "--depth", "14"}, &status, &err);
+  ASSERT_EQ(status, 0);
+  EXPECT_FALSE(err.contains("вне диапазона")) << err.toStdString();
+  const struct {
+    const char* diameter;
+    const char* depth;
+    const char* shown;
+  } holes[] = {{"1e15", "1e15", "Ø1E15 × 1E15"}, {"2,5", "1000000", "Ø2,5 × 1000000"}};
+  int id = 1;
+  for (const auto& h : holes) {
+    Cli({"--db", db, "design", "--diameter", h.diameter, "--depth", h.depth}, &status, &err);
+    ASSERT_EQ(status, 0) << err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(err),
+              QString::fromUtf8("virdal-cli: Отверстие %1 мм вне диапазона, для которого делаются чертежи "
+                                "(Ø0,1–50 мм, глубина 1–15 диаметров): чертёж может выйти неверным.\n")
+                  .arg(QString::fromUtf8(h.shown)));
+    ++id;
+    for (const char* ext : {"png", "svg", "pdf", "dxf"}) {
+      const QString out = dir.filePath(QStringLiteral("%1.%2").arg(id).arg(ext));
+      Cli({"--db", db, "draw", "--id", QString::number(id), "-o", out}, &status, &err,
+          QProcessEnvironment::systemEnvironment(), rlim_t{1500} << 20);
+      EXPECT_EQ(status, 0) << h.diameter << ' ' << ext << ": " << err.toStdString();
+      EXPECT_GT(QFileInfo(out).size(), 0) << out.toStdString();
+      EXPECT_LT(QFileInfo(out).size(), 1 << 20) << out.toStdString();
+    }
+  }
+}
+
+// The libraries a run of virdal-cli loaded, by file name, as the dynamic
+// loader reports them (LD_DEBUG=libs, glibc's).
+QSet<QString> LoadedLibraries(const QStringList& args, const QString& workDir, int* status) {
+  QTemporaryDir log;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("LD_DEBUG", "libs");
+  env.insert("LD_DEBUG_OUTPUT", log.filePath("loader"));
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.setWorkingDirectory(workDir);
+  p.start(VIRDAL_CLI, args);
+  p.waitForFinished(30000);
+  *status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  QSet<QString> loaded;
+  for (const QString& name : QDir(log.path()).entryList(QDir::Files)) {
+    QFile f(log.filePath(name));
+    if (!f.open(QIODevice::ReadOnly)) continue;
+    // "  12345:     calling init: /lib/x86_64-linux-gnu/libQt6Core.so.6"
+    for (const QByteArray& line : f.readAll().split('\n'))
+      if (const qsizetype at = line.indexOf("calling init: "); at >= 0)
+        loaded << QFileInfo(QString::fromLocal8Bit(line.mid(at + 14).trimmed())).fileName();
+  }
+  return loaded;
+}
+
+// The commands that draw no picture start without Qt Gui (nor fontconfig or
+// the X libraries it brings); a picture loads it, through the picture module.
+TEST(CliStartUp, OnlyPicturesLoadQtGui) {
+  QTemporaryDir dir;
+  int status = -1;
+  Cli({"--db", dir.filePath("sverla.db"), "design", "--diameter", "2,5", "--depth", "14"}, &status);
+  ASSERT_EQ(status, 0);
+  const QString help = QString::fromUtf8(Cli({"help"}));
+  std::vector<QStringList> plain = {{"help"},
+                                    {"list"},
+                                    {"design", "--diameter", "3", "--depth", "20"},
+                                    {"show", "--id", "1"},
+                                    {"script", "--id", "1"},
+                                    {"draw", "--id", "1", "-o", "drill.dxf"},
+                                    {"draw", "--all", "-o", "drawings/", "--format", "dxf"}};
+  if (help.contains("\n  check")) plain.push_back({"check", "--id", "1"});
+  const auto gui = [](const QSet<QString>& loaded) {
+    for (const QString& l : loaded)
+      if (l.startsWith("libQt6Gui") || l.startsWith("libfontconfig") || l.startsWith("libxcb") ||
+          l.startsWith("virdal-cli-pictures"))
+        return l;
+    return QString();
+  };
+  for (const QStringList& args : plain) {
+    const QSet<QString> loaded = LoadedLibraries(QStringList{"--db", "sverla.db"} + args, dir.path(), &status);
+    EXPECT_EQ(status, 0) << args.join(' ').toStdString();
+    ASSERT_TRUE(loaded.contains("libQt6Core.so.6")) << "the loader's report was not read";
+    EXPECT_EQ(gui(loaded), QString()) << args.join(' ').toStdString();
+  }
+  EXPECT_TRUE(QFileInfo(dir.filePath("drill.dxf")).size() > 0);
+  for (const QStringList& args : {QStringList{"draw", "--id", "1", "-o", "drill.png"},
+                                  QStringList{"draw", "--all", "-o", "album.pdf"}}) {
+    const QSet<QString> loaded = LoadedLibraries(QStringList{"--db", "sverla.db"} + args, dir.path(), &status);
+    EXPECT_EQ(status, 0) << args.join(' ').toStdString();
+    EXPECT_TRUE(loaded.contains("libQt6Gui.so.6")) << args.join(' ').toStdString();
+    EXPECT_TRUE(loaded.contains("virdal-cli-pictures.so")) << args.join(' ').toStdString();
+  }
+  QFile png(dir.filePath("drill.png"));
+  ASSERT_TRUE(png.open(QIODevice::ReadOnly));
+  EXPECT_EQ(png.read(8), QByteArray("\x89PNG\r\n\x1a\n"));
 }
 
 }  // namespace

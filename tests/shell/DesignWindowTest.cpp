@@ -3,6 +3,7 @@
 
 #include "CadLinkFactory.h"
 #include "ShellTestSupport.h"
+#include "DrawDrill.h"
 #include "DesignWindow.h"
 
 #include <QApplication>
@@ -84,6 +85,7 @@ class DesignWindowTest : public QObject {
   void listEntryWithoutIdFails();
   void newDrillReachesTheCatalogue();
   void refusedSizesAreNeverCalculated();
+  void holesOutsideTheDrawingsRangeAskFirst();
   void drawingEnablesCloseOnlyOnSuccess();
   void exitAsksAndEndsOnlyOnYes();
   void unopenableCatalogueLeavesTheWindowUsable();
@@ -396,6 +398,54 @@ void DesignWindowTest::refusedSizesAreNeverCalculated() {
   QCOMPARE(cat.open()->drillList().size(), size_t(1));
 }
 
+// A hole outside Ø0,1–50 mm or 1–15 diameters deep: the window asks (Yes,
+// No, shown as «Да», «Нет»); No designs nothing, Yes designs the drill.
+void DesignWindowTest::holesOutsideTheDrawingsRangeAskFirst() {
+  TempCatalogue cat;
+  MessageRecorder rec;
+  auto f = ShownDesignWindow();
+  const DesignControls c(*f);
+  c.newDrill->click();
+  const struct {
+    const char* diameter;
+    const char* depth;
+    const char* question;  // nullptr: designed without one
+  } holes[] = {
+      {"2,5", "14", nullptr},
+      {"50", "750", nullptr},
+      {"0,05", "0,5", "Отверстие Ø0,05 × 0,5 мм"},
+      {"2,5", "1000000", "Отверстие Ø2,5 × 1000000 мм"},
+      {"60", "100", "Отверстие Ø60 × 100 мм"},
+  };
+  std::size_t drills = 0;
+  for (const auto& h : holes) {
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+      c.diameter->setText(QString::fromUtf8(h.diameter));
+      f->readDiameter();
+      c.depth->setText(QString::fromUtf8(h.depth));
+      f->readDepth();
+      rec.clear();
+      rec.answer = answer;
+      c.calculate->click();
+      if (!h.question) {
+        QVERIFY2(rec.messages.empty(), qPrintable(rec.texts().join("; ")));
+        ++drills;
+        break;
+      }
+      QCOMPARE(rec.messages.size(), size_t(1));
+      const ShownMessage& m = rec.messages[0];
+      QCOMPARE(m.kind, MessageKind::Confirmation);
+      QCOMPARE(m.title, QString("Вирдал"));
+      QCOMPARE(m.buttons, QMessageBox::Yes | QMessageBox::No);
+      QCOMPARE(m.text, QString::fromUtf8(h.question) +
+                           " вне диапазона, для которого делаются чертежи (Ø0,1–50 мм, глубина 1–15 "
+                           "диаметров): чертёж может выйти неверным. Спроектировать такое сверло?");
+      if (answer == QMessageBox::Yes) ++drills;
+      QCOMPARE(cat.open()->drillList().size(), drills);
+    }
+  }
+}
+
 void DesignWindowTest::drawingEnablesCloseOnlyOnSuccess() {
   TempCatalogue cat;
   const std::vector<int> ids = cat.design({{2.5, 14}});
@@ -420,6 +470,15 @@ void DesignWindowTest::drawingEnablesCloseOnlyOnSuccess() {
   QVERIFY(QApplication::overrideCursor() == nullptr);
   QVERIFY(!c.closeCad->isEnabled());
   QVERIFY(log->script.empty());
+
+  // Memory that runs out on the way: the program's words, not the library's.
+  rec.clear();
+  log->failAt = "SendCommand";
+  log->outOfMemory = true;
+  c.draw->click();
+  QCOMPARE(rec.texts(), QStringList{QString::fromUtf8(kDrawingOutOfMemory)});
+  QVERIFY(!c.closeCad->isEnabled());
+  log->outOfMemory = false;
 
   // A drawing delivered: the whole script in one call, then close is usable.
   rec.clear();

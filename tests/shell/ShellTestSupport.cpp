@@ -18,13 +18,14 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <new>
 #include <stdexcept>
 
 namespace virdal::test {
 
 MessageRecorder::MessageRecorder() {
   SetMessageHandler([this](const MessageRequest& r) {
-    messages.push_back({r.kind, r.title, r.text});
+    messages.push_back({r.kind, r.title, r.text, r.buttons});
     return r.buttons.testFlag(answer) ? answer : QMessageBox::Ok;
   });
   SetBeepHandler([this] { ++beeps; });
@@ -43,6 +44,7 @@ QStringList MessageRecorder::texts() const {
 
 void FakeCadLink::Call(const std::string& name) {
   log->calls.push_back(name);
+  if (log->failAt == name && log->outOfMemory) throw std::bad_alloc();
   if (log->failAt == name) throw std::runtime_error("CAD-программа отказала: " + name);
 }
 

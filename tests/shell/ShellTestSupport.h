@@ -36,6 +36,7 @@ struct ShownMessage {
   MessageKind kind;
   QString title;
   QString text;
+  QMessageBox::StandardButtons buttons;
 };
 
 // Records every box and beep; answers questions with `answer`.
@@ -53,12 +54,14 @@ class MessageRecorder {
   }
 };
 
-// A CAD link that keeps what it was sent; `failAt` names a call that throws.
+// A CAD link that keeps what it was sent; `failAt` names a call that throws
+// (std::bad_alloc with `outOfMemory`).
 struct FakeCadLink : CadLink {
   struct Log {
     std::vector<std::string> calls;
     std::string script;
     std::string failAt;
+    bool outOfMemory = false;
   };
   explicit FakeCadLink(std::shared_ptr<Log> log) : log(std::move(log)) {}
   void ConnectAutoCad() override { Call("ConnectAutoCad"); }

@@ -531,10 +531,14 @@ TEST_F(SqliteCatalogue, DesignFromATableCommandLine) {
   EXPECT_EQ(run.out, "2\t1\t000.000-01\n5\t2\t000.000-02\n");
   EXPECT_TRUE(run.err.endsWith(refused + "Спроектировано сверл: 2; отказано строк: 1\n")) << run.err.toStdString();
   EXPECT_FALSE(run.err.contains('\r'));
-  write("good.csv", "3;20\n");
+  // A hole outside the drawings' range is designed, with its warning.
+  write("good.csv", "3;20\n60;100\n");
   const CliResult good = RunCli({"--db", path(), "design", "--from", dir.filePath("good.csv")});
   EXPECT_EQ(good.status, 0) << good.err.toStdString();
-  EXPECT_EQ(good.out, "1\t3\t000.000-03\n");
+  EXPECT_EQ(good.out, "1\t3\t000.000-03\n2\t4\t000.000-04\n");
+  EXPECT_EQ(good.err, QString::fromUtf8("строка 2: Отверстие Ø60 × 100 мм вне диапазона, для которого делаются "
+                                        "чертежи (Ø0,1–50 мм, глубина 1–15 диаметров): чертёж может выйти "
+                                        "неверным.\nСпроектировано сверл: 2; отказано строк: 0\n"));
 
   // Requests that cannot run store nothing and make no catalogue.
   write("header.csv", "диаметр;глубина\n");
@@ -547,5 +551,5 @@ TEST_F(SqliteCatalogue, DesignFromATableCommandLine) {
     EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath("other.db"))) << bad.join(' ').toStdString();
   }
-  EXPECT_EQ(OpenCatalogue(path())->drillList().size(), 3u);
+  EXPECT_EQ(OpenCatalogue(path())->drillList().size(), 4u);
 }

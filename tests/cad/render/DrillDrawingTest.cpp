@@ -3,18 +3,24 @@
 // landscape PDF page, an SVG whose texts carry the signs and deviations.
 
 #include "DrillDrawing.h"
+#include "Dxf.h"
 #include "Frontend.h"
+#include "PngWriter.h"
+#include "SmallDrawing.h"
 #include "RenderFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include <cstring>
 #include <utility>
 
 using namespace virdal;
@@ -147,5 +153,92 @@ TEST(DrillDrawings, OddSizesStillRender) {
     const QString path = dir.filePath("odd.png");
     EXPECT_NO_THROW(render::WritePng(*d, path, 30)) << dia << " × " << depth;
     EXPECT_FALSE(QImage(path).isNull());
+  }
+}
+
+// A drill of 10¹⁵ mm, and the reference drill with a line 2·10¹² mm long
+// across its sheet on the axis layer (dash-dot): every output comes out
+// about the size of the reference drill's, the display list within a few
+// times its points, the line itself in the DXF as it was drawn.
+TEST(DrillDrawings, AHugeDrillAndAHugeLineCostAboutWhatTheReferenceDrillCosts) {
+  QTemporaryDir dir;
+  struct Cost {
+    std::size_t points = 0;
+    qint64 png = 0, svg = 0, pdf = 0, dxf = 0;
+  };
+  auto cost = [&](const cad::Drawing& d, const QString& name) {
+    Cost c;
+    const render::DisplayList list = render::RenderDrawing(d);
+    EXPECT_FALSE(list.incomplete) << name.toStdString();
+    for (const render::Primitive& p : list.items)
+      if (const auto* l = std::get_if<render::LinePrim>(&p)) c.points += static_cast<std::size_t>(l->points.size());
+    const QString base = dir.filePath(name);
+    render::WritePng(d, base + ".png", kDpi);
+    render::WriteSvg(d, base + ".svg");
+    render::WritePdf(d, base + ".pdf");
+    cad::WriteDxf(d, (base + ".dxf").toStdString());
+    c.png = QFileInfo(base + ".png").size();
+    c.svg = QFileInfo(base + ".svg").size();
+    c.pdf = QFileInfo(base + ".pdf").size();
+    c.dxf = QFileInfo(base + ".dxf").size();
+    EXPECT_EQ(QImage(base + ".png").size(), QSize(2484, 1754)) << name.toStdString();
+    return c;
+  };
+  const Cost reference = cost(*fixtures::DrillDrawing(), "reference");
+  auto lined = fixtures::DrillDrawing();
+  cad::Entity line;
+  line.layer = "Osevie";
+  line.shape = cad::Line{{-1e12, 300}, {1e12, 300}};
+  lined->add(line);
+  const std::pair<Cost, const char*> huge[] = {{cost(*fixtures::DrillDrawing(1e15, 1e15), "1e15"), "1e15 drill"},
+                                               {cost(*lined, "line"), "2e12 line"}};
+  for (const auto& [c, name] : huge) {
+    EXPECT_LT(c.points, 4 * reference.points) << name;
+    EXPECT_LT(c.png, 4 * reference.png) << name;
+    EXPECT_LT(c.svg, 4 * reference.svg) << name;
+    EXPECT_LT(c.pdf, 4 * reference.pdf) << name;
+    EXPECT_LT(c.dxf, 4 * reference.dxf) << name;
+  }
+  const cad::Drawing back = cad::ReadDxf(dir.filePath("line.dxf").toStdString());
+  bool found = false;
+  for (const cad::Entity& e : back.entities)
+    if (const auto* l = std::get_if<cad::Line>(&e.shape)) found = found || (l->a.x == -1e12 && l->b.x == 1e12);
+  EXPECT_TRUE(found);
+}
+
+// The PNG rendered and compressed in bands, several at once, decodes to the
+// very pixels of the sheet rendered whole into one image: for the reference
+// drill and a small drawing of several colours, at resolutions whose sheet
+// height is not a whole number of bands, with bands of a row or two too.
+TEST_F(DrillDrawingTest, BandedPngDecodesToThePixelsOfTheWholeSheet) {
+  const cad::Drawing small = fixtures::SmallDrawing();
+  const struct {
+    const cad::Drawing* drawing;
+    double dpi;
+  } sheets[] = {{drawing_.get(), 150}, {drawing_.get(), 97}, {&small, 61}};
+  for (const auto& s : sheets) {
+    const render::DisplayList list = render::RenderDrawing(*s.drawing);
+    auto decoded = [&](const render::PngBanding& banding, QByteArray* file = nullptr) {
+      QBuffer out;
+      out.open(QIODevice::WriteOnly);
+      render::WriteDisplayListPng(list, s.dpi, Qt::white, out, banding);
+      if (file) *file = out.data();
+      return QImage::fromData(out.data(), "PNG").convertToFormat(QImage::Format_RGB32);
+    };
+    QByteArray file;
+    const QImage whole = decoded({1 << 20, 1});
+    ASSERT_FALSE(whole.isNull());
+    EXPECT_EQ(whole.size(), render::PngSize(list.sheet, s.dpi));
+    for (const render::PngBanding banding : {render::PngBanding{}, render::PngBanding{7, 3}, render::PngBanding{1, 4}}) {
+      const QImage banded = decoded(banding, &file);
+      ASSERT_EQ(banded.size(), whole.size());
+      int differ = 0;
+      for (int y = 0; y < whole.height(); ++y)
+        if (std::memcmp(banded.constScanLine(y), whole.constScanLine(y), static_cast<std::size_t>(whole.width()) * 4))
+          ++differ;
+      EXPECT_EQ(differ, 0) << s.dpi << " dpi, bands of " << banding.rows << " rows: rows that differ";
+      // An 8-bit palette image (colour type 3 in the header).
+      EXPECT_EQ(file.at(25), 3);
+    }
   }
 }

@@ -82,6 +82,63 @@ TEST(LinePattern, SolidWhenShorterThanAPeriodOrWithoutDashes) {
   }
 }
 
+// A line clipped before it is dashed keeps the dashes the whole line has,
+// cut at the clip's edges: the same pattern phase wherever the clip starts.
+TEST(LinePattern, ClippedDashesAreTheWholeLinesDashesInsideTheClip) {
+  const std::vector<double> pattern{12, -3, 0, -3};  // period 18.5
+  const QPolygonF line{QPointF(-1000, 0), QPointF(0, 0), QPointF(1000, 0)};
+  // The whole line's dashes as x ranges.
+  std::vector<std::pair<double, double>> whole;
+  for (const QPolygonF& d : DashPolyline(line, pattern, 0.5)) whole.emplace_back(d.front().x(), d.back().x());
+  // Clips that start inside a dash, inside a gap, on a dash's end, and one
+  // wholly inside a dash.
+  for (const QRectF clip : {QRectF(-5, -1, 100, 2), QRectF(13.5, -1, 40, 2), QRectF(-988, -1, 37, 2),
+                            QRectF(19, -1, 2, 2)}) {
+    std::vector<std::pair<double, double>> expected;
+    for (const auto& [a, b] : whole) {
+      const double lo = std::max(a, clip.left()), hi = std::min(b, clip.right());
+      if (hi > lo + 1e-9) expected.emplace_back(lo, hi);
+    }
+    const auto clipped = DashPolyline(line, pattern, 0.5, clip, 1000);
+    ASSERT_EQ(clipped.size(), expected.size()) << clip.left();
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_NEAR(clipped[i].front().x(), expected[i].first, 1e-6) << clip.left() << " #" << i;
+      EXPECT_NEAR(clipped[i].back().x(), expected[i].second, 1e-6) << clip.left() << " #" << i;
+    }
+  }
+  // Nothing of a line outside the clip; a polyline that leaves the clip and
+  // comes back is two pieces, each starting where it is along the line.
+  EXPECT_TRUE(DashPolyline(line, pattern, 0.5, QRectF(0, 10, 5, 5), 1000).empty());
+  const QPolygonF out{QPointF(0, 0), QPointF(10, 0), QPointF(10, 100), QPointF(20, 100), QPointF(20, 0),
+                      QPointF(30, 0)};
+  const auto pieces = ClipPolyline(out, QRectF(-1, -1, 40, 11));
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(pieces[0].points, (QPolygonF{QPointF(0, 0), QPointF(10, 0), QPointF(10, 10)}));
+  EXPECT_NEAR(pieces[1].start, 10 + 100 + 10 + 90, 1e-9);
+  EXPECT_EQ(pieces[1].points, (QPolygonF{QPointF(20, 10), QPointF(20, 0), QPointF(30, 0)}));
+}
+
+// A line of any length costs what is seen of it; a pattern too fine to show
+// within the dash budget draws the visible part solid.
+TEST(LinePattern, HugeLinesAndFinePatternsStayBounded) {
+  const QPolygonF huge{QPointF(-1e12, 300), QPointF(1e12, 300)};
+  const QRectF clip(-841, -594, 3 * 841, 3 * 594);
+  const auto dashes = DashPolyline(huge, {20, -3, 1, -3}, 0.5, clip, 20'000);
+  EXPECT_GE(dashes.size(), 2 * std::size_t(3 * 841 / 27));
+  EXPECT_LE(dashes.size(), 2 * std::size_t(3 * 841 / 27) + 4);
+  // (Points 10¹² from the line's ends are exact to some 10⁻⁴.)
+  for (const QPolygonF& d : dashes)
+    for (const QPointF& p : d) EXPECT_TRUE(clip.adjusted(-1e-3, -1e-3, 1e-3, 1e-3).contains(p));
+  const auto fine = DashPolyline(huge, {1e-6, -1e-6}, 1e-6, clip, 20'000);
+  ASSERT_EQ(fine.size(), 1u);
+  EXPECT_NEAR(fine[0].front().x(), -841, 1e-3);
+  EXPECT_NEAR(fine[0].back().x(), 2 * 841, 1e-3);
+  // Points that are not numbers draw nothing.
+  const double nan = std::nan("");
+  EXPECT_TRUE(ClipPolyline(QPolygonF{QPointF(nan, 0), QPointF(1, 1)}, clip).empty());
+  EXPECT_TRUE(DashPolyline(QPolygonF{QPointF(0, 0), QPointF(HUGE_VAL, 0)}, {20, -3}, 0.5, clip, 100).empty());
+}
+
 TEST(Palette, PaperIsBlackOnWhiteAndKeepsColoursReadable) {
   EXPECT_EQ(SchemeColour(7, ColourScheme::Paper), QColor(Qt::black));
   EXPECT_EQ(SchemeColour(7, ColourScheme::Screen), QColor(Qt::white));
@@ -195,6 +252,77 @@ TEST(Frontend, SelfInsertingBlockStops) {
   const DisplayList list = RenderDrawing(d, {});
   EXPECT_GT(list.items.size(), 0u);
   EXPECT_LE(list.items.size(), 20u);
+}
+
+// Entities far larger than the sheet, or far from it, and blocks that
+// multiply: the display list holds what can be seen, within the sheet and a
+// sheet's size around it, in a bounded number of points.
+TEST(Frontend, HugeEntitiesCostWhatIsSeenOfThem) {
+  cad::Drawing d = SmallDrawing();
+  d.entities.clear();
+  d.add(On("Osevie", cad::Line{{-1e12, 250}, {1e12, 250}}));  // 2·10¹² long, dash-dot
+  // A circle of radius 10¹² whose edge crosses the sheet at y = 300, and
+  // one that only passes far from it.
+  d.add(On("Osnovnie", cad::Circle{{400, 300 - 1e12}, 1e12}));
+  d.add(On("Osevie", cad::Circle{{0, 0}, 1e9}));
+  cad::Arc arc;
+  arc.centre = {400, 1e6 + 100};
+  arc.radius = 1e6;
+  arc.startAngle = 180;
+  arc.endAngle = 360;
+  d.add(On("Osevie", arc));
+  d.add(On("0", cad::Solid{{{-1e15, -1e15}, {1e15, -1e15}, {0, 1e15}}}));
+  const DisplayList list = RenderDrawing(d, {});
+  EXPECT_FALSE(list.incomplete);
+  const QRectF drawn = list.sheet.adjusted(-841, -841, 841, 841).adjusted(-1e-3, -1e-3, 1e-3, 1e-3);
+  std::size_t points = 0, alongCircle = 0, alongArc = 0, dashes = 0, fills = 0;
+  for (const Primitive& p : list.items) {
+    if (const auto* f = std::get_if<FillPrim>(&p)) {
+      ++fills;
+      for (const QPointF& q : f->polygon) EXPECT_TRUE(drawn.contains(q)) << q.x() << ' ' << q.y();
+      continue;
+    }
+    const auto& l = std::get<LinePrim>(p);
+    points += static_cast<std::size_t>(l.points.size());
+    for (const QPointF& q : l.points) {
+      EXPECT_TRUE(drawn.contains(q)) << q.x() << ' ' << q.y();
+      if (std::abs(q.y() - 250) < 1e-3) ++dashes;
+      // On the huge circle: its edge is (nearly) the line y = 300 here.
+      if (std::abs(std::hypot(q.x() - 400, q.y() - (300 - 1e12)) - 1e12) < 1e-2 && std::abs(q.y() - 300) < 1)
+        ++alongCircle;
+      if (std::abs(std::hypot(q.x() - 400, q.y() - (1e6 + 100)) - 1e6) < 0.02) ++alongArc;
+    }
+  }
+  EXPECT_GT(dashes, 2 * 3 * 841 / 27);  // the long axis, dashed across the drawn area
+  EXPECT_GE(alongCircle, 2u);
+  EXPECT_GE(alongArc, 2u);
+  EXPECT_EQ(fills, 1u);  // the solid, cut to the drawn area
+  EXPECT_LT(points, 20'000u);
+
+  // A block of ten inserts of a block of ten inserts … sixteen deep: the
+  // drawing stops within its budget and says so.
+  cad::Drawing bomb;
+  bomb.layers.push_back({"0", 7, "Continuous", 25, true});
+  for (int level = 0; level < 16; ++level) {
+    cad::Block b;
+    b.name = "b" + std::to_string(level);
+    for (int i = 0; i < 10; ++i) {
+      if (level == 0) {
+        b.entities.push_back(On("0", cad::Line{{5000, 5000}, {5001.0 + i, 5000}}));  // never seen
+      } else {
+        cad::Insert ins;
+        ins.block = "b" + std::to_string(level - 1);
+        b.entities.push_back(On("0", ins));
+      }
+    }
+    bomb.blocks.push_back(b);
+  }
+  cad::Insert top;
+  top.block = "b15";
+  bomb.add(On("0", top));
+  const DisplayList bombed = RenderDrawing(bomb, {});
+  EXPECT_TRUE(bombed.incomplete);
+  EXPECT_TRUE(bombed.items.empty());
 }
 
 class RenderFilesTest : public ::testing::Test {

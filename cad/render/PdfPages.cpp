@@ -1,0 +1,29 @@
+// The pages of a PDF album, rendered (Pictures.h).
+
+#include "Frontend.h"
+#include "Pictures.h"
+#include "RenderBackend.h"
+
+#include <QBuffer>
+
+#include <memory>
+
+namespace virdal::render {
+
+QByteArray RenderPdfPages(const std::vector<const cad::Drawing*>& drawings) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  std::unique_ptr<PdfBackend> pdf;
+  for (const cad::Drawing* drawing : drawings) {
+    const DisplayList list = RenderDrawing(*drawing, {});
+    if (!pdf)
+      pdf = std::make_unique<PdfBackend>(list.sheet, buffer, QString());
+    else
+      pdf->NewPage(list.sheet);
+    Replay(list, *pdf);
+  }
+  if (pdf) pdf->Finish();
+  return buffer.data();
+}
+
+}  // namespace virdal::render

@@ -1,0 +1,28 @@
+#pragma once
+// virdal-cli's picture module: the renderer and Qt Gui in a library of their
+// own (virdal-cli-pictures), loaded only by the commands that make a picture,
+// so that every other command starts without Qt Gui. The module hands over
+// the renderer's entry points (Pictures.h) through one table.
+
+#include "Pictures.h"
+
+namespace virdal::cli {
+
+struct PictureEntryPoints {
+  // Both sides are built together; a module of another build is refused.
+  int version;
+  std::size_t drawingSize;  // sizeof(cad::Drawing) as the module was built
+  bool (*writeRendered)(const cad::Drawing&, const QString&, double, render::SvgText);
+  QByteArray (*renderPdfPages)(const std::vector<const cad::Drawing*>&);
+  std::unique_ptr<QCoreApplication> (*pictureApplication)(int&, char**);
+};
+
+inline constexpr int kPictureModuleVersion = 1;
+inline constexpr const char* kPictureModuleName = "virdal-cli-pictures";
+inline constexpr const char* kPictureEntryName = "virdal_cli_picture_entry_points";
+
+}  // namespace virdal::cli
+
+extern "C" {
+using VirdalPictureEntry = const virdal::cli::PictureEntryPoints* (*)();
+}
