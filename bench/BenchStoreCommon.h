@@ -95,6 +95,7 @@ inline void CountSizes(benchmark::State& state, virdal::Catalogue& catalogue) {
 // designation that begins no entry (the whole list read for it).
 inline void ListWindows(benchmark::State& state, virdal::Catalogue& catalogue) {
   virdal::DrillList list(catalogue);
+  list.refresh();
   std::size_t read = 0;
   for (auto _ : state) {
     switch (state.range(0)) {

@@ -52,7 +52,9 @@ void DrillList::learn(qint64 position, qlonglong key) {
 
 std::vector<DrillList::Row> DrillList::rows(qint64 first, int count) {
   std::vector<Row> out;
-  if (first < 0 || count <= 0) return out;
+  if (first < 0 || first >= size_) return out;
+  count = int(std::min<qint64>(count, size_ - first));
+  if (count <= 0) return out;
   const qint64 lastWanted = first + count - 1;
   // Read from the nearest place whose ключ is known: on up from the start or
   // from a place at or before the window, or down from a place at or after
@@ -114,7 +116,7 @@ std::optional<qint64> DrillList::find(const QString& prefix, qint64 from) {
     q.finish();
     if (found) before = Single(db, schema::CountDrillListBetween(), {start[0].key, *found}).toLongLong();
   });
-  if (!found) return std::nullopt;
+  if (!found || startAt + before >= size_) return std::nullopt;
   learn(startAt + before, *found);
   return startAt + before;
 }

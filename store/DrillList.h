@@ -16,15 +16,17 @@
 //   auto rows = list.entries(first, 100);   // the rows around the view
 //   if (auto at = list.find(typed)) …       // the first entry typed text begins
 //
-// Positions are those of the catalogue as it is read: what other designers
-// add comes after the size counted by refresh(); a drill deleted meanwhile
-// moves the entries after it up by one from the next read on (call
-// refresh() to count again, as the list does after each design).
+// Positions are those of the catalogue as it is read, within the size that
+// refresh() counted: what other designers add after it is not part of the
+// list until the next refresh(); a drill deleted meanwhile moves the entries
+// after it up by one from the next read on (call refresh() to count again,
+// as the list does after each design).
 //
 // Cost: a window next to one read before (scrolling) and a window at either
 // end read only its own rows; a jump into the middle of a list it has not
-// read near reads past the rows before it (about 50 ms for 1 000 000 on
-// SQLite). find() reads every entry up to its match.
+// read near reads past the rows before it (about 25 ms for 500 000 on
+// SQLite). find() reads every entry up to its match (about 0,25 s for
+// 1 000 000 on SQLite when none matches).
 
 #include <QString>
 #include <QtGlobal>
@@ -50,14 +52,14 @@ class DrillList {
   qint64 size() const { return size_; }
 
   // The entries at positions first … first + count − 1, in order; fewer (or
-  // none) past the last entry. Throws CatalogueError.
+  // none) past the last position counted. Throws CatalogueError.
   std::vector<DrillListEntry> entries(qint64 first, int count);
 
   // The position of the first entry at or after position `from` whose text
   // begins with `prefix`, letter case ignored the way
   // QString::startsWith(prefix, Qt::CaseInsensitive) ignores it (so "  с"
-  // finds "  Сверло"); nothing when none does. An empty prefix finds the
-  // entry at `from`. Throws CatalogueError.
+  // finds "  Сверло"); nothing when none of the entries counted does. An
+  // empty prefix finds the entry at `from`. Throws CatalogueError.
   std::optional<qint64> find(const QString& prefix, qint64 from = 0);
 
  private:

@@ -57,6 +57,7 @@ class DrillListTest : public BothKinds {
 TEST_P(DrillListTest, WindowsInAnyOrderGiveTheEntriesInKeyOrder) {
   DrillList list(*catalogue);
   EXPECT_EQ(list.size(), 0);
+  EXPECT_TRUE(list.entries(0, 5).empty());  // nothing counted yet
   EXPECT_EQ(list.refresh(), kDrills);
   // From the start, the end, the middle with nothing read near, then near
   // what was read (on up, back down, overlapping), and past the end.
@@ -78,10 +79,13 @@ TEST_P(DrillListTest, WindowsInAnyOrderGiveTheEntriesInKeyOrder) {
   // counted; a drill deleted moves the entries after it up.
   Sql(db, "INSERT INTO \"Детали\" (\"ключ\", \"обозначение_детали\") VALUES (99999, 'новое')");
   EXPECT_EQ(list.entries(290, 10).back().text, Text(299));
+  EXPECT_EQ(list.entries(295, 10).size(), 5u);
+  EXPECT_EQ(list.find("новое"), std::nullopt);
   Sql(db, "DELETE FROM \"Детали\" WHERE \"ключ\" = 10");
   EXPECT_EQ(list.entries(0, 1)[0].text, Text(1));
   EXPECT_EQ(list.refresh(), kDrills);
   EXPECT_EQ(list.entries(299, 1)[0].text, "новое  ");
+  EXPECT_EQ(list.find("новое"), 299);
 }
 
 TEST_P(DrillListTest, TypedBeginningsFindTheFirstEntryAtOrAfter) {
