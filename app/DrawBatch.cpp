@@ -298,7 +298,7 @@ cad::Drawing ReadTemplate(const DrawBatchOptions& options) {
 
 std::string ScriptOf(const DrawBatchOptions& options, const DrillForDrawing& drill) {
   if (options.script) return options.script(drill);
-  return BuildDrawingScript(drill.sizes, drill.texts, kPlainDecimalSeparator);
+  return BuildChosenDrawing(drill.sizes, drill.texts, kPlainDecimalSeparator, options.layout).script;
 }
 
 unsigned ThreadsFor(const DrawBatchOptions& options, std::size_t jobs) {

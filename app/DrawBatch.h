@@ -17,6 +17,7 @@
 
 #include "BatchProgress.h"
 #include "Catalogue.h"
+#include "DrawingLayout.h"
 
 namespace virdal {
 
@@ -72,8 +73,11 @@ struct DrawBatchOptions {
   // The engine's template file; empty: the one beside the program, as for
   // a single drawing.
   std::string templateFile;
-  // Builds a drill's script; empty: BuildDrawingScript as a single drawing
-  // does. Called on the worker threads.
+  // The sheet layout of every drawing; auto chooses for each drill as a
+  // single drawing does.
+  DrawingLayout layout = DrawingLayout::Auto;
+  // Builds a drill's script; empty: the script of `layout`, as a single
+  // drawing gets it. Called on the worker threads.
   std::function<std::string(const DrillForDrawing&)> script;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // The draw command's work, shared by the windows and virdal-cli.
 
+#include "DrawingLayout.h"
 #include "CadLink.h"
 #include "Catalogue.h"
 #include "NumberText.h"
@@ -16,10 +17,23 @@ std::string TemplatePath();
 inline constexpr const char* kDrawingOutOfMemory =
     "Не хватает памяти, чтобы построить чертёж сверла: закройте другие программы и повторите.";
 
-// Rereads drill `id`, refuses unsafe part texts, builds the script and, when
-// all of that succeeded, delivers it through `link`. Returns the script. Memory
-// that runs out on the way is a std::runtime_error with kDrawingOutOfMemory.
+// Rereads drill `id`, refuses unsafe part texts and builds its script in the
+// requested layout; nothing is sent anywhere.
+ChosenDrawing PrepareDrawing(Catalogue& catalogue, int id, DrawingLayout layout,
+                             char decimalSeparator = kPlainDecimalSeparator, bool checkClassic = false);
+
+// Delivers a prepared drawing through `link` (memory running out as above).
+void DeliverDrawing(CadLink& link, const ChosenDrawing& chosen);
+
+// Rereads drill `id`, refuses unsafe part texts, builds the script (in the
+// layout `auto` chooses) and, when all of that succeeded, delivers it
+// through `link`. Returns the script. Memory that runs out on the way is a
+// std::runtime_error with kDrawingOutOfMemory.
 std::string DrawDrill(Catalogue& catalogue, int id, CadLink& link,
                       char decimalSeparator = kPlainDecimalSeparator);
+
+// The same in the requested layout; returns how the drawing was chosen.
+ChosenDrawing DrawDrill(Catalogue& catalogue, int id, CadLink& link, DrawingLayout layout,
+                        char decimalSeparator = kPlainDecimalSeparator);
 
 }  // namespace virdal

@@ -259,14 +259,25 @@ std::vector<Entity> DimensionGeometry(const Drawing& d, const Dimension& dim) {
       if (!AngularSector(dim, v, s, e)) break;
       const double r = Distance(v, dim.location);
       if (!(r > 1e-9)) break;
-      // Extension lines where a line does not reach the arc.
-      const std::tuple<Point, Point, double> sides[2] = {{dim.p1, dim.p2, s}, {dim.p3, dim.p4, e}};
+      // Extension lines where a line does not reach the arc: each bounding
+      // ray of the sector lies along one of the two lines, whichever order
+      // the sector has them in; the extension runs along that line from its
+      // end nearer the arc out to the arc — through the vertex when the arc
+      // lies on the far side of it, as AutoCAD draws the opposite angle.
+      auto along = [](double ray, Point a, Point b) {
+        const double d = NormalAngle(ray - AngleOf(b - a));
+        return std::min({d, std::abs(d - 180), 360 - d}) < 1e-6;
+      };
+      const bool swapped = !along(s, dim.p1, dim.p2) && along(s, dim.p3, dim.p4);
+      const std::tuple<Point, Point, double> sides[2] = {
+          {swapped ? dim.p3 : dim.p1, swapped ? dim.p4 : dim.p2, s},
+          {swapped ? dim.p1 : dim.p3, swapped ? dim.p2 : dim.p4, e}};
       for (const auto& [a, b, ray] : sides) {
         const Point u = Direction(ray);
         const double ta = Dot(a - v, u), tb = Dot(b - v, u);
         const double lo = std::min(ta, tb), hi = std::max(ta, tb);
         if (r > hi + 1e-9)
-          g.line(v + u * (std::max(hi, 0.0) + st.extOffset), v + u * (r + st.extBeyond), st.extLineColour);
+          g.line(v + u * (hi + st.extOffset), v + u * (r + st.extBeyond), st.extLineColour);
         else if (r < lo - 1e-9)
           g.line(v + u * (lo - st.extOffset), v + u * (r - st.extBeyond), st.extLineColour);
       }

@@ -7,6 +7,7 @@
 #include "DrawDrill.h"
 #include "Dxf.h"
 #include "EngineLink.h"
+#include "LayoutOption.h"
 #include "Pictures.h"
 
 #include <QFileInfo>
@@ -33,6 +34,7 @@ int Draw(Context& ctx) {
     if (!ok || !(dpi >= 10 && dpi <= 1200))
       throw std::runtime_error(("--dpi «" + d + "»: нужно число от 10 до 1200").toStdString());
   }
+  const DrawingLayout layout = LayoutOption(ctx);
   render::SvgText svgText = render::SvgText::Outlines;
   if (const QString t = Option(ctx, "--svg-text"); !t.isEmpty()) {
     const auto parsed = render::SvgTextFromName(t);
@@ -41,10 +43,11 @@ int Draw(Context& ctx) {
   }
   const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx);
   EngineLink link;
-  DrawDrill(*catalogue, id, link);
+  const ChosenDrawing chosen = DrawDrill(*catalogue, id, link, layout);
   if (Flag(ctx, "--messages")) {
-    const std::string m = link.messageText();
-    Err(QString::fromStdString(m));
+    // A fitted drawing says so, with its scales, before the engine's messages.
+    const std::string note = chosen.layout == DrawingLayout::Fitted ? LayoutNote(chosen) + "\n" : "";
+    Err(QString::fromStdString(note + link.messageText()));
   }
   if (ext == "dxf")
     cad::WriteDxf(*link.document(), out.toStdString());
@@ -56,11 +59,12 @@ int Draw(Context& ctx) {
 const CommandRegistration registration(
     "draw",
     "draw --id N -o ФАЙЛ.dxf|.pdf|.svg|.png [--dpi 150] [--svg-text outlines|live] [--messages]\n"
+    "       [--layout classic|fitted|auto]\n"
     "                                     чертёж сверла N встроенным чертёжным модулем; "
     "--dpi: разрешение PNG; --svg-text: тексты SVG кривыми (с невидимым текстом для поиска) "
     "или живым текстом; --messages: его сообщения в stderr\n"
     "  " DRAW_MANY_USAGE,
-    {"--id=", "-o=", "--dpi=", "--svg-text=", "--messages",
+    {"--id=", "-o=", "--dpi=", "--svg-text=", "--messages", "--layout=",
      DRAW_MANY_OPTIONS},
     Draw);
 

@@ -3,8 +3,8 @@
 
 #include "Catalogue.h"
 #include "Command.h"
-#include "DrawingScript.h"
-#include "NumberText.h"
+#include "DrawDrill.h"
+#include "LayoutOption.h"
 #include "ScriptFileLink.h"
 #include "WriteFile.h"
 
@@ -23,22 +23,15 @@ ScriptFileEncoding EncodingOption(const Context& ctx) {
       ("неизвестная кодировка «" + e + "» (--encoding): utf8, utf16 или cp1251").toStdString());
 }
 
-char SeparatorOption(const Context& ctx) {
-  const QString s = Option(ctx, "--separator", QString(QChar(kPlainDecimalSeparator)));
-  if (s == "," || s == ".") return s[0].toLatin1();
-  throw std::runtime_error(("десятичный разделитель «" + s + "» (--separator): «,» или «.»")
-                               .toStdString());
-}
-
 int Script(Context& ctx) {
   const int id = IntOption(ctx, "--id");
   const QString scr = Option(ctx, "--scr");
   const ScriptFileEncoding encoding = EncodingOption(ctx);
   const char separator = SeparatorOption(ctx);
+  const DrawingLayout layout = LayoutOption(ctx);
   const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx);
-  const DrillForDrawing drill = catalogue->loadDrillForDrawing(id);
   // Refuses part texts that would break the command line before anything is written.
-  const std::string script = BuildDrawingScript(drill.sizes, drill.texts, separator);
+  const std::string script = PrepareDrawing(*catalogue, id, layout, separator).script;
   if (!scr.isEmpty()) {
     WriteFileReplacing(scr.toStdString(), ScriptFileBytes(script, encoding));
     return 0;
@@ -51,9 +44,10 @@ int Script(Context& ctx) {
 const CommandRegistration registration(
     "script",
     "script --id N [--scr ФАЙЛ [--encoding utf8|utf16|cp1251]] [--separator ,|.]\n"
+    "       [--layout classic|fitted|auto]\n"
     "                                     сценарий чертежа сверла N: как есть в stdout "
     "или файлом .scr",
-    {"--id=", "--scr=", "--encoding=", "--separator="}, Script);
+    {"--id=", "--scr=", "--encoding=", "--separator=", "--layout="}, Script);
 
 }  // namespace
 }  // namespace virdal::cli

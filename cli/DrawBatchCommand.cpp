@@ -2,6 +2,7 @@
 
 #include "Catalogue.h"
 #include "DrawBatch.h"
+#include "LayoutOption.h"
 #include "Progress.h"
 #include "Pictures.h"
 
@@ -66,6 +67,7 @@ int DrawMany(Context& ctx) {
     if (!ok || !(options.dpi >= 10 && options.dpi <= 1200))
       Wrong("--dpi «" + d + "»: нужно число от 10 до 1200");
   }
+  options.layout = LayoutOption(ctx);
   DrillSelection selection;
   selection.all = all;
   if (ids) {

@@ -7,9 +7,9 @@
 namespace virdal::cli {
 
 #define DRAW_MANY_USAGE                                                                    \
-  "draw --all|--ids 1-50,77 -o ПАПКА/ --format dxf|pdf|svg|png [--dpi 150]\n"             \
+  "draw --all|--ids 1-50,77 -o ПАПКА/ --format dxf|pdf|svg|png [--dpi 150] [--layout L]\n" \
   "                                     чертежи сверл в папку, файл на сверло, на всех ядрах\n" \
-  "  draw --all|--ids 1-50,77 -o АЛЬБОМ.pdf\n"                                            \
+  "  draw --all|--ids 1-50,77 -o АЛЬБОМ.pdf [--layout L]\n"                               \
   "                                     один PDF: по листу A1 на сверло"
 #define DRAW_MANY_OPTIONS "--all", "--ids=", "--format="
 

@@ -48,25 +48,39 @@ void CheckPartTexts(const PartTexts& t) {
   CheckField(t.масса_детали, "масса_детали", "масса детали");
 }
 
+SheetPlan ClassicPlan(const Sizes& s) {
+  SheetPlan plan;
+  plan.main = ClassicMainView(s);
+  plan.viewB = ClassicViewB(s);
+  plan.sectionAA = ClassicSectionAA(s);
+  plan.sectionBB = ClassicSectionBB(s);
+  return plan;
+}
+
 std::string BuildDrawingScript(const Sizes& sizes, const PartTexts& texts, char decimalSeparator,
-                               DrawingScriptStages& stages) {
+                               const SheetPlan& plan, DrawingScriptStages& stages) {
   CheckPartTexts(texts);
   std::string script;
   script.reserve(12 * 1024);
   ScriptWriter w(script, decimalSeparator);
   stages[0] = {"main-view-outline", script.size()};
-  WriteMainViewOutline(w, sizes);
+  WriteMainViewOutline(w, sizes, plan.main);
   stages[1] = {"main-view-dimensions", script.size()};
-  WriteMainViewDimensions(w, sizes);
+  WriteMainViewDimensions(w, sizes, plan.main);
   stages[2] = {"view-b", script.size()};
-  WriteViewB(w, sizes);
+  WriteViewB(w, sizes, plan.viewB);
   stages[3] = {"section-a-a", script.size()};
-  WriteSectionAA(w, sizes);
+  WriteSectionAA(w, sizes, plan.sectionAA);
   stages[4] = {"section-b-b", script.size()};
-  WriteSectionBB(w, sizes);
+  WriteSectionBB(w, sizes, plan.sectionBB);
   stages[5] = {"texts", script.size()};
-  WriteTitleBlockTexts(w, texts);
+  WriteTitleBlockTexts(w, texts, plan.texts);
   return script;
+}
+
+std::string BuildDrawingScript(const Sizes& sizes, const PartTexts& texts, char decimalSeparator,
+                               DrawingScriptStages& stages) {
+  return BuildDrawingScript(sizes, texts, decimalSeparator, ClassicPlan(sizes), stages);
 }
 
 std::string BuildDrawingScript(const Sizes& sizes, const PartTexts& texts, char decimalSeparator) {

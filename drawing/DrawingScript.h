@@ -35,4 +35,10 @@ using DrawingScriptStages = std::array<DrawingScriptStage, kDrawingScriptStageCo
 std::string BuildDrawingScript(const Sizes& sizes, const PartTexts& texts, char decimalSeparator,
                                DrawingScriptStages& stages);
 
+// The script of the same six stages with the views placed by `plan`
+// (Stages.h: ClassicPlan gives the script above, FittedPlan one fitted to the drill).
+struct SheetPlan;
+std::string BuildDrawingScript(const Sizes& sizes, const PartTexts& texts, char decimalSeparator,
+                               const SheetPlan& plan, DrawingScriptStages& stages);
+
 }  // namespace virdal

@@ -1,5 +1,7 @@
-// Main view, 5:1: dimensions with their tolerances, and the block symbols.
+// Main view: dimensions with their tolerances, and the block symbols; the
+// classic placement of the main view (5:1 at 600, 450).
 
+#include "NumberText.h"
 #include "SheetLayout.h"
 #include "Stages.h"
 
@@ -23,59 +25,72 @@ double RoundHalfEven(double v) {
 }
 }  // namespace
 
-void WriteMainViewDimensions(ScriptWriter& w, const Sizes& s) {
+MainViewPlacement ClassicMainView(const Sizes& s) {
   using namespace sheet;
-  const double X0 = SheetX0 + MainX0, Y0 = SheetY0 + MainY0, M = M5;
+  MainViewPlacement p;
+  p.frame = {SheetX0 + MainX0, SheetY0 + MainY0, M5};
+  const double X0 = p.frame.X0, Y0 = p.frame.Y0, M = p.frame.M;
   const double р2 = s.р2, р3 = s.р3, р4 = s.р4, р5 = s.р5, р6 = s.р6, р7 = s.р7, р8 = s.р8;
+  p.WM1 = {X0 - M * (р4 + 5), Y0 + M * (р5 / 2 + 5)};
+  p.WM2 = {X0 + 5 * M, Y0 - 5 * M};
+  p.DM3 = {X0 + M * (р3 / 2 - р4), Y0 + M * (р5 / 2 - р6 + р3 / 3)};
+  p.DM6 = {X0 - M * (р6 + р3 / 3), Y0 + M * (р5 / 2 - р6 + р3 / 3)};
+  p.DM7 = {X0 + M * (р2 - р4 + р6), Y0 + M * (р5 / 2 + р3 / 2)};
+  p.DM9 = {X0 + 30, Y0};  // 30 drawing units, not scaled
+  p.DM12 = {X0 + M * (р3 - р4 - р8 - 0.1), Y0 - M * р3 / 2};
+  p.DM14 = {X0 - M * (р4 + р3 / 3), Y0};
+  p.DM15 = {X0 + M * (р3 / 2 - р4 - р8 - 0.1), Y0 + M * (р5 / 2 - р6 + р3 / 7)};
+  p.DM17 = {X0 + M * (р3 + р3 / 2 - р4), Y0 + M * р3 / 10};
+  p.DM18 = {{X0 + M * (р3 / 4 - р4), Y0 + M * (р7 / 2 + р7 / 8)}, "", {}};
+  p.DM19 = {{X0 + M * (р3 / 4 - р4), Y0 - M * (р7 / 2 + р7 / 8)}, "0", {}};
+  p.DM20 = {{X0 - M * (р6 + р3 / 2), Y0 + M * р5 / 2}, "0", {}};
+  p.DM21 = {{X0 + M * (р3 + р3 / 5 - р4), Y0 + M * (р5 / 2 + р3)}, "0", {}};
+  p.DM22 = {{X0 + M * (р3 / 4 + р3 / 3 - р4), Y0 + M * (р5 / 2 + р3)}, "0", {}};
+  p.DM23 = {{X0 + M * (р3 / 4 + р3 / 3 - р4), Y0 - M * р3}, "0", {}};
+  return p;
+}
 
-  const Point DM1{X0 - M * р4, Y0 + M * р7 / 2};
-  const Point DM2{X0 + M * (р3 - р4), Y0 + M * (р5 / 2 - р6)};
-  const Point DM3{X0 + M * (р3 / 2 - р4), Y0 + M * (р5 / 2 - р6 + р3 / 3)};
-  const Point DM4{X0 - M * р6, Y0 + M * р5 / 2};
-  const Point DM5{X0, Y0 + M * (р5 / 2 - р6)};
-  const Point DM6{X0 - M * (р6 + р3 / 3), Y0 + M * (р5 / 2 - р6 + р3 / 3)};
-  const Point DM7{X0 + M * (р2 - р4 + р6), Y0 + M * (р5 / 2 + р3 / 2)};
-  const Point DM8{X0 - M * р6, Y0 - M * р5 / 2};
-  const Point DM9{X0 + 30, Y0};  // 30 drawing units, not scaled
-  const Point DM10{X0 - M * р4, Y0};
-  const Point DM11{X0 + M * (р2 - р4), Y0};
-  const Point DM12{X0 + M * (р3 - р4 - р8 - 0.1), Y0 - M * р3 / 2};
-  const Point DM13{X0 - M * р4, Y0 - M * р7 / 2};
-  const Point DM14{X0 - M * (р4 + р3 / 3), Y0};
-  const Point DM15{X0 + M * (р3 / 2 - р4 - р8 - 0.1), Y0 + M * (р5 / 2 - р6 + р3 / 7)};
-  const Point DM16{X0 + M * (р3 - р4 - р8), Y0 + M * (р5 / 2 - р6 - р8)};
-  const Point DM17{X0 + M * (р3 + р3 / 2 - р4), Y0 + M * р3 / 10};
-  const Point DM18{X0 + M * (р3 / 4 - р4), Y0 + M * (р7 / 2 + р7 / 8)};
-  const Point DM19{X0 + M * (р3 / 4 - р4), Y0 - M * (р7 / 2 + р7 / 8)};
-  const Point DM20{X0 - M * (р6 + р3 / 2), Y0 + M * р5 / 2};
-  const Point DM21{X0 + M * (р3 + р3 / 5 - р4), Y0 + M * (р5 / 2 + р3)};
-  const Point DM22{X0 + M * (р3 / 4 + р3 / 3 - р4), Y0 + M * (р5 / 2 + р3)};
-  const Point DM23{X0 + M * (р3 / 4 + р3 / 3 - р4), Y0 - M * р3};
+void WriteBlockMark(ScriptWriter& w, const char* block, const BlockMark& mark) {
+  if (mark.leader.size() >= 2) {
+    w.Answer("_.line");
+    for (const Point& q : mark.leader) w.At(q);
+    w.Enter();
+  }
+  w.Insert(block, mark.at, mark.rotation);
+}
 
+MainViewTexts MainViewTextsOf(const Sizes& s, char sep) {
+  MainViewTexts t;
+  t.р3 = PlainNumberText(RoundHalfEven(s.р3), sep) + std::string(kUpper05);
+  t.chamfer = PlainNumberText(s.р6, sep) + "x45%%d";
+  t.р4 = PlainNumberText(s.р4, sep) + "h14";
+  t.р5 = "%%c" + PlainNumberText(s.р5, sep) + "h6";
+  t.р2 = PlainNumberText(s.р2, sep) + std::string(kUpper05);
+  t.р7 = PlainNumberText(s.р7, sep) + std::string(kLower01);
+  t.р8 = PlainNumberText(s.р8, sep) + std::string(kUpper02);
+  t.angle = PlainNumberText(s.р9 / 2, sep) + "%%d%%p20";
+  return t;
+}
+
+void WriteMainViewDimensions(ScriptWriter& w, const Sizes& s, const MainViewPlacement& pl) {
+  const MainViewPoints p = MainViewPointsOf(s, pl.frame);
+  const MainViewTexts t = MainViewTextsOf(s, w.separator());
   w.Layer("Razmery");
   w.DimStyle();
-  w.Answer("_.dimlinear").At(DM1).At(DM2).Answer("_t");
-  w.Plain(RoundHalfEven(р3)).Answer(kUpper05).At(DM3);
-  w.Answer("_.dimlinear").At(DM4).At(DM5).Answer("_t");
-  w.Plain(р6).Answer("x45%%d").At(DM6);
-  w.Answer("_.dimlinear").At(DM1).At(DM5).Answer("_t");
-  w.Plain(р4).Answer("h14").At(DM7);
-  w.Answer("_.dimlinear").At(DM4).At(DM8).Answer("_t");
-  w.Raw("%%c").Plain(р5).Answer("h6").At(DM9);
-  w.Answer("_.dimlinear").At(DM10).At(DM11).Answer("_t");
-  w.Plain(р2).Answer(kUpper05).At(DM12);
-  w.Answer("_.dimlinear").At(DM1).At(DM13).Answer("_t");
-  w.Plain(р7).Answer(kLower01).At(DM14);
-  w.Answer("_.dimradius").Pick("a01", DM2).Answer("_t");
-  w.Plain(р8).Answer(kUpper02).At(DM15);
-  w.Answer("_.dimangular").Pick("a02", DM16).Pick("a03", DM10).Answer("_t");
-  w.Plain(s.р9 / 2).Answer("%%d%%p20").At(DM17);
-  w.Insert("sh0_4", DM18, "");
-  w.Insert("sh0_8", DM19, "0");
-  w.Insert("sh0_4", DM20, "0");
-  w.Insert("b", DM21, "0");
-  w.Insert("a1", DM22, "0");
-  w.Insert("a2", DM23, "0");
+  w.Answer("_.dimlinear").At(p.DM1).At(p.DM2).Answer("_t").Answer(t.р3).At(pl.DM3);
+  w.Answer("_.dimlinear").At(p.DM4).At(p.DM5).Answer("_t").Answer(t.chamfer).At(pl.DM6);
+  w.Answer("_.dimlinear").At(p.DM1).At(p.DM5).Answer("_t").Answer(t.р4).At(pl.DM7);
+  w.Answer("_.dimlinear").At(p.DM4).At(p.DM8).Answer("_t").Answer(t.р5).At(pl.DM9);
+  w.Answer("_.dimlinear").At(p.DM10).At(p.DM11).Answer("_t").Answer(t.р2).At(pl.DM12);
+  w.Answer("_.dimlinear").At(p.DM1).At(p.DM13).Answer("_t").Answer(t.р7).At(pl.DM14);
+  w.Answer("_.dimradius").Pick("a01", p.DM2).Answer("_t").Answer(t.р8).At(pl.DM15);
+  w.Answer("_.dimangular").Pick("a02", p.DM16).Pick("a03", p.DM10).Answer("_t").Answer(t.angle).At(pl.DM17);
+  WriteBlockMark(w, "sh0_4", pl.DM18);
+  WriteBlockMark(w, "sh0_8", pl.DM19);
+  WriteBlockMark(w, "sh0_4", pl.DM20);
+  WriteBlockMark(w, "b", pl.DM21);
+  WriteBlockMark(w, "a1", pl.DM22);
+  WriteBlockMark(w, "a2", pl.DM23);
 }
 
 }  // namespace virdal

@@ -1,58 +1,67 @@
-// Main view, 5:1: the upper half of the outline, mirrored about the axis, one
+// Main view: the upper half of the outline, mirrored about the axis, one
 // more line on the upper half only, and the axis on its own layer.
 
-#include "SheetLayout.h"
 #include "Stages.h"
 
 namespace virdal {
 
-void WriteMainViewOutline(ScriptWriter& w, const Sizes& s) {
-  using namespace sheet;
-  const double X0 = SheetX0 + MainX0, Y0 = SheetY0 + MainY0, M = M5;
+MainViewPoints MainViewPointsOf(const Sizes& s, const ViewFrame& f) {
+  const double X0 = f.X0, Y0 = f.Y0, M = f.M;
   const double р2 = s.р2, р3 = s.р3, р4 = s.р4, р5 = s.р5, р6 = s.р6, р7 = s.р7, р8 = s.р8;
-
-  const Point PM1{X0, Y0};
-  const Point PM2{X0, Y0 + M * (р5 / 2 - р6)};
-  const Point PM3{X0 - M * р6, Y0 + M * р5 / 2};
-  const Point PM4{X0 - M * р6, Y0};
-  const Point PM5{X0 + M * (р2 - р4 + р6), Y0 + M * р5 / 2};
-  const Point PM6{X0 + M * (р2 - р4 + р6), Y0};
-  const Point PM7{X0 + M * (р2 - р4), Y0 + M * (р5 / 2 - р6)};
-  const Point PM8{X0 + M * (р2 - р4), Y0};
-  const Point PM9{X0 + M * (р3 - р4), Y0 + M * (р5 / 2 - р6)};
-  const Point PM10{X0 + M * (р3 - р4 - р8), Y0 + M * (р5 / 2 - р6 - р8)};
+  MainViewPoints p;
+  p.PM1 = {X0, Y0};
+  p.PM2 = {X0, Y0 + M * (р5 / 2 - р6)};
+  p.PM3 = {X0 - M * р6, Y0 + M * р5 / 2};
+  p.PM4 = {X0 - M * р6, Y0};
+  p.PM5 = {X0 + M * (р2 - р4 + р6), Y0 + M * р5 / 2};
+  p.PM6 = {X0 + M * (р2 - р4 + р6), Y0};
+  p.PM7 = {X0 + M * (р2 - р4), Y0 + M * (р5 / 2 - р6)};
+  p.PM8 = {X0 + M * (р2 - р4), Y0};
+  p.PM9 = {X0 + M * (р3 - р4), Y0 + M * (р5 / 2 - р6)};
+  p.PM10 = {X0 + M * (р3 - р4 - р8), Y0 + M * (р5 / 2 - р6 - р8)};
   // 0.1 drawing units left of PM10 (not scaled), PM12 0.1 size units left.
-  const Point PM11{X0 + M * (р3 - р4 - р8) - 0.1, Y0 + M * (р5 / 2 - р6 - р8)};
-  const Point PM12{X0 + M * (р3 - р4 - р8 - 0.1), Y0 + M * (р5 / 2 - р6 - р8)};
-  const Point PM13{X0 - M * р4, Y0 + M * р7 / 2};
-  const Point PM14{X0 - M * р4, Y0};
-  const Point PM15{X0 + M * (р3 - р4 - р8 - 0.1), Y0};
-  const Point PM16{X0 + M * (р3 / 4 - р4), Y0 + M * (р7 / 2 + р7 / 8)};
-  const Point PM17{X0 + M * (р3 / 4 - р4), Y0};
-  const Point WM1{X0 - M * (р4 + 5), Y0 + M * (р5 / 2 + 5)};
-  const Point WM2{X0 + 5 * M, Y0 - 5 * M};
-  const Point PM18{X0 - M * р4, Y0 + M * (р7 / 2 - р7 / 3)};
-  const Point PM19{X0 + M * (р3 - р4 - р8 - 0.1), Y0 + M * (р5 / 2 - р6 - р8 - р7 / 3)};
-  const Point AM1{X0 + M * р6, Y0};
-  const Point AM2{X0 - M * (р4 + р6), Y0};
+  p.PM11 = {X0 + M * (р3 - р4 - р8) - 0.1, Y0 + M * (р5 / 2 - р6 - р8)};
+  p.PM12 = {X0 + M * (р3 - р4 - р8 - 0.1), Y0 + M * (р5 / 2 - р6 - р8)};
+  p.PM13 = {X0 - M * р4, Y0 + M * р7 / 2};
+  p.PM14 = {X0 - M * р4, Y0};
+  p.PM15 = {X0 + M * (р3 - р4 - р8 - 0.1), Y0};
+  p.PM16 = {X0 + M * (р3 / 4 - р4), Y0 + M * (р7 / 2 + р7 / 8)};
+  p.PM17 = {X0 + M * (р3 / 4 - р4), Y0};
+  p.PM18 = {X0 - M * р4, Y0 + M * (р7 / 2 - р7 / 3)};
+  p.PM19 = {X0 + M * (р3 - р4 - р8 - 0.1), Y0 + M * (р5 / 2 - р6 - р8 - р7 / 3)};
+  p.AM1 = {X0 + M * р6, Y0};
+  p.AM2 = {X0 - M * (р4 + р6), Y0};
+  p.DM1 = {X0 - M * р4, Y0 + M * р7 / 2};
+  p.DM2 = {X0 + M * (р3 - р4), Y0 + M * (р5 / 2 - р6)};
+  p.DM4 = {X0 - M * р6, Y0 + M * р5 / 2};
+  p.DM5 = {X0, Y0 + M * (р5 / 2 - р6)};
+  p.DM8 = {X0 - M * р6, Y0 - M * р5 / 2};
+  p.DM10 = {X0 - M * р4, Y0};
+  p.DM11 = {X0 + M * (р2 - р4), Y0};
+  p.DM13 = {X0 - M * р4, Y0 - M * р7 / 2};
+  p.DM16 = {X0 + M * (р3 - р4 - р8), Y0 + M * (р5 / 2 - р6 - р8)};
+  return p;
+}
 
+void WriteMainViewOutline(ScriptWriter& w, const Sizes& s, const MainViewPlacement& pl) {
+  const MainViewPoints p = MainViewPointsOf(s, pl.frame);
   w.Layer("Osnovnie");
-  w.Line({PM1, PM2, PM3, PM4});
-  w.Line({PM3, PM5, PM6});
-  w.Line({PM5, PM7, PM8});
-  w.Line({PM7, PM9});
+  w.Line({p.PM1, p.PM2, p.PM3, p.PM4});
+  w.Line({p.PM3, p.PM5, p.PM6});
+  w.Line({p.PM5, p.PM7, p.PM8});
+  w.Line({p.PM7, p.PM9});
   // The three-point arc takes no closing empty answer.
-  w.Answer("_.arc").At(PM9).At(PM10).At(PM11).Handle("a01");
-  w.Line({PM12, PM13}).Handle("a02");
-  w.Line({PM13, PM14});
-  w.Line({PM12, PM15});
-  w.Line({PM16, PM17});
+  w.Answer("_.arc").At(p.PM9).At(p.PM10).At(p.PM11).Handle("a01");
+  w.Line({p.PM12, p.PM13}).Handle("a02");
+  w.Line({p.PM13, p.PM14});
+  w.Line({p.PM12, p.PM15});
+  w.Line({p.PM16, p.PM17});
   // Window from upper left to lower right around the half outline; the
   // mirror line is the axis; the last empty answer keeps the originals.
-  w.Answer("_.mirror").At(WM1).At(WM2).Enter().At(PM1).At(PM14).Enter();
-  w.Line({PM18, PM19});
+  w.Answer("_.mirror").At(pl.WM1).At(pl.WM2).Enter().At(p.PM1).At(p.PM14).Enter();
+  w.Line({p.PM18, p.PM19});
   w.Layer("Osevie");
-  w.Line({AM1, AM2}).Handle("a03");
+  w.Line({p.AM1, p.AM2}).Handle("a03");
 }
 
 }  // namespace virdal

@@ -21,6 +21,8 @@ class ScriptWriter {
   ScriptWriter(std::string& out, char decimalSeparator) : out_(out), sep_(decimalSeparator) {}
 
   std::string& out() { return out_; }
+  // The decimal separator of the plain number texts.
+  char separator() const { return sep_; }
 
   // A literal piece, sent as it stands.
   ScriptWriter& Raw(std::string_view piece) {

@@ -1,50 +1,78 @@
-// Section A-A, 20:1: a six-sided cross-section inside an auxiliary circle,
-// its centre lines, the angle р11 and the length р13, and the caption.
+// Section A-A: a six-sided cross-section inside an auxiliary circle, its
+// centre lines, the angle р11 and the length р13, and the caption; the
+// classic placement (20:1 at 200, 80).
 
+#include "NumberText.h"
 #include "SheetLayout.h"
 #include "Stages.h"
 
 namespace virdal {
 
-void WriteSectionAA(ScriptWriter& w, const Sizes& s) {
+namespace {
+// The section's radius: twice the half-height р5/2 - р6 drawn at half the
+// section's scale (view B's scale in the classic layout: 2·10 = 20).
+double SectionRadius(const Sizes& s, double M) {
+  const double half = M / 2;
+  return 2 * (half * s.р5 / 2 - half * s.р6);
+}
+}  // namespace
+
+SectionAAPlacement ClassicSectionAA(const Sizes& s) {
   using namespace sheet;
-  const double X0 = SheetX0 + SectAX0, Y0 = SheetY0 + SectAY0, M = M20;
+  SectionAAPlacement p;
+  p.frame = {SheetX0 + SectAX0, SheetY0 + SectAY0, M20};
+  const double X0 = p.frame.X0, Y0 = p.frame.Y0, M = p.frame.M;
   const double р13 = s.р13;
-  // Twice the half-height р5/2 - р6 as view B draws it (2·M10 = M20).
-  const double RA = 2 * (M10 * s.р5 / 2 - M10 * s.р6);
+  const double RA = SectionRadius(s, M);
+  p.DA1 = {X0 - 8.5 * RA / 10, Y0 + RA / 2 + 3.5 * M * р13};
+  p.DA2 = {X0 - 9.5 * RA / 10 - 3 * M * р13, Y0};
+  p.TA1 = {X0, Y0 + RA / 2 + 5 * M * р13};
+  p.caption = "A-A (M20:1)";  // Latin A and M
+  return p;
+}
 
-  const Point CA0{X0, Y0};
-  const Point RA1{X0 + RA, Y0};
-  const Point PA1{X0 + 2 * RA / 3, Y0 + RA / 2};
-  const Point PA2{X0 - 8.5 * RA / 10, Y0 + RA / 2};
-  const Point PA3{X0 - 9.5 * RA / 10, Y0 + RA / 2 - RA / 5};
-  const Point PA4{X0 - 2 * RA / 3, Y0 - RA / 2};
-  const Point PA5{X0 + 8.5 * RA / 10, Y0 - RA / 2};
-  const Point PA6{X0 + 9.5 * RA / 10, Y0 - RA / 2 + RA / 5};
-  const Point HA1{X0 + RA + 3, Y0};
-  const Point HA2{X0 - RA - 3, Y0};
-  const Point VA1{X0, Y0 + RA + 3};
-  const Point VA2{X0, Y0 - RA - 3};
-  const Point DA1{X0 - 8.5 * RA / 10, Y0 + RA / 2 + 3.5 * M * р13};
-  const Point DA2{X0 - 9.5 * RA / 10 - 3 * M * р13, Y0};
-  const Point TA1{X0, Y0 + RA / 2 + 5 * M * р13};
+SectionAAPoints SectionAAPointsOf(const Sizes& s, const ViewFrame& f) {
+  const double X0 = f.X0, Y0 = f.Y0;
+  const double RA = SectionRadius(s, f.M);
+  SectionAAPoints p;
+  p.RA = RA;
+  p.CA0 = {X0, Y0};
+  p.RA1 = {X0 + RA, Y0};
+  p.PA1 = {X0 + 2 * RA / 3, Y0 + RA / 2};
+  p.PA2 = {X0 - 8.5 * RA / 10, Y0 + RA / 2};
+  p.PA3 = {X0 - 9.5 * RA / 10, Y0 + RA / 2 - RA / 5};
+  p.PA4 = {X0 - 2 * RA / 3, Y0 - RA / 2};
+  p.PA5 = {X0 + 8.5 * RA / 10, Y0 - RA / 2};
+  p.PA6 = {X0 + 9.5 * RA / 10, Y0 - RA / 2 + RA / 5};
+  p.HA1 = {X0 + RA + 3, Y0};
+  p.HA2 = {X0 - RA - 3, Y0};
+  p.VA1 = {X0, Y0 + RA + 3};
+  p.VA2 = {X0, Y0 - RA - 3};
+  return p;
+}
 
+SectionTexts SectionAATextsOf(const Sizes& s, char sep) {
+  return {PlainNumberText(s.р11, sep) + "%%d%%p1%%d",
+          PlainNumberText(s.р13, sep) + "{}{\\H0.71x;\\C3;\\S ^-0.05;}"};
+}
+
+void WriteSectionAA(ScriptWriter& w, const Sizes& s, const SectionAAPlacement& pl) {
+  const SectionAAPoints p = SectionAAPointsOf(s, pl.frame);
+  const SectionTexts t = SectionAATextsOf(s, w.separator());
   w.Layer("Vspomogatelnie");
-  w.Answer("_.circle").At(CA0).At(RA1);
+  w.Answer("_.circle").At(p.CA0).At(p.RA1);
   w.Layer("Osnovnie");
-  w.Answer("_.line").At(PA1).At(PA2).At(PA3).At(PA4).At(PA5).At(PA6).Answer("_c");
+  w.Answer("_.line").At(p.PA1).At(p.PA2).At(p.PA3).At(p.PA4).At(p.PA5).At(p.PA6).Answer("_c");
   w.Layer("Shtrichovka");
-  w.Line({PA3, PA4}).Handle("a06");
+  w.Line({p.PA3, p.PA4}).Handle("a06");
   w.Layer("Osevie");
-  w.Line({HA1, HA2});
-  w.Line({VA1, VA2}).Handle("a07");
+  w.Line({p.HA1, p.HA2});
+  w.Line({p.VA1, p.VA2}).Handle("a07");
   w.Layer("Razmery");
-  w.Answer("_.dimangular").Pick("a06", PA3).Pick("a07", VA2).Answer("_t");
-  w.Plain(s.р11).Answer("%%d%%p1%%d").At(DA1);
-  w.Answer("_.dimlinear").At(PA2).At(PA3).Answer("_v").Answer("_t");
-  w.Plain(р13).Answer("{}{\\H0.71x;\\C3;\\S ^-0.05;}").At(DA2);
+  w.Answer("_.dimangular").Pick("a06", p.PA3).Pick("a07", p.VA2).Answer("_t").Answer(t.angle).At(pl.DA1);
+  w.Answer("_.dimlinear").At(p.PA2).At(p.PA3).Answer("_v").Answer("_t").Answer(t.р13).At(pl.DA2);
   w.Layer("Text");
-  w.Text(TA1, "7", "0", "A-A (M20:1)");  // Latin A and M
+  w.Text(pl.TA1, "7", "0", pl.caption);
 }
 
 }  // namespace virdal

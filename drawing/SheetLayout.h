@@ -7,7 +7,8 @@
 // view and view B, the centre of a section. The places and scales fit
 // drills of a few millimetres: the main view right of the middle, view B
 // below it to the right, the sections at the lower left, clear of the title
-// block at the lower right.
+// block at the lower right (other drills get the fitted layout,
+// FittedLayout.h).
 
 namespace virdal::sheet {
 

@@ -1,27 +1,157 @@
 #pragma once
 // The six stages of the drawing script, one source each, in the order the
-// builder appends them. Each stage places its points from its view's origin
-// and scale (SheetLayout.h) and the drill's sizes; the other numbers in them
-// (fractions of a size, offsets of a few sheet units for texts, leaders and
-// break lines) are the proportions of this drawing as it has always been
-// drawn, kept digit for digit so that every drill's drawing stays the same.
+// builder appends them. Each view stage draws its outline from the sizes at
+// its frame (origin and scale) and puts its dimensions, symbols and caption
+// where its placement says: the classic placement is the fixed sheet layout,
+// the fitted one is chosen for the drill at hand (FittedLayout.cpp).
+// The other numbers in them (fractions of a size, offsets of a few sheet
+// units for texts, leaders and break lines) are the proportions this
+// drawing has always been drawn with, kept digit for digit.
 
 #include "DrawingScript.h"
 #include "ScriptWriter.h"
 
+#include <string>
+#include <vector>
+
 namespace virdal {
 
-// Main view at 5:1: the outline, its mirror and the axis; handles a01 … a03.
-void WriteMainViewOutline(ScriptWriter& w, const Sizes& s);
+// Origin of a view on the sheet and its scale: a length s of the drill is
+// drawn M·s long.
+struct ViewFrame {
+  double X0 = 0, Y0 = 0, M = 1;
+};
+
+// A block symbol: its base point and the rotation answer ("" takes the
+// default). A leader, when given, is a line through its points drawn just
+// before the block (a roughness mark on a shelf, for a surface it cannot
+// stand on from outside).
+struct BlockMark {
+  Point at;
+  std::string rotation;
+  std::vector<Point> leader;
+};
+
+// Main view: where its dimension lines, texts and symbols go; the outline
+// itself follows from the sizes and the frame.
+struct MainViewPlacement {
+  ViewFrame frame;
+  Point WM1, WM2;                       // the mirror's selection window
+  Point DM3, DM6, DM7, DM9, DM12, DM14;  // dimension line locations
+  Point DM15;                           // the radius text
+  Point DM17;                           // a point of the angle's arc
+  BlockMark DM18, DM19, DM20;           // roughness marks sh0_4, sh0_8, sh0_4
+  BlockMark DM21, DM22, DM23;           // view arrow b, section marks a1, a2
+};
+
+struct ViewBPlacement {
+  ViewFrame frame;
+  Point PV12, PV13;  // the mirror's selection window
+  Point PV24;        // a point of the angle's arc
+  Point PV26;        // the diameter's dimension line
+  Point PV27;        // start of the caption
+  std::string caption;
+  BlockMark PV28, PV29, PV30, PV31;  // section marks b1, b2; roughness marks sh0_4, sh0_4
+};
+
+struct SectionAAPlacement {
+  ViewFrame frame;
+  Point DA1, DA2, TA1;  // angle's arc, dimension line, caption
+  std::string caption;
+};
+
+struct SectionBBPlacement {
+  ViewFrame frame;
+  Point DB1, DB2, TB1;  // angle's arc, dimension line, caption
+  std::string caption;
+  BlockMark PB3;  // roughness mark sh0_8
+};
+
+// The technical requirements' first two lines and, when the main view is not
+// at the template's scale, the scale cell of the title block: the template's
+// own text is erased with a window inside the cell and the scale written anew.
+struct TextsPlacement {
+  std::string requirement1 = "1. Биение диаметра 2,56 относительно диаметра";
+  std::string requirement2 = "   3h6 не более 0,01 мм.";
+  bool rewriteScale = false;
+  Point eraseFrom, eraseTo;  // window inside the scale cell, left to right
+  Point scaleAt;
+  std::string scaleHeight = "4.5";
+  std::string scaleText;
+};
+
+// Every placement of one drawing.
+struct SheetPlan {
+  MainViewPlacement main;
+  ViewBPlacement viewB;
+  SectionAAPlacement sectionAA;
+  SectionBBPlacement sectionBB;
+  TextsPlacement texts;
+};
+
+// The points of each view's outline (and the points on it that dimensions
+// start from or pick), from the sizes and the view's frame.
+struct MainViewPoints {
+  Point PM1, PM2, PM3, PM4, PM5, PM6, PM7, PM8, PM9, PM10, PM11, PM12, PM13, PM14, PM15, PM16, PM17;
+  Point PM18, PM19, AM1, AM2;
+  Point DM1, DM2, DM4, DM5, DM8, DM10, DM11, DM13, DM16;
+};
+MainViewPoints MainViewPointsOf(const Sizes& s, const ViewFrame& f);
+
+struct ViewBPoints {
+  Point PV1, PV2, PV3, PV4, PV5, PV6, PV7, PV8, PV9, PV10, PV11;
+  Point PV14, PV15, PV16, PV17, PV18, PV19, PV20, PV21, PV22, PV23, PV25;
+};
+ViewBPoints ViewBPointsOf(const Sizes& s, const ViewFrame& f);
+
+struct SectionAAPoints {
+  double RA = 0;
+  Point CA0, RA1, PA1, PA2, PA3, PA4, PA5, PA6, HA1, HA2, VA1, VA2;
+};
+SectionAAPoints SectionAAPointsOf(const Sizes& s, const ViewFrame& f);
+
+struct SectionBBPoints {
+  Point PB0, PB1, PB2, PB3, PB4, SB1, SB2, EB1, EB2;
+};
+SectionBBPoints SectionBBPointsOf(const Sizes& s, const ViewFrame& f);
+
+// The dimension texts each view writes, exactly as the script holds them.
+struct MainViewTexts {
+  std::string р3, chamfer, р4, р5, р2, р7, р8, angle;
+};
+MainViewTexts MainViewTextsOf(const Sizes& s, char decimalSeparator);
+struct ViewBTexts {
+  std::string angle, р1;
+};
+ViewBTexts ViewBTextsOf(const Sizes& s, char decimalSeparator);
+struct SectionTexts {
+  std::string angle, р13;
+};
+SectionTexts SectionAATextsOf(const Sizes& s, char decimalSeparator);
+SectionTexts SectionBBTextsOf(const Sizes& s, char decimalSeparator);
+
+// The classic placements: the fixed origins (5:1, 10:1, 20:1) and the
+// positions the sheet layout gives every dimension, symbol and caption.
+MainViewPlacement ClassicMainView(const Sizes& s);
+ViewBPlacement ClassicViewB(const Sizes& s);
+SectionAAPlacement ClassicSectionAA(const Sizes& s);
+SectionBBPlacement ClassicSectionBB(const Sizes& s);
+SheetPlan ClassicPlan(const Sizes& s);
+
+// Main view: the outline, its mirror and the axis; handles a01 … a03.
+void WriteMainViewOutline(ScriptWriter& w, const Sizes& s, const MainViewPlacement& p);
 // Main view: six linear dimensions, radius and angle, six block symbols.
-void WriteMainViewDimensions(ScriptWriter& w, const Sizes& s);
-// View B at 10:1 with its break line, dimensions, caption and blocks.
-void WriteViewB(ScriptWriter& w, const Sizes& s);
-// Section A-A at 20:1.
-void WriteSectionAA(ScriptWriter& w, const Sizes& s);
-// Section Б-Б at 20:1.
-void WriteSectionBB(ScriptWriter& w, const Sizes& s);
+void WriteMainViewDimensions(ScriptWriter& w, const Sizes& s, const MainViewPlacement& p);
+// View B with its break line, dimensions, caption and blocks.
+void WriteViewB(ScriptWriter& w, const Sizes& s, const ViewBPlacement& p);
+// Section A-A.
+void WriteSectionAA(ScriptWriter& w, const Sizes& s, const SectionAAPlacement& p);
+// Section Б-Б.
+void WriteSectionBB(ScriptWriter& w, const Sizes& s, const SectionBBPlacement& p);
 // Technical requirements and the title block texts.
-void WriteTitleBlockTexts(ScriptWriter& w, const PartTexts& t);
+void WriteTitleBlockTexts(ScriptWriter& w, const PartTexts& t, const TextsPlacement& p);
+
+// A block insertion with its leader, if any.
+void WriteBlockMark(ScriptWriter& w, const char* block, const BlockMark& mark);
 
 }  // namespace virdal

@@ -46,6 +46,14 @@ QString DeliveryNote(const CadLink& link) {
   return {};
 }
 
+bool NoteDrawing(CadLink& link, const QString& note) {
+  if (auto* window = dynamic_cast<DrawingWindowLink*>(&link)) {
+    window->SetNote(note.toStdString());
+    return true;
+  }
+  return false;
+}
+
 std::unique_ptr<CadLink> MakeCadLink(const QString& kind, QWidget* parent,
                                      const QString& drawingName) {
   // The engine draws; the drawing window shows the drawing as AutoCAD would.

@@ -36,6 +36,11 @@ QString ScriptFolder();
 // drawing went (empty when the link shows it itself).
 QString DeliveryNote(const CadLink& link);
 
+// Gives the link a note about the drawing about to be sent (how its sheet was
+// laid out), when the link shows its own messages (the drawing window);
+// false when it does not, and the caller tells the user itself.
+bool NoteDrawing(CadLink& link, const QString& note);
+
 // Replaces MakeCadLink (tests inject their fake link); nullptr restores it.
 using CadLinkMaker = std::function<std::unique_ptr<CadLink>(const QString& kind, QWidget* parent)>;
 void SetCadLinkMaker(CadLinkMaker maker);

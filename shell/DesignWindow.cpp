@@ -461,14 +461,57 @@ void DesignWindow::calculateDrill() {
   });
 }
 
+namespace {
+
+// The question before a classic drawing that breaks the sheet is sent.
+QString ClassicSheetWarning(const std::vector<std::string>& gross) {
+  QString first = QString::fromStdString(gross.front());
+  if (first.startsWith(QStringLiteral("грубое: "))) first.remove(0, 8);
+  return QStringLiteral("Классическая раскладка листа (настройка Layout) для этого сверла не годится: "
+                        "проверка листа нашла грубых нарушений: %1, например:\n%2\n\n"
+                        "Вычертить сверло в классической раскладке всё равно?")
+      .arg(gross.size())
+      .arg(first);
+}
+
+// What the drawing's messages say when the sheet was laid out for the drill.
+QString FittedSheetNote(const ChosenDrawing& chosen) {
+  const QString scales = QString::fromStdString(DescribeScales(chosen.scales));
+  if (chosen.chosenByAuto)
+    return QStringLiteral("Классическая раскладка листа для этого сверла не годится: лист разложен по "
+                          "сверлу, масштабы: %1.")
+        .arg(scales);
+  return QStringLiteral("Лист разложен по сверлу (настройка Layout), масштабы: %1.").arg(scales);
+}
+
+}  // namespace
+
 void DesignWindow::drawDrill() {
   const QString kind = CadLinkSetting();
-  QString failure;
+  QString failure, layoutNote;
+  bool sent = false;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
-    if (!cadLink_ || IsLinkPerDrawing(kind))
-      cadLink_ = CreateCadLink(kind, this, QStringLiteral("Сверло %1").arg(selectedDrillId_));
-    DrawDrill(catalogue_.get(), selectedDrillId_, *cadLink_);
+    const DrawingLayout layout = ParseDrawingLayout(LayoutSetting().toStdString());
+    const ChosenDrawing chosen = PrepareDrawing(catalogue_.get(), selectedDrillId_, layout,
+                                                kPlainDecimalSeparator, layout == DrawingLayout::Classic);
+    bool send = true;
+    if (layout == DrawingLayout::Classic && !chosen.classicGross.empty()) {
+      // The designer chose the classic sheet: say what breaks, let them decide.
+      QApplication::restoreOverrideCursor();
+      send = AskConfirmation(this, ClassicSheetWarning(chosen.classicGross));
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    if (send) {
+      if (!cadLink_ || IsLinkPerDrawing(kind))
+        cadLink_ = CreateCadLink(kind, this, QStringLiteral("Сверло %1").arg(selectedDrillId_));
+      if (chosen.layout == DrawingLayout::Fitted) {
+        const QString note = FittedSheetNote(chosen);
+        if (!NoteDrawing(*cadLink_, note)) layoutNote = note;
+      }
+      DeliverDrawing(*cadLink_, chosen);
+      sent = true;
+    }
   } catch (const std::exception& e) {
     failure = MessageOf(e);
   } catch (...) {
@@ -479,8 +522,12 @@ void DesignWindow::drawDrill() {
     ErrorMessage(this, failure);
     return;
   }
+  if (!sent) return;
   closeCadButton_->setEnabled(true);
-  const QString note = DeliveryNote(*cadLink_);
+  // A link that does not show the drawing's messages tells the layout with
+  // what it tells about the drawing anyway (where the script files went).
+  QString note = DeliveryNote(*cadLink_);
+  if (!note.isEmpty() && !layoutNote.isEmpty()) note += "\n\n" + layoutNote;
   if (!note.isEmpty()) InformationMessage(this, note);
 }
 

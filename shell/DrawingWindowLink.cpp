@@ -32,7 +32,9 @@ void DrawingWindowLink::SendCommand(const std::string& script) {
     window_ = new DrawingWindow(parent_);
     window_->setAttribute(Qt::WA_DeleteOnClose);
   }
-  window_->SetDrawing(engine_.document(), QString::fromStdString(engine_.messageText()));
+  const std::string messages = note_.empty() ? engine_.messageText() : note_ + "\n" + engine_.messageText();
+  note_.clear();
+  window_->SetDrawing(engine_.document(), QString::fromStdString(messages));
   window_->show();
   window_->raise();
   window_->activateWindow();

@@ -31,6 +31,10 @@ class DrawingWindowLink : public CadLink {
   // Drops the engine's document and closes the window.
   void CloseAutoCad() override;
 
+  // A note the window shows above the engine's messages of the next drawing
+  // sent (how its sheet was laid out); empty: none.
+  void SetNote(const std::string& note) { note_ = note; }
+
   // The window; nullptr before the first drawing and after it was closed.
   DrawingWindow* window() const;
   const EngineLink& engine() const { return engine_; }
@@ -39,6 +43,7 @@ class DrawingWindowLink : public CadLink {
   EngineLink engine_;
   QPointer<QWidget> parent_;
   QPointer<DrawingWindow> window_;
+  std::string note_;
 };
 
 }  // namespace virdal

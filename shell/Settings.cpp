@@ -27,6 +27,8 @@ QString DefaultCadLink() {
 
 QString CadLinkSetting() { return Read("CadLink", DefaultCadLink()).toLower(); }
 
+QString LayoutSetting() { return Read("Layout", QStringLiteral("auto")).toLower(); }
+
 QString WebPageAddress() { return Read("WebPageAddress", QString::fromUtf8(kDefaultWebPageAddress)); }
 
 QString DatabaseSetting() {

@@ -4,6 +4,7 @@
 //                  into a folder), "com" (AutoCAD through COM, Windows only)
 //   WebPageAddress the address the site labels open
 //   Database       the catalogue: a file path or postgresql://USER@HOST:PORT/DBNAME
+//   Layout         the sheet layout of drawings: "classic", "fitted" or "auto"
 
 #include <QString>
 
@@ -18,6 +19,8 @@ inline constexpr const char* kDefaultWebPageAddress = "http://localhost/virdal";
 inline constexpr const char* kDefaultDatabase = "sverla.db";
 
 QString CadLinkSetting();
+// Layout, "auto" when not set.
+QString LayoutSetting();
 QString WebPageAddress();
 // The catalogue: the command line's --db when given, else the setting.
 QString DatabaseSetting();

@@ -126,6 +126,42 @@ TEST_F(DrawDrillTest, CliRefusesWithOneLineAndWritesNothing) {
   EXPECT_EQ(test::RunCli({"--db", db, "script", "--id", "99"}).status, 1);
 }
 
+// check prints the violations one a line and fails on a gross one; script
+// and check take the layout; auto keeps the reference drill's classic script.
+TEST_F(DrawDrillTest, CliChecksTheSheetInEachLayout) {
+  const int large = catalogue->appendDrill(CalculateSizes(6, 36)).id;
+  catalogue.reset();
+  const QString ref = QString::number(id), big = QString::number(large);
+
+  const test::CliResult classic = test::RunCli({"--db", db, "check", "--id", big, "--layout", "classic"});
+  EXPECT_EQ(classic.status, 1) << classic.err.toStdString();
+  const QStringList lines = classic.out.trimmed().split('\n');
+  EXPECT_GT(lines.size(), 1);
+  for (const QString& l : lines)
+    EXPECT_TRUE(l.startsWith("грубое: ") || l.startsWith("строгое: ")) << l.toStdString();
+  EXPECT_TRUE(classic.err.contains("раскладка classic")) << classic.err.toStdString();
+
+  for (const QString& layout : {QString("fitted"), QString("auto")}) {
+    const test::CliResult fitted = test::RunCli({"--db", db, "check", "--id", big, "--layout", layout});
+    EXPECT_EQ(fitted.status, 0) << fitted.out.toStdString() << fitted.err.toStdString();
+    EXPECT_TRUE(fitted.out.isEmpty()) << fitted.out.toStdString();
+    EXPECT_TRUE(fitted.err.contains("раскладка fitted")) << fitted.err.toStdString();
+  }
+  EXPECT_EQ(test::RunCli({"--db", db, "check", "--id", ref}).status, 0);
+
+  const test::CliResult autoScript = test::RunCli({"--db", db, "script", "--id", ref});
+  const test::CliResult classicScript = test::RunCli({"--db", db, "script", "--id", ref, "--layout", "classic"});
+  EXPECT_EQ(autoScript.out.toStdString(), Expected());
+  EXPECT_EQ(classicScript.out.toStdString(), Expected());
+  const test::CliResult fittedScript = test::RunCli({"--db", db, "script", "--id", big, "--layout", "fitted"});
+  ASSERT_EQ(fittedScript.status, 0);
+  EXPECT_TRUE(fittedScript.out.contains("_.erase\r_w\r818.6,25.6\r835.4,39.4\r\r")) << "the scale cell";
+
+  const test::CliResult bad = test::RunCli({"--db", db, "check", "--id", ref, "--layout", "neat"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_TRUE(bad.err.contains("classic, fitted или auto")) << bad.err.toStdString();
+}
+
 }  // namespace
 }  // namespace virdal
 

@@ -96,6 +96,12 @@ TEST(CliDraw, ManyDrillsIntoAFolderOrOneAlbum) {
   // The very file a single drawing writes.
   ASSERT_EQ(Cli(dir, "draw --id 2 -o single.dxf"), 0);
   EXPECT_EQ(FileText(folder + "/000.000-02.dxf"), FileText(dir.file("single.dxf")));
+  // --layout holds for the batch as for one drawing: 10 × 50 is fitted by
+  // auto, classic when asked.
+  ASSERT_EQ(Cli(dir, "draw --ids 2 -o classic/ --format dxf --layout classic >/dev/null 2>&1"), 0);
+  ASSERT_EQ(Cli(dir, "draw --id 2 -o classic.dxf --layout classic"), 0);
+  EXPECT_EQ(FileText(dir.file("classic/000.000-02.dxf")), FileText(dir.file("classic.dxf")));
+  EXPECT_NE(FileText(dir.file("classic.dxf")), FileText(dir.file("single.dxf")));
 
   ASSERT_EQ(Cli(dir, "draw --ids 3,1 -o album.pdf >/dev/null 2>&1"), 0);
   ASSERT_EQ(std::system(("pdfinfo '" + dir.file("album.pdf") + "' >'" + dir.file("info.txt") + "'").c_str()), 0);
@@ -116,7 +122,8 @@ TEST(CliDraw, ManyDrillsIntoAFolderOrOneAlbum) {
   for (const char* bad : {"--all --ids 1 -o x/ --format dxf", "--all -o x/", "--id 1 -o x/ --format dxf",
                           "--all -o x.pdf --format pdf", "--all -o x/ --format dxf --dpi 100",
                           "--ids 5-1 -o x/ --format dxf", "--all -o x/ --format bmp",
-                          "--all -o x/ --format dxf --messages", "--ids 1,x -o x.pdf"}) {
+                          "--all -o x/ --format dxf --messages", "--ids 1,x -o x.pdf",
+                          "--all -o x/ --format dxf --layout neat"}) {
     EXPECT_EQ(Cli(dir, std::string("draw ") + bad + " 2>err.txt"), 1) << bad;
     const std::string told = FileText(dir.file("err.txt"));
     EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << bad << ": " << told;

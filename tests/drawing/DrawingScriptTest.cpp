@@ -4,9 +4,11 @@
 
 #include "DrawingScript.h"
 #include "SizeCalculation.h"
+#include "SweepDrills.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -314,6 +316,25 @@ TEST(DrawingScript, WholeScriptOfADesignedDrill) {
     EXPECT_EQ(script.find(piece, found + 1), std::string::npos);
     at = found;
   }
+}
+
+// The scripts of drills across the whole range, with either separator, stay
+// exactly the bytes they were when the layout was fixed: one digest over all.
+TEST(DrawingScript, ScriptsAcrossTheRangeKeepTheirBytes) {
+  std::uint64_t digest = 1469598103934665603ull;  // FNV-1a, 64 bits
+  std::size_t bytes = 0;
+  for (const test::SweepDrill& d : test::SweepDrills())
+    for (char sep : {',', '.'}) {
+      const std::string s =
+          BuildDrawingScript(CalculateSizes(d.diameter, d.depth), NewDrillTexts(), sep);
+      bytes += s.size();
+      for (unsigned char c : s) {
+        digest ^= c;
+        digest *= 1099511628211ull;
+      }
+    }
+  EXPECT_EQ(bytes, 726456u);
+  EXPECT_EQ(digest, 0x7e5a65e3a395f39bull);
 }
 
 // A part text that could end the CAD program's answer early, or that is not

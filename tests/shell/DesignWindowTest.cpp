@@ -2,6 +2,11 @@
 // drill list, a new drill reaching the catalogue, drawing through a CAD link.
 
 #include "CadLinkFactory.h"
+#include "DrawingWindow.h"
+#include "DrawingWindowLink.h"
+#include "Dxf.h"
+#include "Template.h"
+#include "Settings.h"
 #include "ShellTestSupport.h"
 #include "DrawDrill.h"
 #include "DesignWindow.h"
@@ -15,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QAction>
@@ -87,6 +93,7 @@ class DesignWindowTest : public QObject {
   void refusedSizesAreNeverCalculated();
   void holesOutsideTheDrawingsRangeAskFirst();
   void drawingEnablesCloseOnlyOnSuccess();
+  void drawingTellsHowTheSheetIsLaidOut();
   void exitAsksAndEndsOnlyOnYes();
   void unopenableCatalogueLeavesTheWindowUsable();
   void importOfALegacyCatalogue();
@@ -507,6 +514,81 @@ void DesignWindowTest::drawingEnablesCloseOnlyOnSuccess() {
   QVERIFY2(rec.messages.size() == 1, qPrintable(rec.texts().join("; ")));
   QVERIFY(!c.closeCad->isEnabled());
   QVERIFY(std::find(log->calls.begin(), log->calls.end(), "SendCommand") == log->calls.end());
+  SetCadLinkMaker(nullptr);
+}
+
+// The built-in engine's drawing window on a template of the test's own.
+struct WindowLinkOnTemplate : DrawingWindowLink {
+  WindowLinkOnTemplate(QWidget* parent, std::string templ) : DrawingWindowLink(parent), templ_(std::move(templ)) {}
+  void AddDocument(const std::string&) override { DrawingWindowLink::AddDocument(templ_); }
+  std::string templ_;
+};
+
+// A drill the classic sheet cannot hold: auto draws it fitted and the
+// drawing window's messages say so with the scales; with Layout=classic the
+// design window first asks, and No sends nothing.
+void DesignWindowTest::drawingTellsHowTheSheetIsLaidOut() {
+  TempCatalogue cat;
+  cat.design({{6, 36}});
+  MessageRecorder rec;
+  QTemporaryDir dir;
+  const QString templ = dir.filePath("Shablon.dxf");
+  cad::WriteDxf(cad::MakeTemplate(), templ.toStdString());
+  WindowLinkOnTemplate* link = nullptr;
+  SetCadLinkMaker([&](const QString&, QWidget* parent) {
+    auto made = std::make_unique<WindowLinkOnTemplate>(parent, templ.toStdString());
+    link = made.get();
+    return made;
+  });
+  auto f = ShownDesignWindow();
+  const DesignControls c(*f);
+  c.earlierDrill->click();
+  ChooseListed(*f, 0);
+  c.draw->click();
+  QVERIFY2(rec.messages.empty(), qPrintable(rec.texts().join("; ")));
+  QVERIFY(link && link->window());
+  const QString messages = link->window()->messages();
+  QVERIFY2(messages.startsWith("Классическая раскладка листа для этого сверла не годится: лист разложен по "
+                               "сверлу, масштабы: главный вид "),
+           qPrintable(messages));
+  link->CloseAutoCad();
+
+  // Layout=fitted: the messages name the scales all the same.
+  QSettings(kOrganization, kApplication).setValue("Layout", "fitted");
+  c.draw->click();
+  QVERIFY2(rec.messages.empty(), qPrintable(rec.texts().join("; ")));
+  QVERIFY(link && link->window());
+  QVERIFY2(link->window()->messages().startsWith("Лист разложен по сверлу (настройка Layout), масштабы: главный вид "),
+           qPrintable(link->window()->messages()));
+  link->CloseAutoCad();
+
+  auto log = std::make_shared<FakeCadLink::Log>();
+  SetCadLinkMaker([&](const QString&, QWidget*) { return std::make_unique<FakeCadLink>(log); });
+  // A window of its own, whose first drawing makes the recording link.
+  auto g = ShownDesignWindow();
+  const DesignControls d(*g);
+  d.earlierDrill->click();
+  ChooseListed(*g, 0);
+  QSettings(kOrganization, kApplication).setValue("Layout", "classic");
+  for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+    rec.clear();
+    log->calls.clear();
+    log->script.clear();
+    rec.answer = answer;
+    d.draw->click();
+    QCOMPARE(rec.messages.size(), size_t(1));
+    QCOMPARE(rec.messages[0].kind, MessageKind::Confirmation);
+    QVERIFY2(rec.messages[0].text.contains("проверка листа нашла грубых нарушений: "),
+             qPrintable(rec.messages[0].text));
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    if (answer == QMessageBox::No) {
+      QVERIFY(log->calls.empty());
+      QVERIFY(!d.closeCad->isEnabled());
+    } else {
+      QVERIFY(log->script.rfind("_.-layer\r_s\rOsnovnie\r\r_.line\r600,450\r", 0) == 0);
+    }
+  }
+  QSettings(kOrganization, kApplication).remove("Layout");
   SetCadLinkMaker(nullptr);
 }
 

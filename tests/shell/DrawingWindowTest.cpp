@@ -182,9 +182,14 @@ TEST(DrawingWindowLink, DrawingOpensTheWindowAndClosingClosesIt) {
   ASSERT_NO_THROW(w->SaveTo(dir.filePath("drill.png"), 40));
   EXPECT_FALSE(QImage(dir.filePath("drill.png")).isNull());
 
-  // A second drawing reuses the window.
+  // A second drawing reuses the window; a note about its sheet comes first
+  // in its messages, for that drawing only.
+  link.SetNote("Лист разложен по сверлу.");
   DeliverScript(link, templatePath, script);
   EXPECT_EQ(link.window(), w);
+  EXPECT_EQ(w->messages(), QString::fromStdString("Лист разложен по сверлу.\n" + link.engine().messageText()));
+  DeliverScript(link, templatePath, script);
+  EXPECT_EQ(w->messages(), QString::fromStdString(link.engine().messageText()));
 
   link.CloseAutoCad();
   QApplication::processEvents();

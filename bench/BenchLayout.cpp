@@ -1,0 +1,56 @@
+// The sheet layout's cost in a draw: what `auto` adds to building the
+// classic script (running it on the engine's template and the gross rules of
+// the sheet check), the full check, and the fitted layout of a drill that
+// needs it. Goal: auto adds under 2 ms to a draw.
+
+#include "DrawingLayout.h"
+#include "SizeCalculation.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+virdal::PartTexts NewDrillTexts() {
+  const virdal::NewPartsRow row = virdal::MakeNewPartsRow(1, 1);
+  return {row.обозначение_детали, row.наименование_детали, row.наименование_и_марка_материала,
+          row.код_материала, row.масса_детали};
+}
+
+void Layout(benchmark::State& state, double diameter, double depth, virdal::DrawingLayout layout) {
+  const virdal::Sizes sizes = virdal::CalculateSizes(diameter, depth);
+  const virdal::PartTexts texts = NewDrillTexts();
+  virdal::CheckTemplate();  // made once per program, like the font
+  for (auto _ : state) {
+    virdal::ChosenDrawing c = virdal::BuildChosenDrawing(sizes, texts, ',', layout);
+    benchmark::DoNotOptimize(c.script.data());
+  }
+}
+
+// The reference drill (hole 2,5 × 14): classic alone, and auto, which checks it
+// and keeps it; the difference is what auto adds.
+void BM_ClassicReference(benchmark::State& s) { Layout(s, 2.5, 14, virdal::DrawingLayout::Classic); }
+void BM_AutoReference(benchmark::State& s) { Layout(s, 2.5, 14, virdal::DrawingLayout::Auto); }
+// A drill the classic layout cannot draw (hole 6 × 36): auto goes fitted.
+void BM_AutoFitted(benchmark::State& s) { Layout(s, 6, 36, virdal::DrawingLayout::Auto); }
+// The dearest of the range: a short thick drill (hole 16 × 16), whose main
+// view is laid out at two scales before the sheet takes all four views.
+void BM_AutoFittedShortThick(benchmark::State& s) { Layout(s, 16, 16, virdal::DrawingLayout::Auto); }
+BENCHMARK(BM_ClassicReference)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AutoReference)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AutoFitted)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AutoFittedShortThick)->Unit(benchmark::kMicrosecond);
+
+// The whole check, gross and strict rules, of the reference drill's drawing.
+void BM_CheckSheet(benchmark::State& state) {
+  const virdal::ChosenDrawing c = virdal::BuildChosenDrawing(virdal::CalculateSizes(2.5, 14), NewDrillTexts(), ',',
+                                                             virdal::DrawingLayout::Classic);
+  for (auto _ : state) {
+    virdal::CheckedDrawing checked = virdal::CheckDrawingScript(c.script, c.stages, true);
+    benchmark::DoNotOptimize(checked.report.violations.data());
+  }
+}
+BENCHMARK(BM_CheckSheet)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,118 @@
+#pragma once
+// The sheet check: is a drawing made on the A1 template usable? It looks at
+// the engine's drawing model, where every entity is assigned to the part of
+// the sheet whose script stage made it (a view, or the sheet's own texts), and
+// names what breaks:
+//   gross  — an entity outside the drawing field; an entity of a view in a
+//            zone of the sheet (the title block, the material code box, the
+//            designation box, the technical requirements); two views whose
+//            areas intersect; a dimension, text or symbol of one view on
+//            another view's outline;
+//   strict — a text crossing an outline line; two texts overlapping.
+// Texts are measured with the drafting font (TextMetrics.h), by the ink of
+// their runs; outlines are the lines, arcs, circles and splines the views
+// draw on the outline, axis, auxiliary and hatching layers.
+
+#include "Extents.h"
+#include "Model.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace virdal::cad {
+
+struct Segment {
+  Point a, b;
+};
+// A convex quadrilateral, corners in order (a text's box, slanted or turned).
+struct Quad {
+  std::array<Point, 4> p{};
+};
+
+// What an entity draws, in drawing coordinates: its curves as segments (arcs,
+// circles and splines as short chords), its filled areas and the ink boxes of
+// its texts' runs; inserts and dimensions by what they draw.
+struct Primitives {
+  std::vector<Segment> segments;
+  std::vector<Quad> areas;
+  std::vector<Quad> texts;
+  std::string text;  // the entity's texts, one line each joined by " "
+  Box box() const;
+};
+Primitives EntityPrimitives(const Drawing& d, const Entity& e);
+
+// Geometry of the check. Overlaps and crossings count when they reach deeper
+// than `tolerance` (mm): touching is not crossing.
+bool QuadsOverlap(const Quad& a, const Quad& b, double tolerance = 0.01);
+// The part of the segment inside the quad, as parameters t0 < t1 along a→b;
+// false when it misses (or only grazes) it.
+bool ClipSegment(const Segment& s, const Quad& q, double& t0, double& t1, double tolerance = 0.01);
+Quad QuadOf(const Box& b);
+
+// The sheet: the drawing field inside the frame and the zones that belong to
+// the sheet itself.
+struct SheetZone {
+  std::string name;  // Russian, as the messages name it
+  Box box;
+};
+struct SheetFrame {
+  Box field;
+  std::vector<SheetZone> zones;
+};
+// The A1 sheet of the template: the field x 20…836, y 5…589; the title block,
+// the material code box above it and the upside-down designation box.
+SheetFrame A1Sheet();
+
+// A part of the drawing: the entities one or more consecutive stages made
+// (handles from `first` up to `end`). A view has an outline, dimensions,
+// symbols and a caption; the sheet's texts (technical requirements, title
+// block) are a part that is no view.
+struct SheetPart {
+  std::string name;  // "главный вид", "вид B", …
+  std::uint64_t first = 0, end = 0;
+  bool view = true;
+};
+
+// The layers whose lines, arcs, circles and splines are a view's outline.
+const std::vector<std::string>& OutlineLayers();
+
+enum class Severity { Gross, Strict };
+enum class Rule {
+  OutsideField,        // gross
+  InSheetZone,         // gross
+  ViewsIntersect,      // gross
+  OnOtherViewOutline,  // gross
+  TextOnOutline,       // strict
+  TextsOverlap,        // strict
+};
+
+struct Violation {
+  Severity severity = Severity::Gross;
+  Rule rule = Rule::OutsideField;
+  std::uint64_t entity = 0;  // the offending entity (0 for two views)
+  std::uint64_t other = 0;   // the entity it meets, if any
+  Box where;                 // where on the sheet
+  std::string text;          // one line, Russian: rule, which entity, where
+};
+
+struct SheetReport {
+  std::vector<Violation> violations;
+  std::size_t gross() const;
+  std::size_t strict() const;
+  // The violations, one a line.
+  std::string text() const;
+};
+
+// Checks the drawing. The technical requirements' zone is the box of the
+// texts of the parts that are no view, where they lie outside the fixed zones.
+SheetReport CheckSheet(const Drawing& d, const std::vector<SheetPart>& parts,
+                       const SheetFrame& sheet = A1Sheet());
+// Only the gross rules (for choosing a layout: stops at the first one found
+// when `firstOnly`).
+SheetReport CheckSheetGross(const Drawing& d, const std::vector<SheetPart>& parts,
+                            const SheetFrame& sheet = A1Sheet(), bool firstOnly = false);
+
+}  // namespace virdal::cad
