@@ -22,6 +22,11 @@ class CadLink {
   virtual void SendCommand(const std::string& script) = 0;
   // Ask the CAD program to quit.
   virtual void CloseAutoCad() = 0;
+
+  // The name of the drawing about to be sent (the drill's designation,
+  // UTF-8), for a link that shows or keeps it under a name. Not a call to
+  // the CAD program: by default it is ignored.
+  virtual void NameDrawing(const std::string& /*name*/) {}
 };
 
 // Delivers a finished script: connect, show, new document from the template,

@@ -71,6 +71,17 @@ std::vector<IdRange> ParseIdRanges(std::string_view text) {
   return ranges;
 }
 
+QString FailedDrawingText(const FailedDrawing& f) {
+  QString who;
+  if (f.drill.id > 0) who = "id=" + QString::number(f.drill.id);
+  if (!f.drill.designation.isEmpty()) who += (who.isEmpty() ? "«" : " «") + f.drill.designation + "»";
+  QString reason = QString::fromStdString(f.reason);
+  // The catalogue's own messages name the drill already.
+  const QString named = "Сверло id=" + QString::number(f.drill.id) + ": ";
+  if (reason.startsWith(named)) reason = reason.mid(named.size());
+  return (who.isEmpty() ? QString() : who + ": ") + reason;
+}
+
 // --- file names -------------------------------------------------------------
 
 namespace {

@@ -47,6 +47,9 @@ struct FailedDrawing {
   std::string reason;
 };
 
+// A failed drawing as the user is told of it: «id=N «designation»: reason».
+QString FailedDrawingText(const FailedDrawing& failed);
+
 // A file name made from a designation: no path separators, control
 // characters, characters Windows refuses, "..", leading dots, trailing dots
 // or blanks, and no reserved Windows device name (CON, NUL, COM1 …); at most

@@ -15,13 +15,17 @@ ChosenDrawing PrepareDrawing(Catalogue& catalogue, int id, DrawingLayout layout,
   const DrillForDrawing drill = catalogue.loadDrillForDrawing(id);
   CheckPartTexts(drill.texts);
   try {
-    return BuildChosenDrawing(drill.sizes, drill.texts, decimalSeparator, layout, checkClassic);
+    ChosenDrawing chosen = BuildChosenDrawing(drill.sizes, drill.texts, decimalSeparator, layout, checkClassic);
+    const std::string& designation = drill.texts.обозначение_детали;
+    chosen.name = designation.empty() ? "id" + std::to_string(id) : designation;
+    return chosen;
   } catch (const std::bad_alloc&) {
     throw std::runtime_error(kDrawingOutOfMemory);
   }
 }
 
 void DeliverDrawing(CadLink& link, const ChosenDrawing& chosen) {
+  if (!chosen.name.empty()) link.NameDrawing(chosen.name);
   try {
     DeliverScript(link, TemplatePath(), chosen.script);
   } catch (const std::bad_alloc&) {

@@ -18,11 +18,13 @@ inline constexpr const char* kDrawingOutOfMemory =
     "Не хватает памяти, чтобы построить чертёж сверла: закройте другие программы и повторите.";
 
 // Rereads drill `id`, refuses unsafe part texts and builds its script in the
-// requested layout; nothing is sent anywhere.
+// requested layout, named by the drill's designation («idN» when it has
+// none); nothing is sent anywhere.
 ChosenDrawing PrepareDrawing(Catalogue& catalogue, int id, DrawingLayout layout,
                              char decimalSeparator = kPlainDecimalSeparator, bool checkClassic = false);
 
-// Delivers a prepared drawing through `link` (memory running out as above).
+// Delivers a prepared drawing through `link`, named first (memory running
+// out as above).
 void DeliverDrawing(CadLink& link, const ChosenDrawing& chosen);
 
 // Rereads drill `id`, refuses unsafe part texts, builds the script (in the

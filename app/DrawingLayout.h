@@ -39,6 +39,8 @@ struct ChosenDrawing {
   // of them with `checkClassic`; under auto alone, empty also when its
   // outline plainly leaves the field and no check was needed to say so.
   std::vector<std::string> classicGross;
+  // The drawing's name for the link (PrepareDrawing: the drill's designation).
+  std::string name;
 };
 
 // Builds the script of the drill in the requested layout. With `checkClassic`

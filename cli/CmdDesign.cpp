@@ -2,6 +2,7 @@
 // --from, a drill for every hole of a CSV table.
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -64,7 +65,10 @@ int DesignFromFile(Context& ctx) {
 }
 
 int Design(Context& ctx) {
-  if (ctx.options.contains("--from") || Flag(ctx, "--dry-run")) return DesignFromFile(ctx);
+  if (ctx.options.contains("--from") || Flag(ctx, "--dry-run")) {
+    if (Flag(ctx, "--reuse")) throw std::runtime_error("--reuse — только для одного сверла (--diameter, --depth)");
+    return DesignFromFile(ctx);
+  }
   const QString diameter = Option(ctx, "--diameter").trimmed();
   const QString depth = Option(ctx, "--depth").trimmed();
   if (diameter.isEmpty()) throw std::runtime_error("не задан --diameter (диаметр отверстия, мм)");
@@ -75,7 +79,16 @@ int Design(Context& ctx) {
   // Outside the drawings' range the drill is still designed, with a warning.
   if (const auto warning = HoleRangeWarning(d, h)) Err("virdal-cli: " + QString::fromStdString(*warning) + "\n");
   const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx);
-  const DesignedDrill drill = DesignDrill(*catalogue, d, h);
+  DesignedDrill drill;
+  const std::optional<DesignedDrill> stored =
+      Flag(ctx, "--reuse") ? FindDesignedDrill(*catalogue, d, h) : std::nullopt;
+  if (stored) {
+    drill = *stored;
+    Err(QStringLiteral("Сверло с такими размерами уже есть в каталоге (id=%1): новое не сохранено\n")
+            .arg(drill.id));
+  } else {
+    drill = DesignDrill(*catalogue, d, h);
+  }
   const std::array<QString, 14> texts = catalogue->sizeTexts(drill.id);
   QString out = "id=" + QString::number(drill.id) + "\ndesignation=" + drill.designation + "\n";
   for (int i = 0; i < 14; ++i) out += QString::fromUtf8(kSizeNames[i]) + "=" + texts[i] + "\n";
@@ -85,11 +98,13 @@ int Design(Context& ctx) {
 
 const CommandRegistration registration(
     "design",
-    "design --diameter D --depth H      сохранить новое сверло для отверстия\n"
+    "design --diameter D --depth H [--reuse]\n"
+    "                                     сохранить новое сверло для отверстия; --reuse: сверло\n"
+    "                                     с теми же размерами, если оно уже есть, вместо нового\n"
     "  design --from ФАЙЛ.csv [--dry-run]\n"
     "                                     сверла для всех отверстий таблицы (диаметр;глубина); "
     "--dry-run: только проверить",
-    {"--diameter=", "--depth=", "--from=", "--dry-run"}, Design);
+    {"--diameter=", "--depth=", "--from=", "--dry-run", "--reuse"}, Design);
 
 }  // namespace
 }  // namespace virdal::cli

@@ -16,17 +16,6 @@ namespace {
 
 [[noreturn]] void Wrong(const QString& what) { throw std::runtime_error(what.toStdString()); }
 
-QString Named(const FailedDrawing& f) {
-  QString who;
-  if (f.drill.id > 0) who = "id=" + QString::number(f.drill.id);
-  if (!f.drill.designation.isEmpty()) who += (who.isEmpty() ? "«" : " «") + f.drill.designation + "»";
-  QString reason = QString::fromStdString(f.reason);
-  // The catalogue's own messages name the drill already.
-  const QString named = "Сверло id=" + QString::number(f.drill.id) + ": ";
-  if (reason.startsWith(named)) reason = reason.mid(named.size());
-  return (who.isEmpty() ? QString() : who + ": ") + reason;
-}
-
 }  // namespace
 
 bool DrawsMany(const Context& ctx) {
@@ -93,7 +82,7 @@ int DrawMany(Context& ctx) {
     written += QString::number(d.drill.id) + '\t' + QDir::toNativeSeparators(d.file) + '\n';
   Out(written);
   QString err;
-  for (const FailedDrawing& f : result.failed) err += Named(f) + '\n';
+  for (const FailedDrawing& f : result.failed) err += FailedDrawingText(f) + '\n';
   const QString failed = result.failed.empty() ? QString()
                                                : QStringLiteral("; не удалось: %1").arg(result.failed.size());
   const QString threads = QStringLiteral(" (потоков: %1)").arg(result.threads);

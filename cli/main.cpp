@@ -4,6 +4,7 @@
 #include "OpenCatalogue.h"
 #include "Pictures.h"
 #include "QtMessages.h"
+#include "Version.h"
 
 #include <QCoreApplication>
 
@@ -31,7 +32,9 @@ std::map<std::string, Entry>& Registry() {
   return r;
 }
 void Usage() {
-  std::string u = "Использование: virdal-cli [--db ПУТЬ|postgresql://…] КОМАНДА …\nКоманды:\n";
+  std::string u =
+      "Использование: virdal-cli [--db ПУТЬ|postgresql://…] КОМАНДА …\n"
+      "               virdal-cli --version\nКоманды:\n";
   for (const auto& [name, e] : Registry()) u += "  " + std::string(e.usage) + "\n";
   std::fputs(u.c_str(), stdout);
 }
@@ -149,6 +152,10 @@ int RunCommand(QCoreApplication& app) {
   while (args.size() >= 2 && args[0] == "--db") {
     ctx.db = args[1];
     args = args.mid(2);
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    Out(QStringLiteral("virdal-cli " VIRDAL_VERSION "\n"));
+    return 0;
   }
   if (args.isEmpty() || args[0] == "help" || args[0] == "--help") {
     Usage();

@@ -1,8 +1,10 @@
 #include "AboutWindow.h"
 
 #include "SiteLabel.h"
+#include "Version.h"
 #include "WindowLook.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -18,7 +20,14 @@ AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(MakePicturePanel(this).outer, 1);
+  const PicturePanel panel = MakePicturePanel(this);
+  column->addWidget(panel.outer, 1);
+  // The version under the title, in the title's colours.
+  auto* version = new QLabel(QStringLiteral("Версия %1").arg(QStringLiteral(VIRDAL_VERSION)), panel.inner);
+  version->setObjectName("versionLabel");
+  version->setStyleSheet(panel.title->styleSheet());
+  version->adjustSize();
+  version->move(panel.title->x(), panel.title->geometry().bottom() + 4);
 
   auto* closeButton = new QPushButton(QStringLiteral("Закрыть"), this);
   closeButton->setObjectName("closeButton");

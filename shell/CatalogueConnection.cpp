@@ -4,6 +4,8 @@
 #include "OpenCatalogue.h"
 #include "Settings.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 
@@ -25,6 +27,22 @@ std::optional<QString> AskPassword(QWidget* parent, const QString& where) {
       QString(), &ok);
   if (!ok) return std::nullopt;
   return password;
+}
+
+// What the windows tell when this open made a new, empty catalogue, or
+// nothing when it opened an existing one. The one place that asks the store
+// whether the catalogue was created.
+std::optional<QString> NewCatalogueNote(const Catalogue& catalogue) {
+  if (!catalogue.created()) return std::nullopt;
+  const QString next = QStringLiteral("Обозначения новых сверл начнутся с 000.000-01.");
+  if (catalogue.isPostgres())
+    return QStringLiteral("В базе %1 не было каталога сверл: создан новый, пустой каталог.\n\n%2")
+        .arg(catalogue.displayName(), next);
+  const QString path = QDir::toNativeSeparators(QFileInfo(catalogue.displayName()).absoluteFilePath());
+  return QStringLiteral("Каталог сверл не найден: создан новый, пустой каталог\n%1\n\n%2 Чтобы "
+                        "работать с прежним каталогом, закройте программу и запустите её в папке "
+                        "этого каталога или с параметром --db ПУТЬ.")
+      .arg(path, next);
 }
 
 }  // namespace
@@ -61,6 +79,8 @@ void CatalogueConnection::open() {
   catalogue_ = virdal::OpenCatalogue(
       DatabaseSetting(), options,
       [this](const QString& where, CatalogueError::Reason) { return AskPassword(window_, where); });
+  if (const std::optional<QString> note = NewCatalogueNote(*catalogue_))
+    InformationMessage(window_, *note);
 }
 
 }  // namespace virdal

@@ -26,6 +26,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -61,6 +62,11 @@ std::function<QString(QWidget*)>& ImportFileChooser() {
   return chooser;
 }
 
+DesignWindow::DrawingsExportChooser& ExportChooser() {
+  static DesignWindow::DrawingsExportChooser chooser;
+  return chooser;
+}
+
 QString MessageOf(const std::exception& e) { return FailureText(e); }
 
 QLabel* MakeSizeLabel(QWidget* parent, int n) {
@@ -81,6 +87,10 @@ W* Named(W* widget, const char* name) {
 
 void DesignWindow::SetImportFileChooser(std::function<QString(QWidget*)> chooser) {
   ImportFileChooser() = std::move(chooser);
+}
+
+void DesignWindow::SetDrawingsExportChooser(DrawingsExportChooser chooser) {
+  ExportChooser() = std::move(chooser);
 }
 
 template <class F>
@@ -148,6 +158,11 @@ void DesignWindow::buildControls() {
 
   pictureBox_ = Named(new QGroupBox(QStringLiteral("GroupBox2"), frame), "pictureBox");
   column->addWidget(pictureBox_, 1);
+  pictureBackdrop_ = new QWidget(pictureBox_);
+  pictureBackdrop_->setAutoFillBackground(true);
+  QPalette white = pictureBackdrop_->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  pictureBackdrop_->setPalette(white);
   picture_ = Named(MakePictureLabel(":/drill_views.png", pictureBox_), "picture");
   for (int n = 1; n <= 14; ++n) sizeLabels_[n - 1] = MakeSizeLabel(pictureBox_, n);
 
@@ -185,6 +200,9 @@ void DesignWindow::buildControls() {
     keepChosenDrillText();
   });
   connect(drillList_->lineEdit(), &QLineEdit::textEdited, this, &DesignWindow::keepChosenDrillText);
+  // The keyboard's keys reach the list itself, which hands them to its text
+  // field past the field's event filters: the typing is watched on both.
+  drillList_->installEventFilter(this);
   drillList_->lineEdit()->installEventFilter(this);
   connect(calculateButton_, &QPushButton::clicked, this, &DesignWindow::calculateDrill);
   connect(drawButton_, &QPushButton::clicked, this, &DesignWindow::drawDrill);
@@ -202,6 +220,8 @@ void DesignWindow::buildMenu() {
   catalogueMenu_ = Named(bar->addMenu(QStringLiteral("&Каталог")), "catalogueMenu");
   importAction_ =
       Named(catalogueMenu_->addAction(QStringLiteral("&Импорт каталога .mdb…")), "importAction");
+  drawingsAction_ =
+      Named(catalogueMenu_->addAction(QStringLiteral("&Чертежи сверл…")), "drawingsAction");
   // A menu item whose command has a button runs the button's handler.
   connect(calculateAction_, &QAction::triggered, this, &DesignWindow::calculateDrill);
   connect(drillTableAction_, &QAction::triggered, this, &DesignWindow::drillTableRequested);
@@ -209,24 +229,36 @@ void DesignWindow::buildMenu() {
   connect(aboutAction_, &QAction::triggered, this, &DesignWindow::aboutRequested);
   connect(exitAction_, &QAction::triggered, this, &DesignWindow::askToExit);
   connect(importAction_, &QAction::triggered, this, &DesignWindow::importCatalogue);
+  connect(drawingsAction_, &QAction::triggered, this, &DesignWindow::exportDrawings);
 }
 
-// The picture is stretched over its group box below the caption; the size
-// labels keep their places on it, scaled with it, so each stays by its dimension.
+// The picture fills its group box below the caption as far as its own
+// proportions allow, centred on a white field; each size label keeps its
+// place on the picture, so it stays next to the dimension it names.
 void DesignWindow::layOutPicture() {
   const int w = pictureBox_->width();
   const int h = pictureBox_->height();
-  const int pictureWidth = std::max(1, w - 2 * kPictureX);
-  const int pictureHeight = std::max(1, h - kPictureY - kCommandPanelHeight - kPictureBoxBorder);
-  picture_->setGeometry(kPictureX, kPictureY, pictureWidth, pictureHeight);
+  const int areaWidth = std::max(1, w - 2 * kPictureX);
+  const int areaHeight = std::max(1, h - kPictureY - kCommandPanelHeight - kPictureBoxBorder);
+  pictureBackdrop_->setGeometry(kPictureX, kPictureY, areaWidth, areaHeight);
+  const QSize natural = picture_->pixmap().size();
+  const QSize fitted = natural.isEmpty()
+                           ? QSize(areaWidth, areaHeight)
+                           : natural.scaled(areaWidth, areaHeight, Qt::KeepAspectRatio);
+  const QRect place(kPictureX + (areaWidth - fitted.width()) / 2,
+                    kPictureY + (areaHeight - fitted.height()) / 2, std::max(1, fitted.width()),
+                    std::max(1, fitted.height()));
+  picture_->setGeometry(place);
   commandPanel_->setGeometry(kPictureBoxBorder, h - kPictureBoxBorder - kCommandPanelHeight,
                              w - 2 * kPictureBoxBorder, kCommandPanelHeight);
-  const double sx = double(pictureWidth) / kPictureWidth;
-  const double sy = double(pictureHeight) / kPictureHeight;
+  // The label places are given on the picture as it was shown at the design
+  // size (kPictureWidth × kPictureHeight at kPictureX, kPictureY).
+  const double sx = double(place.width()) / kPictureWidth;
+  const double sy = double(place.height()) / kPictureHeight;
   for (int i = 0; i < 14; ++i) {
     const QPoint p = kSizeLabelPlaces[i];
-    sizeLabels_[i]->move(kPictureX + int(std::lround((p.x() - kPictureX) * sx)),
-                         kPictureY + int(std::lround((p.y() - kPictureY) * sy)));
+    sizeLabels_[i]->move(place.x() + int(std::lround((p.x() - kPictureX) * sx)),
+                         place.y() + int(std::lround((p.y() - kPictureY) * sy)));
     sizeLabels_[i]->raise();
   }
 }
@@ -256,7 +288,8 @@ bool DesignWindow::eventFilter(QObject* watched, QEvent* event) {
         inExit_ = false;
       }
     }
-  } else if (watched == drillList_->lineEdit() && event->type() == QEvent::KeyPress) {
+  } else if ((watched == drillList_ || watched == drillList_->lineEdit()) &&
+             event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     const QString typed = key->text();
     if (!typed.isEmpty() && typed.at(0).isPrint() &&
@@ -355,6 +388,7 @@ void DesignWindow::depthChanged() {
 
 void DesignWindow::chooseNewDrillMode() {
   if (!newDrillButton_->isChecked()) return;
+  restoreHoleTexts();
   diameterEdit_->setEnabled(true);
   depthEdit_->setEnabled(true);
   drawButton_->setEnabled(false);
@@ -380,6 +414,13 @@ void DesignWindow::chooseEarlierDrillMode() {
     drawAction_->setEnabled(true);
   }
   drillList_->setFocus(Qt::OtherFocusReason);
+  // Chosen by an arrow key, the mode button takes the focus back after its
+  // click: the list gets it once that is done, as after a mouse click.
+  QTimer::singleShot(0, this, [this] {
+    if (earlierDrillButton_->isChecked() && drillList_->isEnabled() &&
+        QApplication::focusWidget() == earlierDrillButton_)
+      drillList_->setFocus(Qt::OtherFocusReason);
+  });
 }
 
 void DesignWindow::chooseListedDrill() {
@@ -400,7 +441,27 @@ void DesignWindow::chooseListedDrill() {
               .toStdString());
     selectedDrillId_ = id;
     showDrillSizes();
+    holdHoleTexts();
   });
+}
+
+void DesignWindow::holdHoleTexts() {
+  if (holeTextsHeld_) return;
+  heldDiameterText_ = diameterEdit_->text();
+  heldDepthText_ = depthEdit_->text();
+  // Not a user's change of the depth: the command's enabling stays as it is.
+  const QSignalBlocker diameter(diameterEdit_), depth(depthEdit_);
+  diameterEdit_->clear();
+  depthEdit_->clear();
+  holeTextsHeld_ = true;
+}
+
+void DesignWindow::restoreHoleTexts() {
+  if (!holeTextsHeld_) return;
+  const QSignalBlocker diameter(diameterEdit_), depth(depthEdit_);
+  diameterEdit_->setText(heldDiameterText_);
+  depthEdit_->setText(heldDepthText_);
+  holeTextsHeld_ = false;
 }
 
 void DesignWindow::keepChosenDrillText() {
@@ -592,6 +653,36 @@ void DesignWindow::importCatalogue() {
       note += QStringLiteral(" Строк деталей без своих размеров: %1.").arg(counts.orphanPartsRows);
     InformationMessage(this, note);
     fillDrillList();
+  });
+}
+
+// The drawings of the drills asked for, into a folder or one PDF album, as
+// virdal-cli draw --all | --ids makes them.
+void DesignWindow::exportDrawings() {
+  DrawingsExportRequest suggested;
+  if (lastExport_) {
+    suggested = *lastExport_;
+  } else {
+    suggested.folder = QDir::current().filePath(QStringLiteral("чертежи"));
+    suggested.albumPath = QDir::current().filePath(QStringLiteral("альбом.pdf"));
+  }
+  if (selectedDrillId_ > 0 && !lastExport_) {
+    suggested.all = false;
+    suggested.ids = QString::number(selectedDrillId_);
+  }
+  std::optional<DrawingsExportRequest> request;
+  if (ExportChooser()) {
+    request = ExportChooser()(this, suggested);
+  } else {
+    DrawingsExportDialog dialog(suggested, this);
+    if (dialog.exec() == QDialog::Accepted) request = dialog.request();
+  }
+  if (!request) return;
+  lastExport_ = request;
+  guarded([&] {
+    // The sheets laid out as a single drawing of the windows lays them out.
+    request->layout = ParseDrawingLayout(LayoutSetting().toStdString());
+    ExportDrawings(this, catalogue_.get(), *request);
   });
 }
 

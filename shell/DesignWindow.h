@@ -7,6 +7,7 @@
 
 #include "CadLink.h"
 #include "CatalogueConnection.h"
+#include "DrawingsExport.h"
 #include "HoleInput.h"
 #include "Sizes.h"
 
@@ -54,6 +55,11 @@ class DesignWindow : public QMainWindow {
 
   // Where the import command reads from (tests answer the file dialog).
   static void SetImportFileChooser(std::function<QString(QWidget*)> chooser);
+  // What «Чертежи сверл…» is to draw (nothing: cancelled); tests answer it
+  // instead of the dialog, which opens with `suggested`.
+  using DrawingsExportChooser = std::function<std::optional<DrawingsExportRequest>(
+      QWidget* parent, const DrawingsExportRequest& suggested)>;
+  static void SetDrawingsExportChooser(DrawingsExportChooser chooser);
 
  signals:
   // The user confirmed the end of the program.
@@ -85,12 +91,17 @@ class DesignWindow : public QMainWindow {
   void chooseEarlierDrillMode();
   void chooseListedDrill();
   void keepChosenDrillText();
+  // A stored drill shown: the edits' hole is not its hole, so they show
+  // nothing until the new-drill mode brings their texts back.
+  void holdHoleTexts();
+  void restoreHoleTexts();
   bool completeDrillList(const QString& typed);
   void calculateDrill();
   void drawDrill();
   void closeCad();
   void askToExit();
   void importCatalogue();
+  void exportDrawings();
   // Runs a handler's work; a failure shows the error box and ends it.
   template <class F>
   bool guarded(F&& work);
@@ -115,6 +126,7 @@ class DesignWindow : public QMainWindow {
   QComboBox* drillList_ = nullptr;
   QComboBox* drillIds_ = nullptr;  // the id of each drill list entry, never shown
   QGroupBox* pictureBox_ = nullptr;
+  QWidget* pictureBackdrop_ = nullptr;  // the picture's white field
   QLabel* picture_ = nullptr;
   std::array<QLabel*, 14> sizeLabels_{};
   QFrame* commandPanel_ = nullptr;
@@ -130,6 +142,14 @@ class DesignWindow : public QMainWindow {
   QAction* exitAction_ = nullptr;
   QMenu* catalogueMenu_ = nullptr;
   QAction* importAction_ = nullptr;
+  QAction* drawingsAction_ = nullptr;
+  // What «Чертежи сверл…» was last asked for in this run.
+  std::optional<DrawingsExportRequest> lastExport_;
+
+  // The edits' texts while a stored drill is shown (holeTextsHeld_).
+  QString heldDiameterText_;
+  QString heldDepthText_;
+  bool holeTextsHeld_ = false;
 
   bool activated_ = false;
   bool terminating_ = false;

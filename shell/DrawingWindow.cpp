@@ -1,5 +1,6 @@
 #include "DrawingWindow.h"
 
+#include "DrawBatch.h"
 #include "DrawingView.h"
 #include "Dxf.h"
 #include "Frontend.h"
@@ -13,6 +14,8 @@
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QInputDialog>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
@@ -21,12 +24,30 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QStatusBar>
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace virdal {
+
+namespace {
+DrawingWindow::SaveDialog& SaveDialogHook() {
+  static DrawingWindow::SaveDialog hook;
+  return hook;
+}
+DrawingWindow::ResolutionQuestion& ResolutionHook() {
+  static DrawingWindow::ResolutionQuestion hook;
+  return hook;
+}
+}  // namespace
+
+void DrawingWindow::SetSaveDialog(SaveDialog dialog) { SaveDialogHook() = std::move(dialog); }
+
+void DrawingWindow::SetResolutionQuestion(ResolutionQuestion question) {
+  ResolutionHook() = std::move(question);
+}
 
 DrawingWindow::DrawingWindow(QWidget* parent) : QMainWindow(parent) {
   setWindowTitle(QStringLiteral("Чертёж сверла"));
@@ -37,7 +58,11 @@ DrawingWindow::DrawingWindow(QWidget* parent) : QMainWindow(parent) {
 
   QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));
   saveAction_ = file->addAction(QStringLiteral("Сохранить как…"), this, &DrawingWindow::SaveAs);
-  saveAction_->setShortcut(QKeySequence::SaveAs);
+  // The window's one save command: Ctrl+S, and the platform's «save as» keys.
+  QList<QKeySequence> saveKeys{QKeySequence(QKeySequence::Save)};
+  for (const QKeySequence& k : QKeySequence::keyBindings(QKeySequence::SaveAs))
+    if (!saveKeys.contains(k)) saveKeys << k;
+  saveAction_->setShortcuts(saveKeys);
   printAction_ = file->addAction(QStringLiteral("Печать…"), this, &DrawingWindow::Print);
   printAction_->setShortcut(QKeySequence::Print);
   file->addSeparator();
@@ -79,6 +104,16 @@ DrawingWindow::DrawingWindow(QWidget* parent) : QMainWindow(parent) {
 }
 
 DrawingWindow::~DrawingWindow() = default;
+
+void DrawingWindow::PlaceOnScreenOf(const QWidget* owner) {
+  const QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  // Most of the screen, room left for the window's frame.
+  const QSize size(area.width() * 9 / 10, area.height() * 9 / 10);
+  resize(size);
+  move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+}
 
 void DrawingWindow::SetDrawing(std::shared_ptr<const cad::Drawing> drawing, const QString& messages,
                                const QString& title) {
@@ -126,17 +161,27 @@ void DrawingWindow::SaveTo(const QString& path, double dpi, render::SvgText svgT
             .toStdString());
 }
 
+QString DrawingWindow::SuggestedFileName() const {
+  const QString safe = SafeFileName(title_);
+  return (safe.isEmpty() ? QStringLiteral("чертёж") : safe) + QStringLiteral(".dxf");
+}
+
 void DrawingWindow::SaveAs() {
   if (!drawing_) return;
   const QStringList filters = SaveFilters();
-  QString selected = filters.front();
   const QString folder = lastFolder_.isEmpty() ? QDir::currentPath() : lastFolder_;
-  const QString name = title_.isEmpty() ? QStringLiteral("чертёж") : title_;
-  QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить как…"),
-                                              QDir(folder).filePath(name + QStringLiteral(".dxf")),
-                                              filters.join(QStringLiteral(";;")), &selected);
-  if (path.isEmpty()) return;
-  SaveChosen(path, selected);
+  const QString suggested = QDir(folder).filePath(SuggestedFileName());
+  std::optional<SaveChoice> choice;
+  if (SaveDialogHook()) {
+    choice = SaveDialogHook()(this, suggested, filters);
+  } else {
+    QString selected = filters.front();
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить как…"), suggested,
+                                                      filters.join(QStringLiteral(";;")), &selected);
+    if (!path.isEmpty()) choice = SaveChoice{path, selected};
+  }
+  if (!choice || choice->path.isEmpty()) return;
+  SaveChosen(choice->path, choice->filter);
 }
 
 void DrawingWindow::SaveChosen(QString path, const QString& filter) {
@@ -147,10 +192,29 @@ void DrawingWindow::SaveChosen(QString path, const QString& filter) {
     path += QString::fromLatin1(exts[chosen]);
   }
   const render::SvgText svgText = chosen == 3 ? render::SvgText::Live : render::SvgText::Outlines;
+  int dpi = kDefaultPngDpi;
+  if (QFileInfo(path).suffix().toLower() == QLatin1String("png")) {
+    std::optional<int> asked;
+    if (ResolutionHook()) {
+      asked = ResolutionHook()(this, kDefaultPngDpi);
+    } else {
+      QInputDialog question(this);
+      question.setWindowTitle(QStringLiteral("Изображение PNG"));
+      question.setLabelText(QStringLiteral("Разрешение (точек на дюйм):"));
+      question.setInputMode(QInputDialog::IntInput);
+      question.setIntRange(10, 1200);
+      question.setIntStep(10);
+      question.setIntValue(kDefaultPngDpi);
+      question.setMinimumWidth(300);  // room for the title
+      if (question.exec() == QDialog::Accepted) asked = question.intValue();
+    }
+    if (!asked) return;
+    dpi = std::clamp(*asked, 10, 1200);
+  }
   lastFolder_ = QFileInfo(path).absolutePath();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
-    SaveTo(path, 150, svgText);
+    SaveTo(path, dpi, svgText);
     QApplication::restoreOverrideCursor();
     statusBar()->showMessage(QStringLiteral("Сохранено: %1").arg(QDir::toNativeSeparators(path)), 5000);
   } catch (const std::exception& e) {
@@ -159,22 +223,33 @@ void DrawingWindow::SaveChosen(QString path, const QString& filter) {
   }
 }
 
-void DrawingWindow::PrintTo(QPrinter& printer) const {
+double DrawingWindow::PrintTo(QPrinter& printer) const {
   if (!drawing_) throw std::runtime_error("Нет чертежа для печати");
   const render::DisplayList list = render::RenderDrawing(*drawing_, {});
+  const QPageLayout layout = printer.pageLayout();
+  const QSizeF paper = layout.fullRect(QPageLayout::Millimeter).size();
+  // A sheet the paper holds is printed at true size on the whole paper; the
+  // printer's margins only clip what lies in them (the trimmed edge, not the
+  // frame). A smaller paper gets the sheet scaled into its printable area.
+  constexpr double kToleranceMm = 0.5;  // page sizes are kept in points
+  const bool trueSize = list.sheet.width() <= paper.width() + kToleranceMm &&
+                        list.sheet.height() <= paper.height() + kToleranceMm;
+  printer.setFullPage(trueSize);
+  const QRectF page = trueSize ? layout.fullRectPixels(printer.resolution())
+                               : layout.paintRectPixels(printer.resolution());
+  const double pxPerMm = printer.resolution() / 25.4;
+  const double k = trueSize ? 1.0
+                            : std::min(page.width() / (list.sheet.width() * pxPerMm),
+                                       page.height() / (list.sheet.height() * pxPerMm));
   QPainter painter;
   if (!painter.begin(&printer)) throw std::runtime_error("Не удалось начать печать");
-  const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
-  const double pxPerMm = printer.resolution() / 25.4;
-  // True size when the sheet fits the printable area, else the largest that fits.
-  const double k = std::min({1.0, page.width() / (list.sheet.width() * pxPerMm),
-                             page.height() / (list.sheet.height() * pxPerMm)});
   const double scale = pxPerMm * k;
   const QPointF topLeft((page.width() - list.sheet.width() * scale) / 2,
                         (page.height() - list.sheet.height() * scale) / 2);
   render::PainterBackend backend(painter, render::SheetTransform(list.sheet, scale, topLeft));
   render::Replay(list, backend);
   painter.end();
+  return k;
 }
 
 void DrawingWindow::Print() {

@@ -9,7 +9,9 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QDockWidget;
@@ -27,9 +29,13 @@ class DrawingWindow : public QMainWindow {
   explicit DrawingWindow(QWidget* parent = nullptr);
   ~DrawingWindow() override;
 
+  // Opens centred on the screen `owner` is on (the primary screen without
+  // one), sized to that screen.
+  void PlaceOnScreenOf(const QWidget* owner);
+
   // Shows `drawing`; `messages` are the engine's messages about the script,
-  // one a line (empty: none); `title` names the drawing in the caption and as
-  // the default file name.
+  // one a line (empty: none); `title` names the drawing in the caption and,
+  // made safe for a file name, as the default file name.
   void SetDrawing(std::shared_ptr<const cad::Drawing> drawing, const QString& messages,
                   const QString& title = {});
   const cad::Drawing* drawing() const { return drawing_.get(); }
@@ -39,13 +45,32 @@ class DrawingWindow : public QMainWindow {
   // `dpi`; SVG texts as `svgText` says). Throws std::runtime_error with a
   // Russian message.
   void SaveTo(const QString& path, double dpi = 150, render::SvgText svgText = render::SvgText::Outlines) const;
+  // The file name «Сохранить как…» offers: the title made safe for a file
+  // name (no path separators or control characters), «чертёж» when that
+  // leaves nothing; with the DXF extension.
+  QString SuggestedFileName() const;
   // What the save dialog does with the file and filter chosen: the filter's
-  // extension when the name has none, the SVG text its filter names; errors
-  // in a box.
+  // extension when the name has none, the SVG text its filter names, the
+  // resolution asked for a PNG; errors in a box.
   void SaveChosen(QString path, const QString& filter);
-  // Draws the sheet on `printer`: 1:1 when the page holds the sheet, otherwise
-  // scaled down to fit the page.
-  void PrintTo(QPrinter& printer) const;
+
+  // The save dialog and the PNG resolution question (nothing: cancelled);
+  // tests answer them instead of a user. nullptr restores the dialogs.
+  struct SaveChoice {
+    QString path;
+    QString filter;
+  };
+  using SaveDialog = std::function<std::optional<SaveChoice>(
+      QWidget* parent, const QString& suggestedPath, const QStringList& filters)>;
+  static void SetSaveDialog(SaveDialog dialog);
+  using ResolutionQuestion = std::function<std::optional<int>(QWidget* parent, int suggestedDpi)>;
+  static void SetResolutionQuestion(ResolutionQuestion question);
+  static constexpr int kDefaultPngDpi = 150;
+  // Draws the sheet on `printer`: at 1:1, centred on the paper, when the
+  // paper holds the sheet (its edges may then fall into the printer's
+  // margins, the frame does not); otherwise scaled down to fit the printable
+  // area. Returns the scale used (1 for true size).
+  double PrintTo(QPrinter& printer) const;
 
   DrawingView* view() const { return view_; }
   QAction* saveAction() const { return saveAction_; }

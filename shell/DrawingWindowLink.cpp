@@ -31,10 +31,13 @@ void DrawingWindowLink::SendCommand(const std::string& script) {
   if (!window_) {
     window_ = new DrawingWindow(parent_);
     window_->setAttribute(Qt::WA_DeleteOnClose);
+    // A new window opens over the screen of the window it belongs to; one
+    // already open stays where the user put it.
+    window_->PlaceOnScreenOf(parent_);
   }
   const std::string messages = note_.empty() ? engine_.messageText() : note_ + "\n" + engine_.messageText();
   note_.clear();
-  window_->SetDrawing(engine_.document(), QString::fromStdString(messages));
+  window_->SetDrawing(engine_.document(), QString::fromStdString(messages), name_);
   window_->show();
   window_->raise();
   window_->activateWindow();
@@ -44,6 +47,8 @@ void DrawingWindowLink::CloseAutoCad() {
   engine_.CloseAutoCad();
   if (window_) window_->close();
 }
+
+void DrawingWindowLink::NameDrawing(const std::string& name) { name_ = QString::fromStdString(name); }
 
 DrawingWindow* DrawingWindowLink::window() const { return window_; }
 

@@ -30,6 +30,8 @@ class DrawingWindowLink : public CadLink {
   void SendCommand(const std::string& script) override;
   // Drops the engine's document and closes the window.
   void CloseAutoCad() override;
+  // The next drawing's name: the window's caption and the default file name.
+  void NameDrawing(const std::string& name) override;
 
   // A note the window shows above the engine's messages of the next drawing
   // sent (how its sheet was laid out); empty: none.
@@ -43,6 +45,7 @@ class DrawingWindowLink : public CadLink {
   EngineLink engine_;
   QPointer<QWidget> parent_;
   QPointer<DrawingWindow> window_;
+  QString name_;
   std::string note_;
 };
 

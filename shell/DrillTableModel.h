@@ -56,6 +56,8 @@ class DrillTableModel : public QAbstractTableModel {
   // The row whose edits are pending (the edit state), or -1.
   int editingRow() const { return editRow_; }
   bool isEditing() const { return editRow_ >= 0; }
+  // Whether the edited row holds changes that post() would write.
+  bool hasPendingEdits() const { return editRow_ >= 0 && !pending_.empty(); }
   // Puts `row` into the edit state without a change.
   void beginEdit(int row);
   // Writes the pending edits in one transaction. On failure throws

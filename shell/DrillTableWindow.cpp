@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -211,10 +212,39 @@ void DrillTableWindow::updateNavigator() {
   buttons_[Refresh]->setEnabled(!editing);
 }
 
-// Closing the window (its frame, Escape) posts a pending edit first; a refused
-// post keeps the window open until the edit is cancelled.
+void DrillTableWindow::keyPressEvent(QKeyEvent* event) {
+  // An open cell editor takes its own Escape (the cell goes back to what it
+  // held); here Escape drops the row's pending edit and the window stays.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+      rows_->isEditing()) {
+    navigate(Cancel);
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+bool DrillTableWindow::settlePendingEdit() {
+  grid_->commitOpenEditor();
+  if (!rows_->hasPendingEdits()) {
+    rows_->cancel();  // an edit state without changes
+    updateNavigator();
+    return true;
+  }
+  switch (AskYesNoCancel(this, QStringLiteral("Сохранить изменения?"))) {
+    case QMessageBox::Yes:
+      return postBeforeLeaving();
+    case QMessageBox::No:
+      navigate(Cancel);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Closing the window (its frame's button, or Escape with nothing pending).
 void DrillTableWindow::reject() {
-  if (postBeforeLeaving()) QDialog::reject();
+  if (settlePendingEdit()) QDialog::reject();
 }
 
 }  // namespace virdal

@@ -25,6 +25,9 @@ class DrillGrid : public QTableView {
   void dropOpenEditor();
 };
 
+// Escape cancels: it drops the pending edit of a row; with nothing pending it
+// closes the window. Closing the window with a pending edit asks whether to
+// save it.
 class DrillTableWindow : public QDialog {
   Q_OBJECT
  public:
@@ -47,6 +50,7 @@ class DrillTableWindow : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // Every showing reads the catalogue afresh.
@@ -58,6 +62,9 @@ class DrillTableWindow : public QDialog {
   void goToRow(int row);
   // Posts pending edits before leaving; false (error shown) when refused.
   bool postBeforeLeaving();
+  // Before the window closes: a pending edit is saved, dropped or kept, as
+  // the user answers; false when the window is to stay open.
+  bool settlePendingEdit();
 
   CatalogueConnection& catalogue_;
   DrillTableModel* rows_ = nullptr;  // the rows of Запрос1

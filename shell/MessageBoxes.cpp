@@ -73,6 +73,13 @@ bool AskConfirmation(QWidget* parent, const QString& text) {
                          QMessageBox::Yes | QMessageBox::No}) == QMessageBox::Yes;
 }
 
+QMessageBox::StandardButton AskYesNoCancel(QWidget* parent, const QString& text) {
+  const QMessageBox::StandardButton answer =
+      ShowMessageBox({parent, MessageKind::Confirmation, QString::fromUtf8(kApplicationTitle), text,
+                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel});
+  return answer == QMessageBox::Yes || answer == QMessageBox::No ? answer : QMessageBox::Cancel;
+}
+
 void Beep() {
   if (BeepHook())
     BeepHook()();

@@ -49,6 +49,9 @@ void InformationMessage(QWidget* parent, const QString& text);
 bool AskInformation(QWidget* parent, const QString& text);
 // A confirmation question (Yes, No) titled with the application title.
 bool AskConfirmation(QWidget* parent, const QString& text);
+// A question with Yes, No and Cancel, titled with the application title;
+// closing the box counts as Cancel.
+QMessageBox::StandardButton AskYesNoCancel(QWidget* parent, const QString& text);
 void Beep();
 
 }  // namespace virdal

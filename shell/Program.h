@@ -18,6 +18,10 @@ class QTranslator;
 
 namespace virdal {
 
+// The exit status of `virdal` when no window system could be reached
+// (DISPLAY names no X server that answers, say).
+inline constexpr int kNoDisplayStatus = 3;
+
 // Reads the arguments after the program's name: "--db PATH" (the catalogue
 // for this run), besides the toolkit's -platform, -style and -display.
 // Returns the message for a wrong command line.

@@ -6,6 +6,34 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QtMessageHandler programHandler = nullptr;
+
+// Without a window system to connect to, Qt ends the program from inside the
+// application's construction. The program says so in its own words and ends
+// with kNoDisplayStatus instead of aborting, so that ./run.sh can do the work
+// without windows.
+void NoDisplay(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type != QtFatalMsg) {
+    if (programHandler) programHandler(type, context, message);
+    return;
+  }
+  const QByteArray display = qgetenv("DISPLAY");
+  std::fprintf(stderr,
+               "virdal: окна не открыть: нет связи с дисплеем%s%s (X-сервер не запущен или не "
+               "пускает этого пользователя)\n",
+               display.isEmpty() ? "" : " ", display.constData());
+  // Qt's own words (in English, and about reinstalling) only when asked for.
+  if (!qEnvironmentVariableIsEmpty("VIRDAL_DEBUG"))
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+  std::fflush(stderr);
+  std::_Exit(virdal::kNoDisplayStatus);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // The command line is read first, so that a wrong one is told even without a display.
@@ -16,7 +44,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   virdal::KeepQtMessagesForDebugging();
+  programHandler = qInstallMessageHandler(NoDisplay);
   QApplication app(argc, argv);
+  qInstallMessageHandler(programHandler);
   virdal::InstallQtTranslations();
   virdal::Program program;
   program.Start();

@@ -29,6 +29,7 @@ class RecordingLink : public CadLink {
   void AddDocument(const std::string& path) override { calls.push_back("add " + path); }
   void SendCommand(const std::string& script) override { calls.push_back("send " + script); }
   void CloseAutoCad() override { calls.push_back("close"); }
+  void NameDrawing(const std::string& name) override { calls.push_back("name " + name); }
 };
 
 class DrawDrillTest : public ::testing::Test {
@@ -60,11 +61,18 @@ TEST_F(DrawDrillTest, DeliversTheStoredDrillInOneCall) {
   RecordingLink link;
   const std::string script = DrawDrill(*catalogue, id, link);
   EXPECT_EQ(script, Expected());
-  EXPECT_EQ(link.calls, (std::vector<std::string>{"connect", "show", "add " + TemplatePath(),
-                                                  "send " + Expected()}));
+  // The drawing is named by the drill's designation before anything is sent.
+  EXPECT_EQ(link.calls, (std::vector<std::string>{"name 000.000-01", "connect", "show",
+                                                  "add " + TemplatePath(), "send " + Expected()}));
   // Drawing the same drill again gives the same bytes.
   RecordingLink again;
   EXPECT_EQ(DrawDrill(*catalogue, id, again), script);
+  // A drill without a designation is named by its id.
+  Exec(QString("UPDATE \"Детали\" SET \"обозначение_детали\" = '' WHERE id = %1").arg(id));
+  RecordingLink unnamed;
+  DrawDrill(*catalogue, id, unnamed);
+  ASSERT_FALSE(unnamed.calls.empty());
+  EXPECT_EQ(unnamed.calls.front(), "name id" + std::to_string(id));
 }
 
 TEST_F(DrawDrillTest, NothingIsSentWhenTheDrillCannotBeDrawn) {

@@ -59,6 +59,47 @@ TEST(CliList, ControlCharactersOfATextAreShownEscaped) {
   EXPECT_EQ(status, 0);
 }
 
+TEST(CliVersion, PrintsTheProjectVersion) {
+  int status = -1;
+  EXPECT_EQ(QString::fromUtf8(Cli({"--version"}, &status)),
+            QStringLiteral("virdal-cli " VIRDAL_PROJECT_VERSION "\n"));
+  EXPECT_EQ(status, 0);
+}
+
+// design --reuse: a drill of the same sizes already stored is shown instead
+// of a new one; only the very same sizes count.
+TEST(CliDesign, ReuseShowsTheStoredDrillOfTheSameSizes) {
+  QTemporaryDir dir;
+  const QString db = dir.filePath("sverla.db");
+  const auto design = [&](const char* d, const char* h, bool reuse, QByteArray* err = nullptr) {
+    int status = -1;
+    QStringList args = {"--db", db, "design", "--diameter", d, "--depth", h};
+    if (reuse) args << "--reuse";
+    const QString out = QString::fromUtf8(Cli(args, &status, err));
+    EXPECT_EQ(status, 0) << out.toStdString();
+    return out.section('\n', 0, 0);  // id=N
+  };
+  EXPECT_EQ(design("3", "20", false), "id=1");
+  EXPECT_EQ(design("2,5", "14", false), "id=2");
+  QByteArray err;
+  EXPECT_EQ(design("2.5", "14", true, &err), "id=2");
+  EXPECT_TRUE(QString::fromUtf8(err).contains("уже есть")) << err.toStdString();
+  EXPECT_EQ(design("4", "25", true), "id=3");  // none yet: a new one
+  {
+    QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "edit");
+    c.setDatabaseName(db);
+    ASSERT_TRUE(c.open());
+    QSqlQuery q(c);
+    ASSERT_TRUE(q.exec("UPDATE \"Размеры\" SET \"р5\" = 7.25 WHERE id = 2"));
+  }
+  QSqlDatabase::removeDatabase("edit");
+  EXPECT_EQ(design("2,5", "14", true), "id=4");  // its sizes were changed
+  int status = -1;
+  Cli({"--db", db, "design", "--from", dir.filePath("x.csv"), "--reuse"}, &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(Cli({"--db", db, "list"}).count('\n'), 4);
+}
+
 // Qt's own lines (here its plug-in loader's, which QT_DEBUG_PLUGINS turns on;
 // its SQL drivers' warnings while a server restarts go the same way) stay
 // off standard error unless VIRDAL_DEBUG asks for them.

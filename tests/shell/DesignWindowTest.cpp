@@ -11,8 +11,12 @@
 #include "DrawDrill.h"
 #include "DesignWindow.h"
 
+#include "Settings.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QComboBox>
@@ -58,13 +62,18 @@ void CheckEnabled(DesignWindow& f, Enabled e) {
           c.exitAction->isEnabled());
 }
 
-// Types `text` into `w` one character at a time, as a keyboard would.
-void Type(QWidget* w, const QString& text) {
+// Types `text` as a keyboard does: each key goes to the widget that has the
+// focus at that moment.
+void TypeKeys(const QString& text) {
   for (const QChar c : text) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(w, &release);
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY(focused);
+    if (c.unicode() < 0x80) {
+      QTest::keyClick(focused, char(c.unicode()));
+    } else {  // a key of the Russian layout
+      QTest::sendKeyEvent(QTest::Press, focused, Qt::Key_unknown, QString(c), Qt::NoModifier);
+      QTest::sendKeyEvent(QTest::Release, focused, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
   }
 }
 
@@ -88,6 +97,10 @@ class DesignWindowTest : public QObject {
   void inputMessagesAndStoredValues();
   void leavingAnEditByFocusReadsIt();
   void drillListChoiceAndTyping();
+  void arrowKeysIntoTheEarlierModeMoveTheFocusIntoTheList();
+  void storedDrillShowsNoStaleHole();
+  void pictureKeepsItsProportionsAndTheLabelsTheirPlaces();
+  void newCatalogueIsToldWithItsFullPath();
   void listEntryWithoutIdFails();
   void newDrillReachesTheCatalogue();
   void refusedSizesAreNeverCalculated();
@@ -256,17 +269,29 @@ void DesignWindowTest::leavingAnEditByFocusReadsIt() {
   QCOMPARE(rec.messages.size(), size_t(1));
 }
 
+// Keys go where a keyboard sends them: to the widget that has the focus.
 void DesignWindowTest::drillListChoiceAndTyping() {
   TempCatalogue cat;
-  const std::vector<int> ids = cat.design({{2.5, 14}, {3, 20}, {10, 50}});
+  const std::vector<int> ids = cat.design({{2.5, 14}, {3, 20}, {10, 50}, {4, 25}});
   // A designation shared by two rows, and one that is empty.
   cat.exec(QString("UPDATE \"Детали\" SET \"обозначение_детали\"='000.000-01' WHERE id=%1").arg(ids[1]));
   cat.exec(QString("UPDATE \"Детали\" SET \"обозначение_детали\"='' WHERE id=%1").arg(ids[2]));
   MessageRecorder rec;
   auto f = ShownDesignWindow();
   const DesignControls c(*f);
+  QApplication::setActiveWindow(f.get());
+  QVERIFY(QTest::qWaitForWindowActive(f.get()));
   c.earlierDrill->click();
   QCOMPARE(c.drillList->itemText(2), QString("  Сверло"));
+  const auto focused = [] { return QApplication::focusWidget(); };
+  QVERIFY(focused() == c.drillList || focused() == c.drillList->lineEdit());
+
+  // A whole designation typed chooses its drill, as a click would.
+  TypeKeys("000.000-04");
+  QCOMPARE(f->selectedDrillId(), ids[3]);
+  QCOMPARE(c.drillList->currentText(), QString("000.000-04  Сверло"));
+  QCOMPARE(f->sizeLabel(1)->text(), QString("4"));
+  QVERIFY(c.draw->isEnabled() && c.drawAction->isEnabled());
 
   // Choosing the second of two equal designations shows its own drill.
   ChooseListed(*f, 1);
@@ -274,34 +299,167 @@ void DesignWindowTest::drillListChoiceAndTyping() {
   QCOMPARE(f->selectedDrillText(), QString("000.000-01  Сверло"));
   QCOMPARE(f->sizeLabel(1)->text(), QString("3"));
   QCOMPARE(f->sizeLabel(3)->text(), QString("21,05"));
-  QVERIFY(c.draw->isEnabled() && c.drawAction->isEnabled());
 
   // Typing that begins no entry is undone at once.
   QLineEdit* line = c.drillList->lineEdit();
   line->end(false);
-  Type(line, "x");
+  TypeKeys("x");
   QCOMPARE(c.drillList->currentText(), QString("000.000-01  Сверло"));
   QCOMPARE(f->selectedDrillId(), ids[1]);
-  QTest::keyClick(line, Qt::Key_Backspace);
+  QTest::keyClick(focused(), Qt::Key_Backspace);
   QCOMPARE(c.drillList->currentText(), QString("000.000-01  Сверло"));
 
   // Typed text that begins entries (letter case ignored) chooses the first.
   line->selectAll();
-  Type(line, "000");
+  TypeKeys("000");
   QCOMPARE(f->selectedDrillId(), ids[0]);
   QCOMPARE(c.drillList->currentText(), QString("000.000-01  Сверло"));
   QCOMPARE(line->selectedText(), QString(".000-01  Сверло"));
   line->selectAll();
-  Type(line, "  с");
+  TypeKeys("  с");
   QCOMPARE(f->selectedDrillId(), ids[2]);
   QCOMPARE(c.drillList->currentText(), QString("  Сверло"));
   QCOMPARE(f->sizeLabel(1)->text(), QString("10"));
 
-  // Choosing by keys is a choice like a click.
-  QTest::keyClick(c.drillList, Qt::Key_Up);
+  // Choosing by the arrow keys is a choice like a click.
+  QTest::keyClick(focused(), Qt::Key_Up);
   QCOMPARE(f->selectedDrillId(), ids[1]);
   QCOMPARE(f->sizeLabel(1)->text(), QString("3"));
   QVERIFY(rec.messages.empty());
+}
+
+void DesignWindowTest::arrowKeysIntoTheEarlierModeMoveTheFocusIntoTheList() {
+  TempCatalogue cat;
+  const std::vector<int> ids = cat.design({{2.5, 14}, {3, 20}});
+  MessageRecorder rec;
+  auto f = ShownDesignWindow();
+  const DesignControls c(*f);
+  QApplication::setActiveWindow(f.get());
+  QVERIFY(QTest::qWaitForWindowActive(f.get()));
+  c.newDrill->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  QVERIFY(c.newDrill->isChecked());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  QVERIFY(c.earlierDrill->isChecked() && c.drillList->isEnabled());
+  QTRY_VERIFY(QApplication::focusWidget() == c.drillList ||
+              QApplication::focusWidget() == c.drillList->lineEdit());
+  // The keys typed next choose a drill.
+  TypeKeys("000.000-02");
+  QCOMPARE(f->selectedDrillId(), ids[1]);
+  // Back by the arrow key: the new-drill mode, as a click chooses it.
+  c.earlierDrill->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+  QVERIFY(c.newDrill->isChecked() && c.diameter->isEnabled() && !c.drillList->isEnabled());
+  QVERIFY(rec.messages.empty());
+}
+
+// The greyed edits never show a hole that is not the shown drill's.
+void DesignWindowTest::storedDrillShowsNoStaleHole() {
+  TempCatalogue cat;
+  cat.design({{2.5, 14}});
+  MessageRecorder rec;
+  auto f = ShownDesignWindow();
+  const DesignControls c(*f);
+  DesignInWindow(*f, "4", "25");
+  // Just designed, the drill shown is the edits' own.
+  c.earlierDrill->click();
+  QCOMPARE(c.diameter->text(), QString("4"));
+  ChooseListed(*f, 0);
+  QCOMPARE(f->sizeLabel(1)->text(), QString("2,5"));
+  QCOMPARE(c.diameter->text(), QString());
+  QCOMPARE(c.depth->text(), QString());
+  QVERIFY(!c.calculate->isEnabled());
+  ChooseListed(*f, 1);
+  QCOMPARE(c.diameter->text(), QString());
+  // The new-drill mode brings back the hole it will design.
+  c.newDrill->click();
+  QCOMPARE(c.diameter->text(), QString("4"));
+  QCOMPARE(c.depth->text(), QString("25"));
+  QVERIFY(c.calculate->isEnabled());
+  c.calculate->click();
+  QCOMPARE(f->sizeLabel(1)->text(), QString("4"));
+  QCOMPARE(cat.open()->drillList().size(), size_t(3));
+  QVERIFY2(rec.messages.empty(), qPrintable(rec.texts().join("; ")));
+}
+
+void DesignWindowTest::pictureKeepsItsProportionsAndTheLabelsTheirPlaces() {
+  TempCatalogue cat;
+  MessageRecorder rec;
+  auto f = ShownDesignWindow();
+  auto* picture = f->findChild<QLabel*>("picture");
+  QVERIFY(picture);
+  const QSize natural = picture->pixmap().size();
+  QVERIFY(!natural.isEmpty());
+  // Where each label stands on the picture, as a share of its width and height.
+  struct Share {
+    double x, y;
+  };
+  const auto shares = [&] {
+    std::vector<Share> out;
+    const QRect p = picture->geometry();
+    for (int n = 1; n <= 14; ++n) {
+      const QPoint at = f->sizeLabel(n)->pos();
+      out.push_back({double(at.x() - p.x()) / p.width(), double(at.y() - p.y()) / p.height()});
+    }
+    return out;
+  };
+  std::vector<Share> first;
+  QSize firstSize;
+  for (const QSize size : {QSize(782, 760), QSize(1500, 700), QSize(700, 1100), QSize(2400, 1500)}) {
+    f->resize(size);
+    QCoreApplication::processEvents();
+    const QRect p = picture->geometry();
+    const QWidget* box = picture->parentWidget();
+    QVERIFY(box->rect().contains(p));
+    // The picture's own proportions, to a pixel either way.
+    QVERIFY2(std::abs(p.width() * natural.height() - p.height() * natural.width()) <=
+                 std::max(natural.width(), natural.height()),
+             qPrintable(QString("%1×%2 at %3×%4").arg(p.width()).arg(p.height()).arg(size.width()).arg(size.height())));
+    // Centred in the box across, and filling it one way.
+    QVERIFY(std::abs(p.left() - (box->width() - p.right() - 1)) <= 2);
+    QVERIFY(p.width() >= box->width() - 8 || p.height() >= box->height() - 80);
+    const std::vector<Share> now = shares();
+    if (first.empty()) {
+      first = now;
+      firstSize = p.size();
+    }
+    // The same place, to the pixel each size can place a label at.
+    for (int i = 0; i < 14; ++i) {
+      QVERIFY2(std::abs(now[i].x - first[i].x) <= 1.0 / firstSize.width() + 1.0 / p.width(),
+               qPrintable(QString("р%1 across at %2×%3").arg(i + 1).arg(size.width()).arg(size.height())));
+      QVERIFY2(std::abs(now[i].y - first[i].y) <= 1.0 / firstSize.height() + 1.0 / p.height(),
+               qPrintable(QString("р%1 down at %2×%3").arg(i + 1).arg(size.width()).arg(size.height())));
+    }
+  }
+}
+
+// Started where there is no catalogue yet, the window says that it made a
+// new, empty one, and where.
+void DesignWindowTest::newCatalogueIsToldWithItsFullPath() {
+  QTemporaryDir dir;
+  const QString previous = QDir::currentPath();
+  QVERIFY(QDir::setCurrent(dir.path()));
+  SetDatabaseOverride("sverla.db");
+  MessageRecorder rec;
+  {
+    auto f = ShownDesignWindow();
+    QVERIFY(QFile::exists(dir.filePath("sverla.db")));
+    QCOMPARE(rec.messages.size(), size_t(1));
+    QCOMPARE(rec.messages[0].kind, MessageKind::Information);
+    QCOMPARE(rec.messages[0].title, QString("Вирдал"));
+    const QString full = QDir::toNativeSeparators(QFileInfo(dir.filePath("sverla.db")).absoluteFilePath());
+    QVERIFY2(rec.messages[0].text.contains(full), qPrintable(rec.messages[0].text));
+    QVERIFY(rec.messages[0].text.contains("000.000-01"));
+    // Later jobs of the run reopen it without a word.
+    DesignInWindow(*f, "2,5", "14");
+    QCOMPARE(rec.messages.size(), size_t(1));
+  }
+  // The next start finds it.
+  auto again = ShownDesignWindow();
+  QCOMPARE(rec.messages.size(), size_t(1));
+  QCOMPARE(DesignControls(*again).drillList->count(), 1);
+  SetDatabaseOverride(QString());
+  QDir::setCurrent(previous);
 }
 
 void DesignWindowTest::listEntryWithoutIdFails() {

@@ -15,9 +15,16 @@
 #include <QFile>
 #include <QImage>
 #include <QMenuBar>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <cmath>
+#include <optional>
 
 using namespace virdal;
 
@@ -36,6 +43,44 @@ QStringList MenuTexts(const QMenuBar* bar) {
         if (!a->isSeparator()) out << a->text();
   }
   return out;
+}
+
+// Two thick upright lines 801 mm apart and two level ones 574 mm apart, on an
+// A1 sheet and nothing else: what a print's scale is read from.
+std::shared_ptr<const cad::Drawing> Gauge() {
+  cad::Drawing d = fixtures::SmallDrawing();
+  d.entities.clear();
+  d.add(fixtures::On("Osnovnie", cad::Line{{20, 100}, {20, 500}}));
+  d.add(fixtures::On("Osnovnie", cad::Line{{821, 100}, {821, 500}}));
+  d.add(fixtures::On("Osnovnie", cad::Line{{100, 10}, {700, 10}}));
+  d.add(fixtures::On("Osnovnie", cad::Line{{100, 584}, {700, 584}}));
+  return std::make_shared<const cad::Drawing>(std::move(d));
+}
+
+// The middles of the first and the last dark run along a row (or a column) of
+// `image`, in pixels.
+std::pair<double, double> OuterLines(const QImage& image, bool row, int at) {
+  const int n = row ? image.width() : image.height();
+  std::vector<std::pair<int, int>> runs;
+  for (int i = 0; i < n; ++i) {
+    const bool dark = qGray(row ? image.pixel(i, at) : image.pixel(at, i)) < 128;
+    if (!dark) continue;
+    if (!runs.empty() && runs.back().second == i - 1)
+      runs.back().second = i;
+    else
+      runs.push_back({i, i});
+  }
+  if (runs.empty()) return {-1, -1};
+  return {(runs.front().first + runs.front().second) / 2.0, (runs.back().first + runs.back().second) / 2.0};
+}
+
+// The first page of a PDF as a picture at `dpi`, by poppler's pdftoppm.
+QImage PdfPage(const QString& pdf, int dpi) {
+  const QString base = pdf + ".page";
+  QProcess p;
+  p.start("pdftoppm", {"-r", QString::number(dpi), "-png", "-singlefile", pdf, base});
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+  return QImage(base + ".png");
 }
 
 }  // namespace
@@ -161,6 +206,122 @@ TEST(DrawingWindow, ShowsTheEnginesMessages) {
   EXPECT_TRUE(w.messages().isEmpty());
 }
 
+TEST(DrawingWindow, TheSuggestedFileNameIsTheTitleMadeSafe) {
+  const struct {
+    const char* title;
+    const char* name;
+  } cases[] = {
+      {"000.000-01", "000.000-01.dxf"},
+      {"АБВ/001\\02:3", "АБВ_001_02_3.dxf"},
+      {"../../etc/x", "____etc_x.dxf"},
+      {"a\tb\nc", "a_b_c.dxf"},
+      {"", "чертёж.dxf"},
+      {"..", "_.dxf"},
+  };
+  for (const auto& k : cases) {
+    DrawingWindow w;
+    w.SetDrawing(Small(), QString(), QString::fromUtf8(k.title));
+    const QString name = w.SuggestedFileName();
+    EXPECT_EQ(name, QString::fromUtf8(k.name)) << k.title;
+    EXPECT_FALSE(name.contains('/') || name.contains('\\')) << k.title;
+  }
+}
+
+// Ctrl+S pressed as a keyboard does: the save dialog offers the drill's
+// name; a PNG asks its resolution, 150 dpi unless the user says otherwise.
+TEST(DrawingWindow, CtrlSSavesAndAPngAsksItsResolution) {
+  QTemporaryDir dir;
+  DrawingWindow w;
+  w.SetDrawing(Small(), QString(), QStringLiteral("000.000-07"));
+  w.show();
+  QApplication::setActiveWindow(&w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  QString suggested;
+  std::optional<DrawingWindow::SaveChoice> answer;
+  DrawingWindow::SetSaveDialog([&](QWidget*, const QString& path, const QStringList&) {
+    suggested = path;
+    return answer;
+  });
+  int askedWith = 0;
+  std::optional<int> dpi;
+  DrawingWindow::SetResolutionQuestion([&](QWidget*, int suggestedDpi) {
+    askedWith = suggestedDpi;
+    return dpi;
+  });
+  const auto ctrlS = [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier); };
+
+  ctrlS();  // cancelled: nothing written
+  EXPECT_TRUE(suggested.endsWith("/000.000-07.dxf")) << suggested.toStdString();
+  EXPECT_EQ(askedWith, 0);
+
+  const QStringList filters = DrawingWindow::SaveFilters();
+  const QString png = dir.filePath("лист.png");
+  answer = DrawingWindow::SaveChoice{png, filters[4]};
+  ctrlS();  // the resolution question cancelled: nothing written
+  EXPECT_EQ(askedWith, 150);
+  EXPECT_FALSE(QFile::exists(png));
+  dpi = 40;
+  ctrlS();
+  const QImage image(png);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_NEAR(image.width(), 841 * 40 / 25.4, 1.0);
+  EXPECT_NEAR(image.height(), 594 * 40 / 25.4, 1.0);
+
+  // Other formats are written without the question.
+  askedWith = 0;
+  answer = DrawingWindow::SaveChoice{dir.filePath("лист"), filters[1]};
+  ctrlS();
+  EXPECT_TRUE(QFile::exists(dir.filePath("лист.pdf")));
+  EXPECT_EQ(askedWith, 0);
+  DrawingWindow::SetSaveDialog(nullptr);
+  DrawingWindow::SetResolutionQuestion(nullptr);
+}
+
+// Printed to PDF and read back by poppler: on A1 paper, whatever its margins,
+// the sheet comes out at 1:1 and in the middle of the paper; on smaller
+// paper it is scaled into the printable area.
+TEST(DrawingWindow, PrintsAtTrueSizeOnPaperThatHoldsTheSheet) {
+  QTemporaryDir dir;
+  DrawingWindow w;
+  w.SetDrawing(Gauge(), QString());
+  const struct {
+    QPageSize::PageSizeId paper;
+    double marginMm;  // < 0: the printer's own
+  } cases[] = {{QPageSize::A1, -1}, {QPageSize::A1, 10}, {QPageSize::A0, 15}, {QPageSize::A3, 10}};
+  constexpr int kDpi = 100;
+  const double pxPerMm = kDpi / 25.4;
+  for (const auto& k : cases) {
+    const QString pdf = dir.filePath(QStringLiteral("print-%1-%2.pdf").arg(int(k.paper)).arg(k.marginMm));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(k.paper));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    if (k.marginMm >= 0)
+      printer.setPageMargins(QMarginsF(k.marginMm, k.marginMm, k.marginMm, k.marginMm), QPageLayout::Millimeter);
+    const double scale = w.PrintTo(printer);
+    const QImage page = PdfPage(pdf, kDpi);
+    ASSERT_FALSE(page.isNull()) << pdf.toStdString();
+    const auto [left, right] = OuterLines(page, true, page.height() / 2);
+    const auto [top, bottom] = OuterLines(page, false, page.width() / 2);
+    const QSizeF paper = QPageSize(k.paper).size(QPageSize::Millimeter).transposed();
+    const std::string what = QStringLiteral("%1 mm paper, margins %2").arg(paper.width()).arg(k.marginMm).toStdString();
+    if (k.paper != QPageSize::A3) {
+      EXPECT_EQ(scale, 1.0) << what;
+      EXPECT_NEAR((right - left) / pxPerMm, 801, 0.4) << what;
+      EXPECT_NEAR((bottom - top) / pxPerMm, 574, 0.4) << what;
+      // In the middle of the paper.
+      EXPECT_NEAR(left / pxPerMm, (paper.width() - 841) / 2 + 20, 0.4) << what;
+      EXPECT_NEAR(top / pxPerMm, (paper.height() - 594) / 2 + 10, 0.4) << what;
+    } else {
+      EXPECT_LT(scale, 0.6) << what;
+      EXPECT_NEAR((right - left) / pxPerMm, 801 * scale, 0.6) << what;
+      EXPECT_GE(left / pxPerMm, 10 - 0.5) << what;
+      EXPECT_LE(right / pxPerMm, paper.width() - 10 + 0.5) << what;
+    }
+  }
+}
+
 TEST(DrawingWindowLink, DrawingOpensTheWindowAndClosingClosesIt) {
   // The engine's template next to a "program", as the program finds it.
   QTemporaryDir dir;
@@ -170,11 +331,22 @@ TEST(DrawingWindowLink, DrawingOpensTheWindowAndClosingClosesIt) {
       BuildDrawingScript(CalculateSizes(2.5, 14), fixtures::ReferenceTexts());
 
   QWidget owner;
+  owner.resize(300, 200);
+  owner.move(0, 0);
+  owner.show();
   DrawingWindowLink link(&owner);
+  link.NameDrawing("АБВ/001");
   DeliverScript(link, templatePath, script);
   DrawingWindow* w = link.window();
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->isVisible());
+  // Named by the drill; centred on the owner's screen, most of it.
+  EXPECT_TRUE(w->windowTitle().endsWith("АБВ/001")) << w->windowTitle().toStdString();
+  EXPECT_EQ(w->SuggestedFileName(), QString("АБВ_001.dxf"));
+  const QRect screen = owner.screen()->availableGeometry();
+  EXPECT_LE((w->geometry().center() - screen.center()).manhattanLength(), 4);
+  EXPECT_NEAR(w->width(), screen.width() * 0.9, 2);
+  EXPECT_NEAR(w->height(), screen.height() * 0.9, 2);
   ASSERT_NE(w->drawing(), nullptr);
   EXPECT_GT(w->drawing()->entities.size(), w->drawing()->templateEntities + 100);
   EXPECT_EQ(w->messages(), QString::fromStdString(link.engine().messageText()));

@@ -79,10 +79,13 @@ void PostgresWindowsTest::passwordIsAskedAndNotKept() {
     QCOMPARE(asked.size(), 1);
     QCOMPARE(rec.texts.size(), 1);
     QVERIFY(!f.catalogue().isOpen());
-    // The next use asks again and connects.
+    // The next use asks again, connects and says that the catalogue is new.
     DesignInWindow(f, "2,5", "14");
     QCOMPARE(asked.size(), 2);
-    QVERIFY2(rec.texts.size() == 1, qPrintable(rec.texts.join("; ")));
+    QVERIFY2(rec.texts.size() == 2, qPrintable(rec.texts.join("; ")));
+    QVERIFY2(rec.texts[1].contains("создан новый, пустой каталог") && rec.texts[1].contains("virdal_shell_pw") &&
+                 !rec.texts[1].contains(s.password()),
+             qPrintable(rec.texts[1]));
     QCOMPARE(DesignControls(f).drillList->count(), 1);
     QVERIFY(!asked[0].contains(s.password()));
   }
@@ -131,7 +134,9 @@ void PostgresWindowsTest::tableEditsAndDeletionsReachTheServer() {
     });
     f2.exec();
     QVERIFY(ran);
-    QCOMPARE(rec.texts.size(), 2);  // the refused name, the delete question
+    // The new catalogue, the refused name, the delete question.
+    QCOMPARE(rec.texts.size(), 3);
+    QVERIFY(rec.texts[0].contains("создан новый"));
   }
   QCOMPARE(Sql(s, "virdal_shell_table", "SELECT \"р5\" FROM \"Размеры\" ORDER BY id LIMIT 1").toDouble(), 7.25);
   QCOMPARE(Sql(s, "virdal_shell_table", "SELECT \"обозначение_детали\" FROM \"Детали\" ORDER BY \"ключ\" LIMIT 1").toString(),

@@ -9,6 +9,7 @@ int RunDesignWindowTests(int argc, char** argv);
 int RunTableWindowTests(int argc, char** argv);
 int RunStartWindowsTests(int argc, char** argv);
 int RunSharedCatalogueTests(int argc, char** argv);
+int RunDrawingsExportTests(int argc, char** argv);
 
 int main(int argc, char** argv) {
   QTemporaryDir home;
@@ -21,5 +22,6 @@ int main(int argc, char** argv) {
   failed += RunDesignWindowTests(argc, argv);
   failed += RunTableWindowTests(argc, argv);
   failed += RunSharedCatalogueTests(argc, argv);
+  failed += RunDrawingsExportTests(argc, argv);
   return failed == 0 ? 0 : 1;
 }

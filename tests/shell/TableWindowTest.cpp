@@ -6,6 +6,7 @@
 #include "DrillTableWindow.h"
 #include "ShellTestSupport.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -38,6 +39,7 @@ void InTableWindow(DrillTableWindow& table, F&& work) {
     work();
     ran = true;
     table.reject();
+    if (table.isVisible()) table.done(QDialog::Rejected);  // a failed check
   });
   table.exec();
   QVERIFY(ran);
@@ -61,6 +63,7 @@ class TableWindowTest : public QObject {
   void navigatorMovesAndEnables();
   void editIsPendingUntilPostOrCancel();
   void refusedEditsStayPending();
+  void escapeDropsThePendingEditAndClosingAsks();
   void deleteRemovesTheDrillAfterConfirmation();
   void writesOverAnotherUsersChangeAreRefusedAloud();
   void unreadableViewGivesAnEmptyGrid();
@@ -222,6 +225,108 @@ void TableWindowTest::refusedEditsStayPending() {
   });
   QCOMPARE(cat.value(QString("SELECT \"наименование_детали\" FROM \"Детали\" WHERE id=%1").arg(ids[0])).toString(),
            QString("Сверло"));
+}
+
+// Keys go to the widget that has the focus, as a keyboard sends them.
+void TableWindowTest::escapeDropsThePendingEditAndClosingAsks() {
+  TempCatalogue cat;
+  const std::vector<int> ids = cat.design({{2.5, 14}});
+  MessageRecorder rec;
+  Windows w;
+  DrillTableWindow& f = w.table;
+  const QString mass =
+      QString("SELECT \"масса_детали\" FROM \"Детали\" WHERE id=%1").arg(ids[0]);
+  const auto typeMass = [&](const char* text) {
+    f.grid()->setCurrentIndex(f.rows()->index(0, GridColumn("масса_детали")));
+    f.grid()->setFocus();
+    for (const char* c = text; *c; ++c) QTest::keyClick(QApplication::focusWidget(), *c);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();  // the cell editor hands its text over after Return
+  };
+  // A failed check leaves the window without its question.
+  struct Done {
+    QDialog& dialog;
+    ~Done() {
+      if (dialog.isVisible()) dialog.done(QDialog::Rejected);
+    }
+  };
+  bool ran = false;
+  QTimer::singleShot(0, &f, [&] {
+    const Done done{f};
+    QApplication::setActiveWindow(&f);
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    // Typed, Return: the row's edit is pending; Escape drops it, the window stays.
+    typeMass("0,5");
+    QVERIFY(f.rows()->hasPendingEdits());
+    QCOMPARE(Cell(f, 0, "масса_детали"), QString("0,5"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!f.rows()->isEditing());
+    QCOMPARE(Cell(f, 0, "масса_детали"), QString("0,120"));
+    QVERIFY(f.isVisible());
+    QVERIFY(rec.messages.empty());
+
+    // Escape in an open cell editor only takes the cell back.
+    f.grid()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), '9');
+    QVERIFY(f.grid()->indexWidget(f.grid()->currentIndex()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QVERIFY(!f.grid()->indexWidget(f.grid()->currentIndex()));
+    QVERIFY(f.isVisible() && !f.rows()->isEditing());
+
+    // Closing by the frame with a pending edit asks; Cancel keeps all as it was.
+    typeMass("0,6");
+    rec.answer = QMessageBox::Cancel;
+    f.close();
+    QCOMPARE(rec.messages.size(), size_t(1));
+    QCOMPARE(rec.messages[0].text, QString("Сохранить изменения?"));
+    QCOMPARE(rec.messages[0].title, QString("Вирдал"));
+    QCOMPARE(rec.messages[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QVERIFY(f.isVisible() && f.rows()->hasPendingEdits());
+
+    // Yes with a value the catalogue refuses: the error, and the window stays.
+    QVERIFY(f.rows()->setData(f.rows()->index(0, GridColumn("наименование_детали")),
+                              QString(51, QChar(u'ж')), Qt::EditRole));
+    rec.clear();
+    rec.answer = QMessageBox::Yes;
+    f.close();
+    QCOMPARE(rec.messages.size(), size_t(2));
+    QCOMPARE(rec.messages[1].kind, MessageKind::Error);
+    QVERIFY(f.isVisible() && f.rows()->hasPendingEdits());
+
+    // No drops the edit and closes.
+    rec.answer = QMessageBox::No;
+    f.close();
+    QVERIFY(!f.isVisible());
+    ran = true;
+  });
+  f.exec();
+  QVERIFY(ran);
+  QCOMPARE(cat.value(mass).toString(), QString("0,120"));
+
+  // Yes saves the edit and closes; then Escape with nothing pending closes.
+  ran = false;
+  QTimer::singleShot(0, &f, [&] {
+    const Done done{f};
+    QApplication::setActiveWindow(&f);
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    typeMass("0,7");
+    rec.answer = QMessageBox::Yes;
+    f.close();
+    QVERIFY(!f.isVisible());
+    ran = true;
+  });
+  f.exec();
+  QVERIFY(ran);
+  QCOMPARE(cat.value(mass).toString(), QString("0,7"));
+  QTimer::singleShot(0, &f, [&] {
+    QApplication::setActiveWindow(&f);
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QTimer::singleShot(1000, &f, [&] { f.done(QDialog::Accepted); });  // if Escape did nothing
+    f.grid()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  });
+  QCOMPARE(f.exec(), int(QDialog::Rejected));
 }
 
 void TableWindowTest::deleteRemovesTheDrillAfterConfirmation() {
