@@ -4,9 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <QSqlError>
@@ -22,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchProcess.h"
 #include "Catalogue.h"
 #include "DrillList.h"
 #include "SizeCalculation.h"
@@ -139,20 +137,10 @@ inline ProcessRun RunProcess(const std::vector<std::string>& argv) {
   close(fd);
   std::vector<std::string> line = {"/usr/bin/time", "-f", "%M", "-o", report};
   line.insert(line.end(), argv.begin(), argv.end());
-  std::vector<char*> args;
-  for (const std::string& a : line) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::runtime_error("cannot run /usr/bin/time (Debian package time)");
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    throw std::runtime_error(argv[0] + " failed");
+  const int status = bench::RunToNull(line, false);
+  if (status != 0)
+    throw std::runtime_error(argv[0] + " failed (or /usr/bin/time, Debian package time, is missing)");
   ProcessRun r;
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (FILE* f = std::fopen(report, "r")) {

@@ -78,6 +78,13 @@ void AppendVisibleText(std::string& out, std::string_view text) {
       ++i;
       continue;
     }
+    // Two-byte characters from U+00C0 on (Cyrillic among them) are never
+    // escaped: told from their bytes alone.
+    if (b >= 0xC3 && b <= 0xDF && i + 1 < text.size() &&
+        (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
+      i += 2;
+      continue;
+    }
     std::uint32_t c = 0;
     const std::size_t n = DecodeUtf8(text, i, c);
     if (n == 0) {
