@@ -32,7 +32,7 @@ struct Fixture {
   QTemporaryDir dir;
   std::unique_ptr<Catalogue> catalogue;
   Fixture() {
-    catalogue = std::make_unique<Catalogue>(dir.filePath("sverla.db"));
+    catalogue = OpenCatalogue(dir.filePath("sverla.db"));
     benchstore::Fill(*catalogue, kDrills);
   }
 };

@@ -51,9 +51,9 @@ void BM_WriteRows(benchmark::State& state) {
     state.PauseTiming();
     QTemporaryDir dir;
     {
-      Catalogue c(dir.filePath("sverla.db"));
+      const auto c = OpenCatalogue(dir.filePath("sverla.db"));
       state.ResumeTiming();
-      WriteMdbCatalogue(c, rows, false);
+      WriteMdbCatalogue(*c, rows, false);
       state.PauseTiming();
     }
     state.ResumeTiming();

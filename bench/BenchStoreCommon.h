@@ -4,15 +4,24 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <chrono>
 #include <memory>
+#include <string>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include "BenchProcess.h"
 #include "Catalogue.h"
+#include "DrillList.h"
 #include "SizeCalculation.h"
 
 namespace benchstore {
@@ -45,7 +54,8 @@ inline void Fill(virdal::Catalogue& catalogue, int n) {
   }
 }
 
-// One design, both rows committed durably, into a catalogue of 100 000 drills.
+// One design, both rows committed durably, into a catalogue of the drills
+// it holds (the benchmark's argument).
 inline void Design(benchmark::State& state, virdal::Catalogue& catalogue) {
   double diameter = 2.5;
   for (auto _ : state) {
@@ -66,15 +76,102 @@ inline void List(benchmark::State& state, virdal::Catalogue& catalogue) {
   state.counters["drills"] = static_cast<double>(n);
 }
 
+// What a design paid before the catalogue kept its row count: counting
+// Размеры (the figure beside the designs').
+inline void CountSizes(benchmark::State& state, virdal::Catalogue& catalogue) {
+  QSqlDatabase db = catalogue.database();
+  for (auto _ : state) {
+    QSqlQuery q(db);
+    if (!q.exec("SELECT count(*) FROM \"Размеры\"") || !q.next())
+      throw std::runtime_error(q.lastError().text().toStdString());
+    benchmark::DoNotOptimize(q.value(0).toLongLong());
+  }
+}
+
+// What the design window needs to be ready: the list counted and its first
+// rows read, then a window in the middle, the last rows, and a typed
+// designation that begins no entry (the whole list read for it).
+inline void ListWindows(benchmark::State& state, virdal::Catalogue& catalogue) {
+  virdal::DrillList list(catalogue);
+  list.refresh();
+  std::size_t read = 0;
+  for (auto _ : state) {
+    switch (state.range(0)) {
+      case 0:
+        list.refresh();
+        read = list.entries(0, 50).size();
+        break;
+      case 1:
+        list.refresh();
+        read = list.entries(list.size() / 2, 50).size();
+        break;
+      case 2:
+        list.refresh();
+        read = list.entries(list.size() - 50, 50).size();
+        break;
+      default:
+        read = list.find("нет такого").has_value();
+        break;
+    }
+  }
+  state.SetLabel(state.range(0) == 0   ? "count + first 50"
+                 : state.range(0) == 1 ? "count + 50 in the middle"
+                 : state.range(0) == 2 ? "count + last 50"
+                                       : "find: no entry begins so");
+  state.counters["rows"] = static_cast<double>(read);
+}
+
+// A program run as a user runs it, its standard output to /dev/null: its
+// wall time and its peak resident memory. The memory is measured by GNU
+// time, which starts the program from a process of its own: a program
+// started from this one would be charged this process's memory, which its
+// peak inherits through the start.
+struct ProcessRun {
+  double seconds = 0;
+  double maxRssMiB = 0;
+};
+inline ProcessRun RunProcess(const std::vector<std::string>& argv) {
+  char report[] = "/tmp/virdal-bench-rss-XXXXXX";
+  const int fd = mkstemp(report);
+  if (fd < 0) throw std::runtime_error("no temporary file");
+  close(fd);
+  std::vector<std::string> line = {"/usr/bin/time", "-f", "%M", "-o", report};
+  line.insert(line.end(), argv.begin(), argv.end());
+  const auto start = std::chrono::steady_clock::now();
+  const int status = bench::RunToNull(line, false);
+  if (status != 0)
+    throw std::runtime_error(argv[0] + " failed (or /usr/bin/time, Debian package time, is missing)");
+  ProcessRun r;
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (FILE* f = std::fopen(report, "r")) {
+    long kib = 0;
+    if (std::fscanf(f, "%ld", &kib) == 1) r.maxRssMiB = static_cast<double>(kib) / 1024.0;
+    std::fclose(f);
+  }
+  std::remove(report);
+  return r;
+}
+
+// Runs `argv` once an iteration, timed as a whole process.
+inline void Process(benchmark::State& state, const std::vector<std::string>& argv) {
+  double rss = 0;
+  for (auto _ : state) {
+    const ProcessRun r = RunProcess(argv);
+    state.SetIterationTime(r.seconds);
+    rss = std::max(rss, r.maxRssMiB);
+  }
+  state.counters["max_rss_MiB"] = rss;
+}
+
 // Eight designers at once, each with a connection of its own; drills a second.
 inline void EightDesigners(benchmark::State& state, const QString& where, int perDesigner) {
   for (auto _ : state) {
     std::vector<std::thread> designers;
     for (int k = 0; k < 8; ++k)
       designers.emplace_back([&, k] {
-        virdal::Catalogue c(where);
+        const auto c = virdal::OpenCatalogue(where);
         for (int i = 0; i < perDesigner; ++i)
-          c.appendDrill(virdal::CalculateSizes(k + i * 0.001, 10));
+          c->appendDrill(virdal::CalculateSizes(k + i * 0.001, 10));
       });
     for (std::thread& t : designers) t.join();
   }

@@ -15,8 +15,8 @@ int Check(Context& ctx) {
   const int id = IntOption(ctx, "--id");
   const DrawingLayout layout = LayoutOption(ctx);
   const char separator = SeparatorOption(ctx);
-  Catalogue catalogue(ctx.db);
-  const ChosenDrawing chosen = PrepareDrawing(catalogue, id, layout, separator);
+  const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx);
+  const ChosenDrawing chosen = PrepareDrawing(*catalogue, id, layout, separator);
   const CheckedDrawing checked = CheckDrawingScript(chosen.script, chosen.stages);
   Out(QString::fromStdString(checked.report.text()));
   Err(QString::fromStdString(LayoutNote(chosen)) +

@@ -30,9 +30,9 @@ int DesignFromFile(Context& ctx) {
   if (dryRun) {
     result = CheckDesignBatch(table);
   } else {
-    Catalogue catalogue(ctx.db);
+    const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx);
     ProgressBar bar(QStringLiteral("Проектирование"));
-    result = DesignBatch(catalogue, table, [&](std::size_t done, std::size_t total) {
+    result = DesignBatch(*catalogue, table, [&](std::size_t done, std::size_t total) {
       bar.show(done, total);
       return true;
     });
@@ -78,18 +78,18 @@ int Design(Context& ctx) {
   const double h = ReadHoleSize(depth.toStdString(), kDepthField, DecimalPoint::Accepted);
   // Outside the drawings' range the drill is still designed, with a warning.
   if (const auto warning = HoleRangeWarning(d, h)) Err("virdal-cli: " + QString::fromStdString(*warning) + "\n");
-  Catalogue catalogue(ctx.db);
+  const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx);
   DesignedDrill drill;
   const std::optional<DesignedDrill> stored =
-      Flag(ctx, "--reuse") ? FindDesignedDrill(catalogue, d, h) : std::nullopt;
+      Flag(ctx, "--reuse") ? FindDesignedDrill(*catalogue, d, h) : std::nullopt;
   if (stored) {
     drill = *stored;
     Err(QStringLiteral("Сверло с такими размерами уже есть в каталоге (id=%1): новое не сохранено\n")
             .arg(drill.id));
   } else {
-    drill = DesignDrill(catalogue, d, h);
+    drill = DesignDrill(*catalogue, d, h);
   }
-  const std::array<QString, 14> texts = catalogue.sizeTexts(drill.id);
+  const std::array<QString, 14> texts = catalogue->sizeTexts(drill.id);
   QString out = "id=" + QString::number(drill.id) + "\ndesignation=" + drill.designation + "\n";
   for (int i = 0; i < 14; ++i) out += QString::fromUtf8(kSizeNames[i]) + "=" + texts[i] + "\n";
   Out(out);

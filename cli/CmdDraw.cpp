@@ -41,9 +41,9 @@ int Draw(Context& ctx) {
     if (!parsed) throw std::runtime_error(("--svg-text «" + t + "»: нужно outlines или live").toStdString());
     svgText = *parsed;
   }
-  Catalogue catalogue(ctx.db);
+  const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx);
   EngineLink link;
-  const ChosenDrawing chosen = DrawDrill(catalogue, id, link, layout);
+  const ChosenDrawing chosen = DrawDrill(*catalogue, id, link, layout);
   if (Flag(ctx, "--messages")) {
     // A fitted drawing says so, with its scales, before the engine's messages.
     const std::string note = chosen.layout == DrawingLayout::Fitted ? LayoutNote(chosen) + "\n" : "";

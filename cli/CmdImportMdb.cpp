@@ -1,8 +1,7 @@
 // import-mdb: the tables of a legacy Access catalogue into the catalogue.
 
-#include "Catalogue.h"
 #include "Command.h"
-#include "MdbImport.h"
+#include "ImportCatalogue.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -51,15 +50,17 @@ int ImportMdbCommand(Context& ctx) {
   if (file.isEmpty()) throw std::runtime_error("не задан файл .mdb: import-mdb ФАЙЛ.mdb [--append]");
 
   ProgressBar bar;
-  // The file is read and checked in full before the catalogue is opened: a
-  // refused file leaves the catalogue as it was (and creates none).
-  const MdbCatalogueRows rows =
-      ReadMdbCatalogue(file, [&](qint64 done, qint64 total) { bar.show(done, 2 * total); });
-  bar.end();  // the catalogue may say that it was created
-  Catalogue catalogue(ctx.db);
-  const MdbImportCounts counts = WriteMdbCatalogue(
-      catalogue, rows, append, [&](qint64 done, qint64 total) { bar.show(total + done, 2 * total); });
+  std::unique_ptr<Catalogue> catalogue;
+  const std::optional<ImportCounts> imported = ImportCatalogue(
+      file,
+      [&]() -> Catalogue& {
+        bar.end();  // the catalogue may say that it was created
+        catalogue = OpenCatalogue(ctx);
+        return *catalogue;
+      },
+      [&](bool) { return append; }, [&](qint64 done, qint64 total) { bar.show(done, total); });
   bar.end();
+  const ImportCounts counts = imported.value();
 
   Err("Импортировано строк размеров: " + QString::number(counts.sizesRows) +
       ", строк деталей: " + QString::number(counts.partsRows) + "\n");

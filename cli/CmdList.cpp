@@ -1,6 +1,11 @@
 // list: the drill list, one line an entry: id, a tab, the entry's text, its
 // control characters escaped (\r, \x1B, ...) so that an entry stays one line
-// and sends no terminal codes.
+// and sends no terminal codes. Written as the rows are read, so that a
+// catalogue of any size is listed in the same small memory.
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
 
 #include "Catalogue.h"
 #include "Command.h"
@@ -9,12 +14,30 @@
 namespace virdal::cli {
 namespace {
 
+// Lines gathered into blocks of about this many bytes before they are written.
+constexpr std::size_t kBlock = 1 << 16;
+
+void Write(const std::string& block) {
+  if (std::fwrite(block.data(), 1, block.size(), stdout) != block.size())
+    throw std::runtime_error("не удалось вывести список сверл");
+}
+
 int List(Context& ctx) {
-  Catalogue catalogue(ctx.db);
-  QString out;
-  for (const DrillListEntry& e : catalogue.drillList())
-    out += e.idText + '\t' + QString::fromStdString(VisibleText(e.text.toStdString())) + '\n';
-  Out(out);
+  const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx);
+  std::string block;
+  block.reserve(kBlock + 1024);
+  catalogue->readDrillList([&](const DrillListText& e) {
+    block += e.idText;
+    block += '\t';
+    AppendVisibleText(block, e.text);
+    block += '\n';
+    if (block.size() >= kBlock) {
+      Write(block);
+      block.clear();
+    }
+  });
+  Write(block);
+  if (std::fflush(stdout) != 0) throw std::runtime_error("не удалось вывести список сверл");
   return 0;
 }
 

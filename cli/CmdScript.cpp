@@ -29,9 +29,9 @@ int Script(Context& ctx) {
   const ScriptFileEncoding encoding = EncodingOption(ctx);
   const char separator = SeparatorOption(ctx);
   const DrawingLayout layout = LayoutOption(ctx);
-  Catalogue catalogue(ctx.db);
+  const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx);
   // Refuses part texts that would break the command line before anything is written.
-  const std::string script = PrepareDrawing(catalogue, id, layout, separator).script;
+  const std::string script = PrepareDrawing(*catalogue, id, layout, separator).script;
   if (!scr.isEmpty()) {
     WriteFileReplacing(scr.toStdString(), ScriptFileBytes(script, encoding));
     return 0;

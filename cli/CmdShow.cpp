@@ -12,8 +12,8 @@ namespace {
 
 int Show(Context& ctx) {
   const int id = IntOption(ctx, "--id");
-  Catalogue catalogue(ctx.db);
-  const std::array<QString, 14> texts = catalogue.sizeTexts(id);
+  const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx);
+  const std::array<QString, 14> texts = catalogue->sizeTexts(id);
   if (std::all_of(texts.begin(), texts.end(), [](const QString& t) { return t.isEmpty(); }))
     throw std::runtime_error(
         ("Сверло id=" + QString::number(id) + ": нет его строки в таблице «Размеры»").toStdString());

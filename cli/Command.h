@@ -8,6 +8,9 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
+
+#include "Catalogue.h"
 
 namespace virdal::cli {
 
@@ -34,6 +37,10 @@ QString Option(const Context& ctx, const QString& name, const QString& fallback 
 bool Flag(const Context& ctx, const QString& name);
 // A required whole-number option.
 int IntOption(const Context& ctx, const QString& name);
+
+// The catalogue of --db. What opening it did to it (a new catalogue, a
+// repaired view) is told on stderr.
+std::unique_ptr<Catalogue> OpenCatalogue(const Context& ctx);
 
 // Writes UTF-8 to stdout / stderr.
 void Out(const QString& text);

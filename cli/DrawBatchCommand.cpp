@@ -67,14 +67,14 @@ int DrawMany(Context& ctx) {
     }
   }
 
-  Catalogue catalogue(ctx.db);
+  const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx);
   ProgressBar bar(QStringLiteral("Чертежи"));
   const BatchProgress progress = [&](std::size_t done, std::size_t total) {
     bar.show(done, total);
     return true;
   };
-  const DrawBatchResult result = album ? DrawAlbum(catalogue, selection, out, options, progress)
-                                       : DrawToFolder(catalogue, selection, out, options, progress);
+  const DrawBatchResult result = album ? DrawAlbum(*catalogue, selection, out, options, progress)
+                                       : DrawToFolder(*catalogue, selection, out, options, progress);
   bar.clear();
 
   QString written;

@@ -1,6 +1,7 @@
 // virdal-cli: the program's jobs without windows.
 
 #include "Command.h"
+#include "OpenCatalogue.h"
 #include "Pictures.h"
 #include "QtMessages.h"
 #include "Version.h"
@@ -100,6 +101,13 @@ int IntOption(const Context& ctx, const QString& name) {
   const int n = v.toInt(&ok);
   if (!ok) throw std::runtime_error(("«" + v + "» не целое число (" + name + ")").toStdString());
   return n;
+}
+
+std::unique_ptr<Catalogue> OpenCatalogue(const Context& ctx) {
+  CatalogueOptions options;
+  options.notify = [](const CatalogueNotice& notice) { Err(notice.text + "\n"); };
+  // No one to ask for a password here: PGPASSWORD or the password file.
+  return virdal::OpenCatalogue(ctx.db, options, PasswordPrompt{});
 }
 
 void Out(const QString& text) {

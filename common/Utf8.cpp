@@ -64,35 +64,58 @@ void AppendUtf8(std::string& out, char32_t c) {
 std::string VisibleText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
+  AppendVisibleText(out, text);
+  return out;
+}
+
+void AppendVisibleText(std::string& out, std::string_view text) {
   char buf[16];
+  std::size_t plain = 0;  // start of the run of characters copied as they are
+  const auto flush = [&](std::size_t i) { out.append(text.substr(plain, i - plain)); };
   for (std::size_t i = 0; i < text.size();) {
-    std::uint32_t c = 0;
-    const std::size_t n = DecodeUtf8(text, i, c);
-    if (n == 0) {
-      std::snprintf(buf, sizeof buf, "\\x%02X", static_cast<unsigned char>(text[i]));
-      out += buf;
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b >= 0x20 && b < 0x7F && b != '\\') {
       ++i;
       continue;
     }
+    // Two-byte characters from U+00C0 on (Cyrillic among them) are never
+    // escaped: told from their bytes alone.
+    if (b >= 0xC3 && b <= 0xDF && i + 1 < text.size() &&
+        (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
+      i += 2;
+      continue;
+    }
+    std::uint32_t c = 0;
+    const std::size_t n = DecodeUtf8(text, i, c);
+    if (n == 0) {
+      flush(i);
+      std::snprintf(buf, sizeof buf, "\\x%02X", b);
+      out += buf;
+      plain = ++i;
+      continue;
+    }
+    const bool escaped = c < 0x20 || c == '\\' || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+    if (!escaped) {
+      i += n;
+      continue;
+    }
+    flush(i);
     switch (c) {
       case '\\': out += "\\\\"; break;
       case '\t': out += "\\t"; break;
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       default:
-        if (c < 0x20 || c == 0x7F) {
+        if (c < 0x20 || c == 0x7F)
           std::snprintf(buf, sizeof buf, "\\x%02X", static_cast<unsigned>(c));
-          out += buf;
-        } else if ((c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029) {
+        else
           std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(c));
-          out += buf;
-        } else {
-          out.append(text.substr(i, n));
-        }
+        out += buf;
     }
     i += n;
+    plain = i;
   }
-  return out;
+  flush(text.size());
 }
 
 }  // namespace virdal

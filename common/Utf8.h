@@ -30,5 +30,7 @@ void AppendUtf8(std::string& out, char32_t c);
 // the result is one line that shows every character and sends no terminal
 // codes.
 std::string VisibleText(std::string_view text);
+// The same appended to `out`.
+void AppendVisibleText(std::string& out, std::string_view text);
 
 }  // namespace virdal

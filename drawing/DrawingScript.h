@@ -2,6 +2,7 @@
 // The command-line script of one drill's working drawing: one UTF-8 string,
 // character 13 ending every answer, no line feed.
 
+#include "DrillRecords.h"
 #include "Sizes.h"
 
 #include <array>
@@ -9,15 +10,6 @@
 #include <string>
 
 namespace virdal {
-
-// The five texts of a drill's parts row that go into the title block (UTF-8).
-struct PartTexts {
-  std::string обозначение_детали;
-  std::string наименование_детали;
-  std::string наименование_и_марка_материала;
-  std::string код_материала;
-  std::string масса_детали;
-};
 
 // Refuses a part text holding a control character (a carriage return or a
 // line feed would end the CAD program's answer early and type the rest as

@@ -4,6 +4,9 @@
 // its frame (origin and scale) and puts its dimensions, symbols and caption
 // where its placement says: the classic placement is the fixed sheet layout,
 // the fitted one is chosen for the drill at hand (FittedLayout.cpp).
+// The other numbers in them (fractions of a size, offsets of a few sheet
+// units for texts, leaders and break lines) are the proportions this
+// drawing has always been drawn with, kept digit for digit.
 
 #include "DrawingScript.h"
 #include "ScriptWriter.h"

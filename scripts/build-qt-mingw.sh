@@ -32,9 +32,10 @@ command -v $mingw-g++-posix >/dev/null || die "нет MinGW-w64 (g++-mingw-w64-x
 mingw_version="$(installed g++-mingw-w64-x86-64-posix) $(installed mingw-w64-x86-64-dev)"
 gcc_major=$($mingw-gcc-posix -dumpversion | cut -d. -f1 | cut -d- -f1)
 
-# Only what the program and its tests use: Core, Gui, Widgets, Sql (SQLite
-# built into its driver), PrintSupport, Test; the windows and offscreen
-# platforms. There is no wintab for MinGW, so no tablet events.
+# Only what the program and its tests use: Core, Gui, Widgets, Sql (the SQLite
+# driver on sqlite3.dll, the library the program calls too), PrintSupport,
+# Test; the windows and offscreen platforms. There is no wintab for MinGW, so
+# no tablet events.
 qt_options=(
   -DCMAKE_BUILD_TYPE=Release
   -DBUILD_SHARED_LIBS=ON
@@ -42,7 +43,7 @@ qt_options=(
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
   -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
   -DFEATURE_opengl=OFF -DINPUT_opengl=no -DFEATURE_vulkan=OFF
-  -DFEATURE_sql=ON -DFEATURE_sql_sqlite=ON -DFEATURE_system_sqlite=OFF
+  -DFEATURE_sql=ON -DFEATURE_sql_sqlite=ON -DFEATURE_system_sqlite=ON
   -DFEATURE_sql_odbc=OFF -DFEATURE_sql_psql=OFF -DFEATURE_sql_mysql=OFF
   -DFEATURE_sql_ibase=OFF -DFEATURE_sql_oci=OFF -DFEATURE_sql_db2=OFF
   -DFEATURE_tabletevent=OFF
@@ -55,7 +56,7 @@ qt_options=(
 )
 # Bumped whenever a library's recipe below changes; the toolchain and the
 # recipes in win/deps/ (every file there) count by their contents.
-recipe=2
+recipe=3
 inputs=$(find "$repo/win/deps" -type f | LC_ALL=C sort | xargs cat "$toolchain" | sha256sum | cut -c1-16)
 key=$(printf '%s\n' "$qt_version" "$sqlite_version" "$mingw_version" "${qt_options[*]}" "$recipe" "$inputs" \
   | sha256sum | cut -c1-12)
@@ -157,15 +158,18 @@ cross_cmake dxflib "$repo/win/deps/dxflib" -DDXFLIB_SOURCE="$work/src/dxflib" \
   -DDXFLIB_VERSION="${got[dxflib]%%-*}"
 report "iconv, libmdb, dxflib"
 
-# Debian's qtbase comes without its copy of SQLite: the amalgamation is made
-# from Debian's sqlite3 source (by its own build, on the host) and put where
-# Qt's SQLite driver compiles it in.
+# SQLite as one DLL, sqlite3.dll, for Qt's SQLite driver and the program
+# alike (the program calls SQLite on the driver's connection, so both must be
+# the same library): the amalgamation made from Debian's sqlite3 source (by
+# its own build, on the host), compiled for Windows.
 mkdir -p "$work/build/sqlite3"
 run sqlite3-configure sh -c "cd '$work/build/sqlite3' && '$work/src/sqlite3/configure' --disable-tcl"
 run sqlite3-amalgamation make -C "$work/build/sqlite3" sqlite3.c
-mkdir -p "$work/src/qtbase/src/3rdparty/sqlite"
-cp "$work/build/sqlite3/sqlite3.c" "$work/build/sqlite3/sqlite3.h" "$work/src/qtbase/src/3rdparty/sqlite/"
-report "sqlite amalgamation"
+mkdir -p "$prefix/bin" "$prefix/lib" "$prefix/include"
+run sqlite3-dll $mingw-gcc-posix -O2 -shared -DSQLITE_THREADSAFE=1 -DSQLITE_ENABLE_COLUMN_METADATA \
+  -o "$prefix/bin/sqlite3.dll" "$work/build/sqlite3/sqlite3.c" -Wl,--out-implib,"$prefix/lib/libsqlite3.dll.a"
+cp "$work/build/sqlite3/sqlite3.h" "$prefix/include/"
+report "sqlite3.dll"
 
 cross_cmake qtbase "$work/src/qtbase" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir" \
   "${qt_options[@]}"

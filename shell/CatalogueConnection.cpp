@@ -1,13 +1,13 @@
 #include "CatalogueConnection.h"
 
 #include "MessageBoxes.h"
+#include "OpenCatalogue.h"
 #include "Settings.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
-#include <QUrl>
 
 namespace virdal {
 
@@ -68,23 +68,17 @@ Catalogue& CatalogueConnection::reopen() {
   return *catalogue_;
 }
 
-// Every open of the windows' catalogue goes through here.
+// Every open of the windows' catalogue goes through here. A server that wants
+// a password none of the usual places gave, or refuses the one given, gets
+// it asked for; it is kept for this connection only.
 void CatalogueConnection::open() {
-  const QString where = DatabaseSetting();
-  try {
-    catalogue_ = std::make_unique<Catalogue>(where);
-  } catch (const CatalogueError& e) {
-    // A PostgreSQL server that wants a password that neither PGPASSWORD nor
-    // the password file gives: ask for it; it is kept for this connection only.
-    const QString message = QString::fromUtf8(e.what());
-    const bool server = where.startsWith("postgresql://") || where.startsWith("postgres://");
-    if (!server || !(message.contains("password", Qt::CaseInsensitive) || message.contains("парол")))
-      throw;
-    const std::optional<QString> password =
-        AskPassword(window_, QUrl(where).toDisplayString(QUrl::RemovePassword));
-    if (!password || password->isEmpty()) throw;
-    catalogue_ = std::make_unique<Catalogue>(where, *password);
-  }
+  CatalogueOptions options;
+  options.notify = [this](const CatalogueNotice& notice) {
+    if (notice_) notice_(notice);
+  };
+  catalogue_ = virdal::OpenCatalogue(
+      DatabaseSetting(), options,
+      [this](const QString& where, CatalogueError::Reason) { return AskPassword(window_, where); });
   if (const std::optional<QString> note = NewCatalogueNote(*catalogue_))
     InformationMessage(window_, *note);
 }

@@ -30,6 +30,12 @@ class CatalogueConnection {
   // catalogue anew; opens it when it was not open.
   Catalogue& reopen();
 
+  // Told what opening the catalogue did to it (a new catalogue made, the
+  // view's triggers added), once each, with a text ready to show; none set:
+  // nothing is told.
+  using NoticeHandler = std::function<void(const CatalogueNotice& notice)>;
+  void setNoticeHandler(NoticeHandler handler) { notice_ = std::move(handler); }
+
   // Asks for the catalogue server's password (nothing: the user cancelled);
   // tests answer it instead of the password dialog.
   using PasswordPrompt =
@@ -40,6 +46,7 @@ class CatalogueConnection {
   void open();
 
   QWidget* window_;
+  NoticeHandler notice_;
   std::unique_ptr<Catalogue> catalogue_;
 };
 

@@ -3,7 +3,7 @@
 #include "CadLinkFactory.h"
 #include "DesignDrill.h"
 #include "DrawDrill.h"
-#include "MdbImport.h"
+#include "ImportCatalogue.h"
 #include "MessageBoxes.h"
 #include "Settings.h"
 #include "SiteLabel.h"
@@ -612,33 +612,39 @@ void DesignWindow::importCatalogue() {
                                          QStringLiteral("Каталог Access (*.mdb);;Все файлы (*)"));
   if (path.isEmpty()) return;
   guarded([&] {
-    Catalogue& catalogue = catalogue_.get();
-    bool append = false;
-    if (!catalogue.isEmpty()) {
-      if (!AskConfirmation(this, QStringLiteral("В каталоге уже есть сверла. Добавить к ним сверла "
-                                                "из файла %1? Сверла получат новые номера.")
-                                     .arg(QDir::toNativeSeparators(path))))
-        return;
-      append = true;
-    }
     QProgressDialog progress(QStringLiteral("Импорт каталога…"), QString(), 0, 0, this);
     progress.setWindowTitle(QString::fromUtf8(kApplicationTitle));
     progress.setWindowModality(Qt::WindowModal);
     progress.setCancelButton(nullptr);
     progress.setMinimumDuration(300);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    MdbImportCounts counts;
+    std::optional<ImportCounts> imported;
     try {
-      counts = ImportMdb(catalogue, path, append, [&](qint64 done, qint64 total) {
-        progress.setMaximum(int(std::min<qint64>(total, INT_MAX)));
-        progress.setValue(int(std::min<qint64>(done, INT_MAX)));
-      });
+      imported = ImportCatalogue(
+          path, [&]() -> Catalogue& { return catalogue_.get(); },
+          [&](bool empty) -> std::optional<bool> {
+            if (empty) return false;
+            QApplication::restoreOverrideCursor();
+            const bool yes = AskConfirmation(
+                this, QStringLiteral("В каталоге уже есть сверла. Добавить к ним сверла "
+                                     "из файла %1? Сверла получат новые номера.")
+                          .arg(QDir::toNativeSeparators(path)));
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            if (!yes) return std::nullopt;
+            return true;
+          },
+          [&](qint64 done, qint64 total) {
+            progress.setMaximum(int(std::min<qint64>(total, INT_MAX)));
+            progress.setValue(int(std::min<qint64>(done, INT_MAX)));
+          });
     } catch (...) {
       QApplication::restoreOverrideCursor();
       throw;
     }
     QApplication::restoreOverrideCursor();
     progress.reset();
+    if (!imported) return;
+    const ImportCounts& counts = *imported;
     QString note = QStringLiteral("Из файла %1 импортировано строк размеров: %2, строк деталей: %3.")
                        .arg(QDir::toNativeSeparators(path))
                        .arg(counts.sizesRows)

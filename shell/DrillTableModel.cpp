@@ -3,10 +3,7 @@
 #include "Catalogue.h"
 #include "NumberText.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
-
+#include <optional>
 #include <stdexcept>
 
 namespace virdal {
@@ -38,11 +35,6 @@ const std::array<DrillColumn, 21> kDrillColumns = {{
 namespace {
 
 std::runtime_error Failure(const QString& text) { return std::runtime_error(text.toStdString()); }
-
-QString ErrorText(const QSqlError& e) {
-  const QString t = e.text().trimmed();
-  return t.isEmpty() ? QStringLiteral("ошибка базы данных") : t;
-}
 
 // The value of `text` for a column of `kind`; false when it is none.
 bool ValueOfCell(DrillColumn::Kind kind, const QString& text, QVariant& value) {
@@ -80,25 +72,12 @@ bool ValueOfCell(DrillColumn::Kind kind, const QString& text, QVariant& value) {
 
 DrillTableModel::DrillTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-DrillTableModel::Opened::Opened(DrillTableModel& model) : model_(model) {
-  if (!model_.catalogue_) throw Failure(QStringLiteral("Каталог не открыт."));
-  session_.emplace(*model_.catalogue_);
-  model_.db_ = session_->database();
-}
-
-DrillTableModel::Opened::~Opened() { model_.db_ = QSqlDatabase(); }
-
-QString DrillTableModel::Describe(const QSqlError& error, const QString& doing) const {
-  if (describe_) return describe_(error, doing);
-  return QStringLiteral("Не удалось %1: %2").arg(doing, ErrorText(error));
-}
-
-DrillTableModel::Row DrillTableModel::readRow(const QSqlRecord& record) const {
+DrillTableModel::Row DrillTableModel::readRow(const DrillTableRow& row) const {
   Row r;
-  r.key = record.value(QStringLiteral("ключ")).toLongLong();
-  r.id = record.value(QStringLiteral("id"));
+  r.key = row.key;
+  r.id = row.values.value(QStringLiteral("id"));
   for (size_t c = 0; c < kDrillColumns.size(); ++c)
-    r.values[c] = record.value(QString::fromUtf8(kDrillColumns[c].name));
+    r.values[c] = row.values.value(QString::fromUtf8(kDrillColumns[c].name));
   return r;
 }
 
@@ -117,32 +96,19 @@ void DrillTableModel::reload() {
   pending_.clear();
   editRow_ = -1;
   QString failure;
-  std::optional<Opened> opened;
+  std::optional<Catalogue::Session> opened;
   try {
-    opened.emplace(*this);
+    if (!catalogue_) throw Failure(QStringLiteral("Каталог не открыт."));
+    opened.emplace(*catalogue_);
   } catch (const std::exception& e) {
     failure = QString::fromUtf8(e.what()) + QStringLiteral(" Таблица сверл пуста.");
   }
   if (opened) {
-    QSqlQuery q(db_);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("select * from  \"Запрос1\" order by \"ключ\";"))) {
-      failure = Describe(q.lastError(), QStringLiteral("открыть таблицу сверл"));
-    } else {
-      const QSqlRecord shape = q.record();
-      QStringList needed = {QStringLiteral("ключ"), QStringLiteral("id")};
-      for (const DrillColumn& c : kDrillColumns) needed << QString::fromUtf8(c.name);
-      for (const QString& name : needed)
-        if (shape.indexOf(name) < 0) {
-          failure = QStringLiteral("В запросе «Запрос1» нет столбца «%1»: таблица сверл не "
-                                   "может быть показана. Проверьте каталог.")
-                        .arg(name);
-          break;
-        }
-      while (failure.isEmpty() && q.next()) rows_.push_back(readRow(q.record()));
-      if (failure.isEmpty() && q.lastError().isValid())
-        failure = Describe(q.lastError(), QStringLiteral("прочитать таблицу сверл"));
-      if (!failure.isEmpty()) rows_.clear();
+    try {
+      catalogue_->readDrillTable([&](const DrillTableRow& row) { rows_.push_back(readRow(row)); });
+    } catch (const std::exception& e) {
+      failure = QString::fromUtf8(e.what());
+      rows_.clear();
     }
   }
   endResetModel();

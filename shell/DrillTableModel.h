@@ -6,8 +6,6 @@
 // read: the row then shows what the catalogue holds.
 
 #include <QAbstractTableModel>
-#include <QSqlDatabase>
-#include <QSqlError>
 
 #include "Catalogue.h"
 
@@ -41,10 +39,6 @@ class DrillTableModel : public QAbstractTableModel {
   // The catalogue of the rows. It is opened for each read, post and
   // deletion only: the rows are kept here while the window waits.
   void setCatalogue(Catalogue* catalogue) { catalogue_ = catalogue; }
-  // Words a database failure the way the catalogue does; `doing` completes
-  // "не удалось …".
-  using ErrorDescriber = std::function<QString(const QSqlError& error, const QString& doing)>;
-  void setErrorDescriber(ErrorDescriber describe) { describe_ = std::move(describe); }
   // Reads every row of Запрос1 in ключ order; drops pending edits. Throws
   // std::runtime_error (rows cleared) when the view cannot be read.
   void reload();
@@ -89,28 +83,13 @@ class DrillTableModel : public QAbstractTableModel {
     QVariant id;
     std::array<QVariant, 21> values;
   };
-  Row readRow(const class QSqlRecord& record) const;
+  Row readRow(const DrillTableRow& row) const;
   DrillTableRow asRead(int row) const;
   void refreshRow(int row, const DrillTableRow& stored);
   void removeDrillRow(int row);
   QVariant shown(int row, int column) const;
 
-  QString Describe(const QSqlError& error, const QString& doing) const;
-
-  // The catalogue opened for one operation, with db_ its connection meanwhile.
-  class Opened {
-   public:
-    explicit Opened(DrillTableModel& model);
-    ~Opened();
-
-   private:
-    DrillTableModel& model_;
-    std::optional<Catalogue::Session> session_;
-  };
-
   Catalogue* catalogue_ = nullptr;
-  QSqlDatabase db_;
-  ErrorDescriber describe_;
   std::vector<Row> rows_;
   int editRow_ = -1;
   std::map<int, QVariant> pending_;  // column → new value

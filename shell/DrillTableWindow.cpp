@@ -106,9 +106,6 @@ void DrillTableWindow::readRows() {
   try {
     Catalogue& catalogue = catalogue_.get();
     rows_->setCatalogue(&catalogue);
-    rows_->setErrorDescriber([&catalogue](const QSqlError& error, const QString& doing) {
-      return catalogue.describeError(error, doing);
-    });
     rows_->reload();
     goToRow(0);
   } catch (const std::exception& e) {

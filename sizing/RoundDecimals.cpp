@@ -28,6 +28,9 @@ double RoundDecimals(int n, double x) {
   const size_t f = s.size() - p;
   if (f <= static_cast<size_t>(n)) return x;
 
+  // The n-th decimal and the two after it, as a number of three digits:
+  // e is the n-th decimal, rem the two digits that decide it (above 50 up,
+  // exactly 50 to the even digit, below 50 down).
   const std::string head = s.substr(0, p + n - 1);
   std::string tail = s.substr(p + n - 1, 3);
   while (tail.size() < 3) tail.push_back('0');

@@ -9,12 +9,18 @@
 namespace virdal {
 
 namespace {
-// Products and quotients in extended precision, stored as double, then
-// brought to two decimals.
+// Products and quotients in extended precision (80-bit long double, whose
+// 1.9L and 2.4L are the 64-bit-mantissa values nearest to 1,9 and 2,4),
+// stored as double, then brought to two decimals: the values the catalogue's
+// drills have always had, digit for digit.
 double R2(long double v) { return RoundDecimals(2, static_cast<double>(v)); }
 using L = long double;
 }  // namespace
 
+// The design rules of this drill type, fixed as the catalogue's own: every
+// size is a proportion of the hole (2 and 3), of the working length (1,9)
+// or of the overall length (65, 2,4), each later one from the rounded earlier
+// ones; р9 … р12 are the type's fixed angles.
 Sizes CalculateSizes(double holeDiameter, double holeDepth) {
   Sizes s;
   s.р1 = holeDiameter;

@@ -1,19 +1,25 @@
 #pragma once
-// The drill catalogue: tables Размеры and Детали and the view Запрос1, in an
-// SQLite file or a PostgreSQL database, through Qt SQL.
+// The drill catalogue: the tables Размеры and Детали and the view Запрос1, in
+// an SQLite file (SqliteCatalogue) or a PostgreSQL database
+// (PostgresCatalogue), through Qt SQL. OpenCatalogue opens either by its
+// address. Every statement the program sends to a catalogue is in store/.
 
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <array>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "DrawingScript.h"
+#include "CatalogueRows.h"
+#include "DrillRecords.h"
 #include "Sizes.h"
 
 namespace virdal {
@@ -21,15 +27,18 @@ namespace virdal {
 // Every catalogue failure; the message (UTF-8) says what to do.
 class CatalogueError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
-};
+  // Why a catalogue could not be opened, where the caller can do something
+  // about it: a PostgreSQL server that wants a password none of the usual
+  // places gave, or that refused the password given. Told by the server
+  // through the PostgreSQL client library, never guessed from a message.
+  enum class Reason { Other, PasswordNeeded, PasswordRefused };
 
-// One row of the drill table (the view Запрос1) as it was read: its key
-// ключ, and every other column of the view by name (id, код_детали …
-// №_чертежа, р1 … р14), NULL as a null QVariant.
-struct DrillTableRow {
-  qlonglong key = 0;
-  QVariantMap values;
+  explicit CatalogueError(const std::string& message, Reason reason = Reason::Other)
+      : std::runtime_error(message), reason_(reason) {}
+  Reason reason() const { return reason_; }
+
+ private:
+  Reason reason_;
 };
 
 // An edit of the drill table whose drill was deleted since its row was read.
@@ -47,20 +56,22 @@ class DrillChangedError : public CatalogueError {
   DrillTableRow current;
 };
 
-struct DrillListEntry {
-  QString idText;  // the parts row's id in decimal ("" when NULL)
-  QString text;  // обозначение_детали, two blanks, наименование_детали
+// Rows of another catalogue that cannot be written (an import); nothing has
+// been written when it is thrown.
+class ImportError : public CatalogueError {
+ public:
+  using CatalogueError::CatalogueError;
 };
 
-struct DesignedDrill {
-  int id = 0;              // the new sizes row's id
-  long long rowCount = 0;  // rows of Размеры after the new one
-  QString designation;
-};
-
-struct DrillForDrawing {
-  Sizes sizes;
-  PartTexts texts;
+// What opening a catalogue did to it, for the caller to tell the user:
+// the text is ready to show.
+struct CatalogueNotice {
+  enum class Kind {
+    Created,       // a new, empty catalogue was made
+    ViewRepaired,  // the triggers of Запрос1 that carry the table's edits were added
+  };
+  Kind kind;
+  QString text;
 };
 
 // A drill read for drawing, or why it could not be read.
@@ -70,23 +81,21 @@ struct DrillRead {
 };
 
 struct CatalogueOptions {
-  // PostgreSQL password; empty: libpq's usual places (PGPASSWORD, the
-  // password file). Kept in memory only: never printed, logged or written.
+  // PostgreSQL password; empty: the one in the address, or libpq's usual
+  // places (PGPASSWORD, the password file). Kept in memory only: never
+  // printed, logged or written.
   QString password;
-  // How long a design waits for another writer of the same SQLite file
-  // before it gives up with a message.
+  // How long a job waits for another writer of the same SQLite file, or for
+  // a drill's rows another PostgreSQL connection holds, before it gives up
+  // with a message.
   int busyTimeoutMs = 10000;
+  // Told each thing opening the catalogue did to it, once.
+  std::function<void(const CatalogueNotice&)> notify = {};
 };
 
 class Catalogue {
  public:
-  // `where` is a file path (SQLite) or postgresql://USER@HOST:PORT/DBNAME.
-  // A missing SQLite file is created with the schema; an existing database
-  // that is not a catalogue is refused and left unchanged.
-  explicit Catalogue(const QString& where);
-  Catalogue(const QString& where, const QString& password);
-  Catalogue(const QString& where, const CatalogueOptions& options);
-  ~Catalogue();
+  virtual ~Catalogue();
   Catalogue(const Catalogue&) = delete;
   Catalogue& operator=(const Catalogue&) = delete;
 
@@ -104,38 +113,24 @@ class Catalogue {
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
-    // The connection, open while the session lasts.
-    QSqlDatabase database() const;
 
    private:
     Catalogue& catalogue_;
   };
 
-  // The connection, opened and kept open until the catalogue ends: for
-  // statements of a short-lived tool or test. The program's jobs use a
-  // Session instead.
-  QSqlDatabase database();
-  // Drop the connection; the next job opens it again and checks the
-  // catalogue anew (a PostgreSQL connection is opened again at once).
-  void reconnect();
   // Whether the catalogue was created by this open.
   bool created() const { return created_; }
-  bool isPostgres() const { return postgres_; }
-  // `where` as it may be shown to the user (a password in it left out).
-  QString displayName() const;
-  // Whether both tables are empty (an import without append needs that).
-  bool isEmpty();
-  // After rows were written with their own id / ключ values (an import):
-  // lets the next database-assigned values follow the highest ones stored.
-  void syncIdentities();
-  // The message for a failure of the catalogue's database (an edit the
-  // database refused, a lost connection, a file held by another writer), in
-  // the words the catalogue's own operations use; `doing` completes
-  // "не удалось …", e.g. "сохранить изменение".
-  QString describeError(const QSqlError& error, const QString& doing) const;
+  virtual bool isPostgres() const = 0;
+  // The address as it may be shown to the user (a password in it left out).
+  virtual QString displayName() const = 0;
 
-  // The drill list, in ключ order.
+  // The drill list, in ключ order: one entry a parts row (see DrillList.h
+  // for a list read a window at a time).
   std::vector<DrillListEntry> drillList();
+  // The same handed to `entry` one by one as the rows are read, in constant
+  // memory. A read that has to start again (a busy SQLite file, a
+  // PostgreSQL connection opened anew) goes on after the last entry handed.
+  void readDrillList(const std::function<void(const DrillListText& entry)>& entry);
   // The 14 size texts of drill `id` (plain number texts; empty where the row
   // or a value is missing).
   std::array<QString, 14> sizeTexts(int id);
@@ -144,11 +139,17 @@ class Catalogue {
   // The sizes and part texts of drill `id` for drawing; a missing row or an
   // empty value is an error naming it.
   DrillForDrawing loadDrillForDrawing(int id);
+  // Whether both tables are empty (an import without append needs that).
+  bool isEmpty();
   // The same for many drills at once, one result for each id in order: a
   // drill that cannot be read carries the message loadDrillForDrawing gives.
   // A failure of the catalogue itself is a CatalogueError.
   std::vector<DrillRead> loadDrillsForDrawing(const std::vector<int>& ids);
 
+  // The drill table: every row of Запрос1 in ключ order, each handed to
+  // `row` as it is read. A view without one of the table's columns is an
+  // error naming it.
+  void readDrillTable(const std::function<void(const DrillTableRow& row)>& row);
   // The drill table's writes. Each runs in one transaction of its own and
   // goes ahead only while the drill's row in the tables is still as it was
   // read (`asRead`): every column compared, NULLs included, numbers exactly;
@@ -163,38 +164,117 @@ class Catalogue {
   // drill that is already gone is no error: what was asked for is done.
   void deleteDrill(const DrillTableRow& asRead);
 
- private:
-  void open();
-  void openSqlite(QSqlDatabase& db);
-  // Opens the SQLite file read-write, read-only or refuses it, by the
-  // rights the process has on it, its folder and its log files.
-  void connectSqlite(QSqlDatabase& db);
-  void openPostgres(QSqlDatabase& db);
-  void close();
-  QSqlDatabase connection() const;
-  void acquire();
-  void release();
+  // Writes the rows of another catalogue in one transaction (all or
+  // nothing). Without `append` the catalogue must be empty, and every id and
+  // ключ is kept; with `append` the rows get new ids and each parts row the
+  // new id of the sizes row it named. `progress` counts the rows written.
+  ImportCounts importRows(const CatalogueRows& rows, bool append, const RowProgress& progress = {});
+  // After rows were written with their own id / ключ values: lets the next
+  // database-assigned values follow the highest ones stored.
+  void syncIdentities();
+
+  // The connection, opened and kept open until the catalogue ends: for the
+  // statements of a test or a short-lived tool setting up data. The
+  // program's jobs hold a Session instead.
+  QSqlDatabase database();
+  // Drops the connection; the next job opens it again and checks the
+  // catalogue anew (a PostgreSQL connection is opened again at once).
+  void reconnect();
+
+ protected:
+  Catalogue(const QString& where, const CatalogueOptions& options, const QString& driver);
+
+  // What a write job is, for the kind of catalogue that runs it.
+  struct WriteJob {
+    QString doing;                          // completes "не удалось …"
+    std::function<void(QSqlDatabase&)> op;  // the statements, inside the transaction
+    // Said instead of "не удалось …" when nothing could be written (a
+    // read-only catalogue, a connection lost before the commit); empty: the
+    // catalogue's usual words.
+    QString notDone;
+    // Said when the connection was lost while the commit was on its way.
+    QString unknownOutcome;
+    // The job waits for a drill's rows another user holds (the table's edits).
+    bool drillRows = false;
+  };
+
+  // Opens `db`. With `check` (the first open of the catalogue, or after a
+  // lost connection) also makes sure the database is a catalogue: an empty
+  // one gets the schema, a catalogue its missing view triggers; anything
+  // else is refused, unchanged.
+  virtual void open(QSqlDatabase& db, bool check) = 0;
+  // Whether the connection stays open between jobs.
+  virtual bool keepsConnection() const = 0;
+  // Runs a read (repeated as the kind of catalogue allows: while another
+  // writer holds an SQLite file; once on a new connection when a PostgreSQL
+  // one was lost). Throws CatalogueError.
+  virtual void read(const QString& doing, const std::function<void(QSqlDatabase&)>& op) = 0;
+  // Runs `job.op` in a write transaction; commits when it returns, rolls back
+  // when it throws. Throws CatalogueError.
+  virtual void write(const WriteJob& job) = 0;
+  // Inside an edit's transaction: holds the drill's rows (the parts row with
+  // key `key` and its sizes row) so that no other writer changes them
+  // before the commit.
+  virtual void holdDrillRows(QSqlDatabase& db, qlonglong key) = 0;
+  // Lets the next id of Размеры and ключ of Детали the database assigns
+  // follow the highest stored, and be above `sizesAtLeast` too.
+  virtual void setNextIds(QSqlDatabase& db, qint64 sizesAtLeast) = 0;
+  // Inside a design's or an import's transaction: makes sure the catalogue
+  // keeps the row count of Размеры (schema::kCounterTable), adding what a
+  // catalogue made before it lacks. False when it cannot be added (a
+  // PostgreSQL user without the right to): the design counts the table then.
+  virtual bool keepRowCount(QSqlDatabase& db) = 0;
+  // Hands `entry` every entry of the drill list after ключ `last`, in ключ
+  // order, moving `last` on with each (schema::SelectDrillListAfter).
+  virtual void streamDrillList(QSqlDatabase& db, qlonglong& last,
+                               const std::function<void(const DrillListText&)>& entry);
+  // The condition of schema's …DrillListMatching statements for the entries
+  // that begin with `prefix` (letter case ignored), and its bound pattern.
+  virtual QString prefixPattern(const QString& prefix) const = 0;
+  virtual QString drillListMatching() const = 0;
+  // The message for a failure of the catalogue's database, in the words of
+  // the catalogue's own jobs; `doing` completes "не удалось …".
+  virtual QString describe(const QSqlError& error, const QString& doing) const = 0;
+
+  // Fails the running job with the message for `error`.
   [[noreturn]] void fail(const QSqlError& error, const QString& doing);
-  // Why an SQLite catalogue cannot be written: the log files, the file or
-  // its folder, named with the rights missing.
-  QString readOnlyCause() const;
-  // Runs a read; repeats it while another writer holds the SQLite file, and
-  // once on a new connection when the PostgreSQL one was lost.
-  void read(const QString& doing, const std::function<void(QSqlDatabase&)>& op);
-  // Runs `op` in a write transaction; commits when it returns, rolls back
-  // when it throws.
-  void writeTransaction(const QString& doing, const std::function<void(QSqlDatabase&)>& op);
+  // Opens the catalogue for its first check; called once it is built.
+  void start();
+  // Tells the caller what opening did, once per kind.
+  void tell(CatalogueNotice::Kind kind, const QString& text);
+  void tellViewRepaired();
+  QSqlDatabase connection() const;
+  void close();
+
   QString where_;
   CatalogueOptions options_;
-  QString connectionName_;
   bool created_ = false;
-  bool announced_ = false;  // the creation was told on stderr
-  bool postgres_ = false;
-  bool readOnly_ = false;  // an SQLite file opened for reading only
-  bool broken_ = false;    // the last failure looked like a lost connection
-  bool checked_ = false;   // the catalogue was checked by the last open()
-  bool pinned_ = false;    // database() keeps the connection open
-  int sessions_ = 0;       // the jobs holding the connection now
+  bool broken_ = false;  // the last failure looked like a lost connection
+
+ private:
+  friend std::unique_ptr<Catalogue> OpenCatalogue(const QString&, const CatalogueOptions&);
+  friend class DrillList;
+  void acquire();
+  void release();
+
+  QString connectionName_;
+  QString driver_;
+  std::vector<CatalogueNotice::Kind> told_;
+  bool checked_ = false;  // the catalogue was checked by the last open
+  bool rowCountKept_ = false;  // a write of this object found the row count kept
+  bool pinned_ = false;   // database() keeps the connection open
+  int sessions_ = 0;      // the jobs holding the connection now
 };
+
+// Opens the catalogue at `where`: a file path (SQLite) or
+// postgresql://USER@HOST:PORT/DBNAME (PostgreSQL). A missing SQLite file is
+// created with the schema, an empty PostgreSQL database gets it; an existing
+// database that is not a catalogue is refused and left unchanged. Places
+// that hold no file of their own (an empty name, ":memory:", SQLite's
+// "file:" addresses) are refused. Throws CatalogueError.
+std::unique_ptr<Catalogue> OpenCatalogue(const QString& where, const CatalogueOptions& options = {});
+
+// Whether `where` is the address of a PostgreSQL catalogue.
+bool IsPostgresAddress(const QString& where);
 
 }  // namespace virdal

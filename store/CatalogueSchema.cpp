@@ -1,6 +1,8 @@
 #include "CatalogueSchema.h"
 
+#include "Catalogue.h"
 #include "Sizes.h"
+#include "SqlSteps.h"
 
 namespace virdal::schema {
 
@@ -15,8 +17,11 @@ QStringList SizeNames() {
 }
 
 // Text columns of Детали, in table order.
-const QStringList kPartsText = {"наименование_детали", "обозначение_детали", "масса_детали",
-                                "код_материала", "наименование_и_марка_материала"};
+const QStringList kPartsText = [] {
+  QStringList names;
+  for (const char* n : kPartsTextColumns) names << QString::fromUtf8(n);
+  return names;
+}();
 
 QString Joined(const QStringList& names, const QString& prefix, const QString& sep = ", ") {
   QStringList out;
@@ -69,6 +74,77 @@ const std::vector<Object>& Objects() {
   return objects;
 }
 
+namespace {
+
+QString TypeName(ColumnType t) {
+  switch (t) {
+    case ColumnType::Id:
+    case ColumnType::Integer:
+      return "целый";
+    case ColumnType::Double:
+      return "вещественный";
+    case ColumnType::Text50:
+      return "текстовый";
+  }
+  return {};
+}
+
+// Id and Integer columns hold the same values.
+bool SameType(ColumnType a, ColumnType b) {
+  const auto holds = [](ColumnType t) { return t == ColumnType::Id ? ColumnType::Integer : t; };
+  return holds(a) == holds(b);
+}
+
+// The problems of one object, each naming the object or column.
+QStringList ObjectProblems(const Object& want, const FoundObject& found) {
+  QStringList problems;
+  const QString where =
+      want.isView ? "в представлении " + Quote(want.name) : "в таблице " + Quote(want.name);
+  for (const Column& c : want.columns) {
+    const FoundColumn* f = nullptr;
+    for (const FoundColumn& fc : found.columns)
+      if (fc.name == c.name) f = &fc;
+    if (!f) {
+      problems << "нет столбца " + Quote(c.name) + " " + where;
+      continue;
+    }
+    // A view's computed column may have no declared type (SQLite).
+    if (!f->type && want.isView && f->declared.isEmpty()) continue;
+    if (!f->type || !SameType(*f->type, c.type))
+      problems << "столбец " + Quote(c.name) + " " + where + " имеет тип " + Quote(f->declared) +
+                      " вместо типа «" + TypeName(c.type) + "»";
+    else if (c.type == ColumnType::Id && !want.isView && !f->autoAssigned)
+      problems << "столбец " + Quote(c.name) + " " + where +
+                      " не получает значения от базы данных (нет автоувеличения)";
+  }
+  return problems;
+}
+
+}  // namespace
+
+void CheckObjects(const std::map<QString, FoundObject>& found, const QString& subject,
+                  const QString& unchanged) {
+  QStringList missing, problems;
+  for (const Object& o : Objects()) {
+    const auto it = found.find(o.name);
+    if (it == found.end()) {
+      missing << (o.isView ? "нет представления " : "нет таблицы ") + Quote(o.name);
+      continue;
+    }
+    if (it->second.isView != o.isView) {
+      missing << Quote(o.name) + (o.isView ? " не представление" : " не таблица");
+      continue;
+    }
+    problems << ObjectProblems(o, it->second);
+  }
+  problems = missing + problems;
+  if (!problems.isEmpty())
+    throw CatalogueError((subject + " не является каталогом сверл: " +
+                          problems.mid(0, 5).join("; ") + (problems.size() > 5 ? " и другое" : "") +
+                          ". " + unchanged)
+                             .toStdString());
+}
+
 QStringList SqliteStatements() {
   // AUTOINCREMENT: an id is never given twice, even after the highest drill
   // was deleted, so an old parts row can never name a new drill. The checks
@@ -89,15 +165,10 @@ QStringList SqliteStatements() {
   s << "CREATE TABLE \"Детали\" (\"ключ\" INTEGER PRIMARY KEY AUTOINCREMENT, " + parts.join(", ") +
            ")";
   s << "CREATE INDEX \"Детали_id\" ON \"Детали\" (id)";
-  s << SqliteCountIndex();
   s << "CREATE VIEW \"Запрос1\" AS " + ViewSelect();
   s << SqliteTriggerStatements(false);
+  s << SqliteKeepRowCount();
   return s;
-}
-
-QString SqliteCountIndex() {
-  // The row count of every design reads this small index, not the table.
-  return "CREATE INDEX IF NOT EXISTS \"Размеры_id\" ON \"Размеры\" (id)";
 }
 
 QStringList SqliteTriggerStatements(bool ifNotExists) {
@@ -145,6 +216,7 @@ QStringList PostgresStatements() {
   s << "CREATE INDEX \"Детали_id\" ON \"Детали\" (id)";
   s << "CREATE VIEW \"Запрос1\" AS " + ViewSelect();
   s << PostgresTriggerStatements();
+  s << PostgresKeepRowCount();
   return s;
 }
 
@@ -182,11 +254,206 @@ QStringList PostgresTriggerStatements() {
   };
 }
 
+namespace {
+
+const QString kCounter = Q(QString::fromUtf8(kCounterTable));
+const QString kCountedRow = "\"таблица\" = 'Размеры'";
+const QStringList kSqliteCountTriggers = {"\"Размеры_счёт_вставка\"", "\"Размеры_счёт_удаление\""};
+const QStringList kPostgresCountTriggers = {"\"Размеры_счёт_вставка\"", "\"Размеры_счёт_удаление\"",
+                                            "\"Размеры_счёт_очистка\""};
+
+// The counter row set from the table, made when missing.
+QString SetCountFromTable(const QString& upsert) {
+  return "INSERT INTO " + kCounter + " (\"таблица\", \"строк\") SELECT 'Размеры', count(*) FROM " +
+         "\"Размеры\" " + upsert;
+}
+
+QString Unquoted(const QString& name) { return name.mid(1, name.size() - 2); }
+
+}  // namespace
+
+QStringList SqliteRowCountTriggers() {
+  return {
+      "CREATE TRIGGER " + kSqliteCountTriggers[0] + " AFTER INSERT ON \"Размеры\" BEGIN UPDATE " +
+          kCounter + " SET \"строк\" = \"строк\" + 1 WHERE " + kCountedRow + "; END",
+      "CREATE TRIGGER " + kSqliteCountTriggers[1] + " AFTER DELETE ON \"Размеры\" BEGIN UPDATE " +
+          kCounter + " SET \"строк\" = \"строк\" - 1 WHERE " + kCountedRow + "; END",
+  };
+}
+
+QStringList SqliteKeepRowCount() {
+  QStringList s;
+  s << "CREATE TABLE IF NOT EXISTS " + kCounter +
+           " (\"таблица\" VARCHAR(50) PRIMARY KEY, \"строк\" INTEGER NOT NULL)";
+  // Triggers made anew: a count that went without one of them is counted again.
+  for (const QString& t : kSqliteCountTriggers) s << "DROP TRIGGER IF EXISTS " + t;
+  s << SqliteRowCountTriggers();
+  s << SetCountFromTable("WHERE true ON CONFLICT (\"таблица\") DO UPDATE SET \"строк\" = excluded.\"строк\"");
+  return s;
+}
+
+QString SqliteRowCountParts() {
+  QStringList names;
+  for (const QString& t : kSqliteCountTriggers) names << "'" + Unquoted(t) + "'";
+  return "SELECT count(*) FROM sqlite_master WHERE (type = 'table' AND name = '" +
+         QString::fromUtf8(kCounterTable) + "') OR (type = 'trigger' AND tbl_name = 'Размеры' AND name IN (" +
+         names.join(", ") + "))";
+}
+
+QStringList PostgresRowCountTriggers() {
+  // Statement triggers with the rows of the statement: one update of the
+  // counter row a statement, however many rows it writes (an import, a bulk
+  // insert). The update holds the counter row until the commit, so that
+  // designers saving at the same moment count one after another.
+  return {
+      "CREATE OR REPLACE FUNCTION \"Размеры_счёт\"() RETURNS trigger LANGUAGE plpgsql AS $f$ "
+      "DECLARE n bigint; BEGIN "
+      "IF TG_OP = 'INSERT' THEN SELECT count(*) INTO n FROM \"добавлены\"; "
+      "ELSIF TG_OP = 'DELETE' THEN SELECT -count(*) INTO n FROM \"удалены\"; "
+      "ELSE UPDATE " + kCounter + " SET \"строк\" = 0 WHERE " + kCountedRow + "; RETURN NULL; "
+      "END IF; "
+      "IF n <> 0 THEN UPDATE " + kCounter + " SET \"строк\" = \"строк\" + n WHERE " + kCountedRow +
+          "; END IF; "
+      "RETURN NULL; END $f$",
+      "CREATE TRIGGER " + kPostgresCountTriggers[0] +
+          " AFTER INSERT ON \"Размеры\" REFERENCING NEW TABLE AS \"добавлены\" "
+          "FOR EACH STATEMENT EXECUTE FUNCTION \"Размеры_счёт\"()",
+      "CREATE TRIGGER " + kPostgresCountTriggers[1] +
+          " AFTER DELETE ON \"Размеры\" REFERENCING OLD TABLE AS \"удалены\" "
+          "FOR EACH STATEMENT EXECUTE FUNCTION \"Размеры_счёт\"()",
+      "CREATE TRIGGER " + kPostgresCountTriggers[2] +
+          " AFTER TRUNCATE ON \"Размеры\" FOR EACH STATEMENT EXECUTE FUNCTION \"Размеры_счёт\"()",
+  };
+}
+
+QStringList PostgresKeepRowCount() {
+  QStringList s;
+  s << "CREATE TABLE IF NOT EXISTS " + kCounter +
+           " (\"таблица\" varchar(50) PRIMARY KEY, \"строк\" bigint NOT NULL)";
+  // Making a trigger locks Размеры against every other writer until the
+  // commit, and waits for those under way: the count taken after it misses
+  // no row and counts none twice.
+  for (const QString& t : kPostgresCountTriggers) s << "DROP TRIGGER IF EXISTS " + t + " ON \"Размеры\"";
+  s << PostgresRowCountTriggers();
+  s << SetCountFromTable("ON CONFLICT (\"таблица\") DO UPDATE SET \"строк\" = EXCLUDED.\"строк\"");
+  return s;
+}
+
+QString PostgresRowCountParts() {
+  QStringList names;
+  for (const QString& t : kPostgresCountTriggers) names << "'" + Unquoted(t) + "'";
+  return "SELECT (to_regclass('" + kCounter + "') IS NOT NULL)::int + (SELECT count(*) FROM pg_trigger "
+         "WHERE tgrelid = to_regclass('\"Размеры\"') AND tgname IN (" + names.join(", ") + "))";
+}
+
+int RowCountParts(bool postgres) {
+  return 1 + int((postgres ? kPostgresCountTriggers : kSqliteCountTriggers).size());
+}
+
+QString RestoreRowCount() {
+  return SetCountFromTable("WHERE NOT EXISTS (SELECT 1 FROM " + kCounter + " WHERE " + kCountedRow +
+                           ") ON CONFLICT DO NOTHING");
+}
+
+QString SelectRowCount() { return "SELECT \"строк\" FROM " + kCounter + " WHERE " + kCountedRow; }
+
+namespace {
+
+// The entry text is joined by the database: one value a row to carry.
+const QString kDrillListColumns =
+    "\"ключ\", COALESCE(\"обозначение_детали\", '') || '  ' || COALESCE(\"наименование_детали\", ''), "
+    "CAST(id AS varchar(20))";
+const QString kEntryText =
+    "(COALESCE(\"обозначение_детали\", '') || '  ' || COALESCE(\"наименование_детали\", ''))";
+
+QString SelectDrillListWhere(const QString& where, const QString& order) {
+  return "SELECT " + kDrillListColumns + " FROM \"Детали\" WHERE " + where + " ORDER BY \"ключ\"" + order;
+}
+
+// The letters a letter of a typed prefix stands for: its cases.
+QStringList Cases(QChar c) {
+  QStringList cases{QString(c)};
+  for (const QChar v : {c.toLower(), c.toUpper(), c.toTitleCase(), c.toCaseFolded()})
+    if (!cases.contains(QString(v))) cases << QString(v);
+  return cases;
+}
+
+// The prefix cut into characters (a surrogate pair is one), each with its cases.
+std::vector<QStringList> PrefixCharacters(const QString& prefix) {
+  std::vector<QStringList> chars;
+  for (qsizetype i = 0; i < prefix.size(); ++i) {
+    if (prefix[i].isHighSurrogate() && i + 1 < prefix.size() && prefix[i + 1].isLowSurrogate()) {
+      chars.push_back({prefix.mid(i, 2)});
+      ++i;
+    } else {
+      chars.push_back(Cases(prefix[i]));
+    }
+  }
+  return chars;
+}
+
+}  // namespace
+
+QString SelectDrillListAfter() { return SelectDrillListWhere("\"ключ\" > CAST(? AS bigint)", ""); }
+
+QString SelectDrillListFrom() { return SelectDrillListWhere("\"ключ\" >= CAST(? AS bigint)", " LIMIT ? OFFSET ?"); }
+
+QString SelectDrillListDownFrom() {
+  return "SELECT " + kDrillListColumns +
+         " FROM \"Детали\" WHERE \"ключ\" <= CAST(? AS bigint) ORDER BY \"ключ\" DESC LIMIT ? OFFSET ?";
+}
+
+QString CountDrillList() {
+  return "SELECT (SELECT count(*) FROM \"Детали\"), (SELECT max(\"ключ\") FROM \"Детали\")";
+}
+
+QString CountDrillListBetween() {
+  return "SELECT count(*) FROM \"Детали\" WHERE \"ключ\" >= CAST(? AS bigint) AND \"ключ\" < CAST(? AS bigint)";
+}
+
+QString SqliteDrillListMatching() {
+  return SelectDrillListWhere("\"ключ\" >= CAST(? AS bigint) AND " + kEntryText + " GLOB ?", "");
+}
+
+QString PostgresDrillListMatching() {
+  return SelectDrillListWhere("\"ключ\" >= CAST(? AS bigint) AND " + kEntryText + " ~ ?", "");
+}
+
+QString SqlitePrefixPattern(const QString& prefix) {
+  // GLOB: "*", "?" and "[" are written as sets of one; a set of cases holds
+  // letters only.
+  QString p;
+  for (const QStringList& c : PrefixCharacters(prefix)) {
+    if (c.size() > 1)
+      p += "[" + c.join("") + "]";
+    else if (c[0] == "*" || c[0] == "?" || c[0] == "[")
+      p += "[" + c[0] + "]";
+    else
+      p += c[0];
+  }
+  return p + "*";
+}
+
+QString PostgresPrefixPattern(const QString& prefix) {
+  // An advanced regular expression anchored at the start; a backslash makes
+  // any character that is neither a letter nor a digit stand for itself.
+  QString p = "^";
+  for (const QStringList& c : PrefixCharacters(prefix)) {
+    if (c.size() > 1)
+      p += "[" + c.join("") + "]";
+    else if (c[0].size() == 1 && !c[0][0].isLetterOrNumber())
+      p += "\\" + c[0];
+    else
+      p += c[0];
+  }
+  return p;
+}
+
 QString SelectSizesById() {
   return "SELECT " + Joined(SizeNames(), "") + " FROM \"Размеры\" WHERE id = ?";
 }
 
-QString InsertSizes(bool) {
+QString InsertSizes() {
   QStringList marks;
   for (int i = 0; i < 14; ++i) marks << "?";
   return "INSERT INTO \"Размеры\" (" + Joined(SizeNames(), "") + ") VALUES (" + marks.join(", ") +
@@ -198,10 +465,36 @@ QString InsertParts() {
          ") VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
 }
 
-QString SelectPartTextsById(bool) {
+QString CountSizes() { return "SELECT count(*) FROM \"Размеры\""; }
+
+QString CountFirstRows() {
+  return "SELECT (SELECT count(*) FROM (SELECT 1 FROM \"Размеры\" LIMIT 1) a) + "
+         "(SELECT count(*) FROM (SELECT 1 FROM \"Детали\" LIMIT 1) b)";
+}
+
+QString SelectPartTextsById() {
   QStringList cols;
-  for (const char* c : kPartTextColumns) cols << QString::fromUtf8(c);
+  for (const char* c : kDrawingTextColumns) cols << QString::fromUtf8(c);
   return "SELECT " + Joined(cols, "") + " FROM \"Детали\" WHERE id = ? ORDER BY \"ключ\" LIMIT 1";
+}
+
+QString SelectDrillTable() {
+  // The statement of the drill table as the catalogue has always sent it.
+  return "select * from  \"Запрос1\" order by \"ключ\";";
+}
+
+QString InsertImportedSizes(bool keepIds) {
+  QStringList columns = SizeNames();
+  if (keepIds) columns.prepend("id");
+  return "INSERT INTO \"Размеры\" (" + Joined(columns, "") + ") VALUES (" +
+         QStringList(columns.size(), "?").join(", ") + ")" + (keepIds ? "" : " RETURNING id");
+}
+
+QString InsertImportedParts(bool keepIds) {
+  QStringList columns = PartsColumns();
+  if (keepIds) columns.prepend("ключ");
+  return "INSERT INTO \"Детали\" (" + Joined(columns, "") + ") VALUES (" +
+         QStringList(columns.size(), "?").join(", ") + ")";
 }
 
 }  // namespace virdal::schema

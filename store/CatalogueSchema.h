@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <map>
+#include <optional>
 #include <vector>
 
 namespace virdal::schema {
@@ -26,19 +28,86 @@ struct Object {
 const std::vector<Object>& Objects();
 
 // The five part texts of the drawing, in the order they are read.
-inline constexpr std::array<const char*, 5> kPartTextColumns = {
+inline constexpr std::array<const char*, 5> kDrawingTextColumns = {
     "обозначение_детали", "наименование_детали", "наименование_и_марка_материала", "код_материала",
     "масса_детали"};
 
+// What a database holds under one of the catalogue's names, as its kind of
+// database tells it.
+struct FoundColumn {
+  QString name;
+  QString declared;                // the type as the database names it
+  std::optional<ColumnType> type;  // what that type holds; nothing when no catalogue type
+  bool autoAssigned = false;       // values given by the database (autoincrement, identity)
+};
+struct FoundObject {
+  bool isView = false;
+  std::vector<FoundColumn> columns;
+};
+
+// Refuses a database that is not a catalogue: compares `found` (by object
+// name; an object missing from it is not in the database) with Objects() and
+// throws CatalogueError naming the first problems: "`subject` не является
+// каталогом сверл: …. `unchanged`".
+void CheckObjects(const std::map<QString, FoundObject>& found, const QString& subject,
+                  const QString& unchanged);
+
 QStringList SqliteStatements();
 QStringList SqliteTriggerStatements(bool ifNotExists);
-QString SqliteCountIndex();
 QStringList PostgresStatements();
 QStringList PostgresTriggerStatements();
 
-QString SelectSizesById();                   // р1 … р14 of the row id = ?
-QString InsertSizes(bool postgres);          // 14 values; returns id
-QString InsertParts();                       // the eight columns of a new drill
-QString SelectPartTextsById(bool postgres);  // kPartTextColumns of the parts row id = ?
+// The row count of Размеры kept in the catalogue: the table Счётчики with
+// one row ('Размеры', count), kept by triggers of Размеры in the same
+// transaction as every insert and delete, so that a design reads RowCount
+// without counting the table. A catalogue made before it has none: its first
+// design or import adds it (KeepRowCount…), in that write's transaction.
+inline constexpr const char* kCounterTable = "Счётчики";
+// The triggers that keep the count (SQLite: one on insert, one on delete;
+// PostgreSQL: those and one on truncate).
+QStringList SqliteRowCountTriggers();
+QStringList PostgresRowCountTriggers();
+// Adds what is missing of the count to a catalogue and sets the count from
+// the table, inside a write transaction (which holds Размеры against other
+// writers meanwhile).
+QStringList SqliteKeepRowCount();
+QStringList PostgresKeepRowCount();
+// How much of the count the catalogue has: the table and the triggers found;
+// RowCountParts when it is whole.
+QString SqliteRowCountParts();
+QString PostgresRowCountParts();
+int RowCountParts(bool postgres);
+// Writes the counter row from the table when it is missing.
+QString RestoreRowCount();
+QString SelectRowCount();  // the counter row's count
+
+// The drill list: ключ, the entry text and the id text of parts rows, in
+// ключ order (DrillListColumns).
+QString SelectDrillListAfter();   // ключ > ?: the rows not read yet of a streamed list
+QString SelectDrillListFrom();    // ключ >= ?, LIMIT ? OFFSET ?
+QString SelectDrillListDownFrom();  // ключ <= ?, from it down, LIMIT ? OFFSET ?
+// The entries and the highest ключ, each its own select (SQLite counts a
+// table by its smallest index only when the count is asked alone).
+QString CountDrillList();
+QString CountDrillListBetween();  // the entries with ? <= ключ < ?
+// ключ >= ? and the entry text matches the pattern bound second
+// (SqlitePrefixPattern / PostgresPrefixPattern), in ключ order.
+QString SqliteDrillListMatching();
+QString PostgresDrillListMatching();
+// A pattern that the entries beginning with `prefix` match, letter case
+// ignored: each letter as the set of its cases, everything else as itself.
+QString SqlitePrefixPattern(const QString& prefix);    // for GLOB
+QString PostgresPrefixPattern(const QString& prefix);  // for ~, a regular expression
+QString SelectSizesById();      // р1 … р14 of the row id = ?
+QString InsertSizes();          // 14 values; returns id
+QString InsertParts();          // the eight columns of a new drill
+QString CountSizes();           // the rows of Размеры, counted
+QString CountFirstRows();       // 0 when both tables are empty
+QString SelectPartTextsById();  // kPartTextColumns of the parts row id = ?
+QString SelectDrillTable();     // every column of Запрос1, in ключ order
+// An import's rows: every column of the table but the one the database
+// assigns, unless `keepIds`; the sizes insert returns the new id then.
+QString InsertImportedSizes(bool keepIds);
+QString InsertImportedParts(bool keepIds);
 
 }  // namespace virdal::schema

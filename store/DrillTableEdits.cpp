@@ -1,7 +1,8 @@
-// The drill table's edits and deletions: written through the view Запрос1,
-// whose triggers carry them to Детали and Размеры, and checked against those
-// two tables, since a view's own change count says nothing (SQLite reports no
-// changed rows for a view with INSTEAD OF triggers).
+// The drill table: its read of Запрос1, and its edits and deletions, written
+// through the view, whose triggers carry them to Детали and Размеры, and
+// checked against those two tables, since a view's own change count says
+// nothing (SQLite reports no changed rows for a view with INSTEAD OF
+// triggers).
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -11,14 +12,11 @@
 #include "Catalogue.h"
 #include "CatalogueSchema.h"
 #include "NumberText.h"
+#include "SqlSteps.h"
 
 namespace virdal {
 
 namespace {
-
-struct Failed {
-  QSqlError error;
-};
 
 QString Q(const QString& name) { return '"' + name + '"'; }
 
@@ -60,26 +58,9 @@ const RowColumn* ColumnNamed(const QString& name) {
   return nullptr;
 }
 
-QSqlQuery Run(QSqlDatabase& db, const QString& sql, const QVariantList& binds) {
-  QSqlQuery q(db);
-  q.setForwardOnly(true);
-  if (!q.prepare(sql)) throw Failed{q.lastError()};
-  for (const QVariant& b : binds) q.addBindValue(b);
-  if (!q.exec()) throw Failed{q.lastError()};
-  return q;
-}
-
 // The drill's row as Детали and Размеры hold it now; nothing when its parts
-// row is gone. On PostgreSQL both rows are locked first, so that no other
-// writer can change them between this check and the write.
-std::optional<DrillTableRow> CurrentRow(QSqlDatabase& db, bool postgres, qlonglong key) {
-  if (postgres) {
-    QSqlQuery parts = Run(db, "SELECT id FROM \"Детали\" WHERE \"ключ\" = ? FOR UPDATE", {key});
-    if (!parts.next()) return std::nullopt;
-    const QVariant id = parts.value(0);
-    parts.finish();
-    if (!id.isNull()) Run(db, "SELECT id FROM \"Размеры\" WHERE id = ? FOR UPDATE", {id});
-  }
+// row is gone.
+std::optional<DrillTableRow> CurrentRow(QSqlDatabase& db, qlonglong key) {
   QStringList select;
   for (const RowColumn& c : RowColumns()) select << (c.inSizes ? "r." : "d.") + Q(c.name);
   QSqlQuery q = Run(db,
@@ -87,7 +68,7 @@ std::optional<DrillTableRow> CurrentRow(QSqlDatabase& db, bool postgres, qlonglo
                         " FROM \"Детали\" AS d LEFT JOIN \"Размеры\" AS r ON r.id = d.id "
                         "WHERE d.\"ключ\" = ?",
                     {key});
-  if (!q.next()) return std::nullopt;
+  if (!Next(q)) return std::nullopt;
   DrillTableRow row;
   row.key = key;
   int i = 0;
@@ -205,57 +186,51 @@ QString PreciseText(const QVariant& v) {
                           now);
 }
 
-bool Alive(QSqlDatabase& db) {
-  if (!db.isOpen()) return false;
-  QSqlQuery q(db);
-  return q.exec("SELECT 1");
+// The drill's row as the tables hold it now (its rows held by the caller),
+// as long as it is still as it was read but for the cells that already hold
+// what is `written`; a row changed meanwhile is a DrillChangedError with
+// `outcome`. Nothing when the drill was deleted.
+std::optional<DrillTableRow> RowAsRead(QSqlDatabase& db, const DrillTableRow& asRead,
+                                       const QVariantMap& written, const QString& outcome) {
+  const std::optional<DrillTableRow> now = CurrentRow(db, asRead.key);
+  if (!now) return now;
+  const QStringList changed = ChangedColumns(asRead, *now, written);
+  if (!changed.isEmpty()) Changed(asRead, *now, changed, outcome);
+  return now;
 }
 
 }  // namespace
 
-void Catalogue::writeTransaction(const QString& doing,
-                                 const std::function<void(QSqlDatabase&)>& op) {
-  const Session session(*this);
-  for (int attempt = 0;; ++attempt) {
-    QSqlDatabase db = connection();
-    {
-      // SQLite: the write lock is taken at once (waiting the busy timeout for
-      // another writer), so nobody can write between the check and the write.
-      QSqlQuery begin(db);
-      if (!begin.exec(postgres_ ? "BEGIN" : "BEGIN IMMEDIATE")) {
-        const QSqlError e = begin.lastError();
-        // Nothing was sent yet: a connection the server dropped since the last
-        // operation is opened again once.
-        if (postgres_ && attempt == 0 && !Alive(db)) {
-          reconnect();
-          continue;
-        }
-        fail(e, doing);
-      }
-    }
-    try {
-      // PostgreSQL: a row another connection holds is waited for as long as a
-      // busy SQLite file is, not for ever.
-      if (postgres_)
-        Run(db, "SELECT set_config('lock_timeout', ?, true)",
-            {QString::number(options_.busyTimeoutMs)});
-      op(db);
-      QSqlQuery commit(db);
-      if (!commit.exec("COMMIT")) throw Failed{commit.lastError()};
-      return;
-    } catch (const Failed& f) {
-      QSqlQuery(db).exec("ROLLBACK");
-      if (postgres_ && f.error.nativeErrorCode() == "55P03")  // lock_not_available
-        throw CatalogueError(("Сверло сейчас изменяет другой пользователь (дольше " +
-                              QString::number(options_.busyTimeoutMs / 1000.0) +
-                              " с): не удалось " + doing + ". Повторите позже.")
+void Catalogue::readDrillTable(const std::function<void(const DrillTableRow& row)>& row) {
+  read("открыть таблицу сверл", [&](QSqlDatabase& db) {
+    QSqlQuery q = Exec(db, schema::SelectDrillTable());
+    const QSqlRecord shape = q.record();
+    // The view must have every column the table shows and compares.
+    const auto column = [&](const QString& name) {
+      const int at = shape.indexOf(name);
+      if (at < 0)
+        throw CatalogueError(("В запросе «Запрос1» нет столбца «" + name +
+                              "»: таблица сверл не может быть показана. Проверьте каталог.")
                                  .toStdString());
-      fail(f.error, doing);
-    } catch (...) {
-      QSqlQuery(db).exec("ROLLBACK");
-      throw;
+      return at;
+    };
+    const int keyAt = column("ключ");
+    std::vector<int> at;
+    for (const RowColumn& c : RowColumns()) at.push_back(column(c.name));
+    DrillTableRow r;
+    for (;;) {
+      try {
+        if (!Next(q)) break;
+      } catch (const SqlFailure& f) {
+        fail(f.error, "прочитать таблицу сверл");
+      }
+      r.key = q.value(keyAt).toLongLong();
+      r.values.clear();
+      int i = 0;
+      for (const RowColumn& c : RowColumns()) r.values.insert(c.name, q.value(at[i++]));
+      row(r);
     }
-  }
+  });
 }
 
 DrillTableRow Catalogue::updateDrill(const DrillTableRow& asRead, const QVariantMap& changes) {
@@ -273,20 +248,22 @@ DrillTableRow Catalogue::updateDrill(const DrillTableRow& asRead, const QVariant
   }
   binds << asRead.key;
   DrillTableRow stored;
-  writeTransaction("сохранить изменение строки", [&](QSqlDatabase& db) {
-    const std::optional<DrillTableRow> now = CurrentRow(db, postgres_, asRead.key);
+  WriteJob job;
+  job.doing = "сохранить изменение строки";
+  job.drillRows = true;
+  job.op = [&](QSqlDatabase& db) {
+    holdDrillRows(db, asRead.key);
+    const std::optional<DrillTableRow> now = RowAsRead(db, asRead, written, "изменение не сохранено");
     if (!now)
       throw DrillDeletedError(("Сверло удалено другим пользователем: изменение сверла " +
                                DrillName(asRead) + " не сохранено.")
                                   .toStdString());
-    const QStringList changed = ChangedColumns(asRead, *now, written);
-    if (!changed.isEmpty()) Changed(asRead, *now, changed, "изменение не сохранено");
     if (written.isEmpty()) {
       stored = *now;
       return;
     }
     Run(db, "UPDATE \"Запрос1\" SET " + assignments.join(", ") + " WHERE \"ключ\" = ?", binds);
-    const std::optional<DrillTableRow> after = CurrentRow(db, false, asRead.key);
+    const std::optional<DrillTableRow> after = CurrentRow(db, asRead.key);
     bool carried = after.has_value();
     for (auto it = written.begin(); carried && it != written.end(); ++it)
       carried = Same(ColumnNamed(it.key())->kind, it.value(), after->values[it.key()]);
@@ -296,23 +273,26 @@ DrillTableRow Catalogue::updateDrill(const DrillTableRow& asRead, const QVariant
                             "» не передало его в таблицы «Детали» и «Размеры». Проверьте каталог.")
                                .toStdString());
     stored = *after;
-  });
+  };
+  write(job);
   return stored;
 }
 
 void Catalogue::deleteDrill(const DrillTableRow& asRead) {
-  writeTransaction("удалить сверло", [&](QSqlDatabase& db) {
-    const std::optional<DrillTableRow> now = CurrentRow(db, postgres_, asRead.key);
-    if (!now) return;
-    const QStringList changed = ChangedColumns(asRead, *now, {});
-    if (!changed.isEmpty()) Changed(asRead, *now, changed, "сверло не удалено");
+  WriteJob job;
+  job.doing = "удалить сверло";
+  job.drillRows = true;
+  job.op = [&](QSqlDatabase& db) {
+    holdDrillRows(db, asRead.key);
+    if (!RowAsRead(db, asRead, {}, "сверло не удалено")) return;
     Run(db, "DELETE FROM \"Запрос1\" WHERE \"ключ\" = ?", {asRead.key});
-    if (CurrentRow(db, false, asRead.key))
+    if (CurrentRow(db, asRead.key))
       throw CatalogueError(("Сверло " + DrillName(asRead) +
                             " не удалено: представление «Запрос1» каталога «" + displayName() +
                             "» не удалило его строку из таблицы «Детали». Проверьте каталог.")
                                .toStdString());
-  });
+  };
+  write(job);
 }
 
 }  // namespace virdal

@@ -19,52 +19,20 @@ namespace virdal {
 // A file that cannot be imported, or an import that failed; the message
 // (UTF-8) names the file, table, column or value at fault. Nothing has been
 // written to the catalogue when it is thrown.
-class MdbImportError : public CatalogueError {
- public:
-  using CatalogueError::CatalogueError;
-};
+using MdbImportError = ImportError;
 
 // Called now and then with the rows done so far and the rows in all. It may
 // throw to cancel the import: the exception goes through, nothing is written.
-using MdbProgress = std::function<void(qint64 done, qint64 total)>;
+using MdbProgress = RowProgress;
 
-// One row of Размеры as stored: NULL values stay empty.
-struct MdbSizesRow {
-  int id = 0;
-  std::array<std::optional<double>, 14> р{};
-};
+// The rows of the two tables as the file stores them (NULLs kept).
+using MdbSizesRow = SizesRow;
+using MdbPartsRow = PartsRow;
+using MdbCatalogueRows = CatalogueRows;
+using MdbImportCounts = ImportCounts;
 
 // The five text columns of Детали, in table order.
-inline constexpr std::array<const char*, 5> kMdbPartsTextColumns = {
-    "наименование_детали", "обозначение_детали", "масса_детали", "код_материала",
-    "наименование_и_марка_материала"};
-
-// One row of Детали as stored: a NULL is empty, an empty text is "".
-struct MdbPartsRow {
-  int ключ = 0;
-  std::optional<int> код_детали;
-  std::array<std::optional<QString>, 5> texts;  // kMdbPartsTextColumns
-  std::optional<int> номер_чертежа;             // №_чертежа
-  std::optional<int> id;
-};
-
-struct MdbCatalogueRows {
-  std::vector<MdbSizesRow> sizes;  // in file order
-  std::vector<MdbPartsRow> parts;  // in file order
-  // Columns of the two tables that the catalogue has no place for (a user's
-  // own additions), as "Таблица.столбец": they are not imported.
-  QStringList ignoredColumns;
-};
-
-struct MdbImportCounts {
-  QStringList ignoredColumns;  // as in MdbCatalogueRows
-  qint64 sizesRows = 0;
-  qint64 partsRows = 0;
-  // Parts rows whose id names no sizes row of the file (or is NULL). A plain
-  // import keeps their id as it is; an append stores NULL instead, since the
-  // old number would name an unrelated drill of the catalogue.
-  qint64 orphanPartsRows = 0;
-};
+inline constexpr const auto& kMdbPartsTextColumns = kPartsTextColumns;
 
 // Reads both tables of `mdbPath` (in a process of its own, virdal-mdb-read,
 // next to the running program). A file that is not Jet 4, is cut short or

@@ -83,7 +83,8 @@ TEST_F(DesignBatchTest, GoodRowsDesignedInOrderBadRowsNamedWithTheSingleDesignsM
   const HoleTable table = ParseHoleTable(
       "диаметр;глубина\n2,5;14\n-2;14\n10;50\n0;5\n3;abc\n1e308;5\n3.0;20\n");
   const DesignBatchResult check = CheckDesignBatch(table);
-  Catalogue c(path());
+  const auto cOpened = OpenCatalogue(path());
+  Catalogue& c = *cOpened;
   std::vector<std::pair<std::size_t, std::size_t>> told;
   const DesignBatchResult r = DesignBatch(c, table, [&](std::size_t done, std::size_t total) {
     told.emplace_back(done, total);
@@ -124,7 +125,8 @@ TEST_F(DesignBatchTest, GoodRowsDesignedInOrderBadRowsNamedWithTheSingleDesignsM
 // result names their lines with the warning; the dry run says the same.
 TEST_F(DesignBatchTest, RowsOutsideTheDrawingsRangeAreDesignedWithTheWarning) {
   const HoleTable table = ParseHoleTable("60;100\n2,5;14\n0,05;0,5\n");
-  Catalogue c(path());
+  const auto cOpened = OpenCatalogue(path());
+  Catalogue& c = *cOpened;
   const DesignBatchResult r = DesignBatch(c, table);
   const DesignBatchResult check = CheckDesignBatch(table);
   EXPECT_EQ(r.designed.size(), 3u);
@@ -141,7 +143,8 @@ TEST_F(DesignBatchTest, RowsOutsideTheDrawingsRangeAreDesignedWithTheWarning) {
 TEST_F(DesignBatchTest, ACatalogueThatFailsStopsTheBatchAndACancelKeepsWhatIsDone) {
   const HoleTable table = ParseHoleTable("2,5;14\n3;20\n10;50\n");
   {
-    Catalogue c(path());
+    const auto cOpened = OpenCatalogue(path());
+    Catalogue& c = *cOpened;
     const DesignBatchResult r = DesignBatch(c, table, [](std::size_t done, std::size_t) { return done < 2; });
     EXPECT_TRUE(r.cancelled);
     EXPECT_EQ(r.designed.size(), 2u);
@@ -149,7 +152,8 @@ TEST_F(DesignBatchTest, ACatalogueThatFailsStopsTheBatchAndACancelKeepsWhatIsDon
   }
   CatalogueOptions quick;
   quick.busyTimeoutMs = 200;
-  Catalogue c(path(), quick);
+  const auto cOpened = OpenCatalogue(path(), quick);
+  Catalogue& c = *cOpened;
   {
     // Another writer holds the file past the wait: the first row is refused
     // with the catalogue's message, and the others are not tried.

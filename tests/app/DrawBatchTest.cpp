@@ -113,7 +113,7 @@ class DrawBatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    catalogue = std::make_unique<Catalogue>(dir.filePath("sverla.db"));
+    catalogue = OpenCatalogue(dir.filePath("sverla.db"));
     const std::pair<double, double> holes[] = {{2.5, 14}, {10, 50}, {3, 20}, {1, 5},
                                                {4, 30},   {6, 40},  {1.5, 8}, {8, 12}};
     for (const auto& [d, h] : holes) ids.push_back(catalogue->appendDrill(CalculateSizes(d, h)).id);
@@ -309,7 +309,8 @@ TEST_F(DrawBatchTest, ABatchThatCannotStartDrawsNothing) {
   EXPECT_THROW(DrawAlbum(*catalogue, All(), Out("no such folder/album.pdf"), options), DrawBatchError);
   options.templateFile = Out("no-template.dxf").toStdString();
   EXPECT_THROW(DrawToFolder(*catalogue, All(), Out("out"), options), DrawBatchError);
-  Catalogue empty(Out("empty.db"));
+  const auto emptyOpened = OpenCatalogue(Out("empty.db"));
+  Catalogue& empty = *emptyOpened;
   EXPECT_THROW(DrawToFolder(empty, All(), Out("out"), {}), DrawBatchError);
   EXPECT_FALSE(QFile::exists(Out("out")));
 }

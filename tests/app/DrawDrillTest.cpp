@@ -37,7 +37,7 @@ class DrawDrillTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     db = dir.filePath("sverla.db");
-    catalogue = std::make_unique<Catalogue>(db);
+    catalogue = OpenCatalogue(db);
     id = catalogue->appendDrill(CalculateSizes(2.5, 14)).id;
   }
   void Exec(const QString& sql) {

@@ -19,6 +19,7 @@ TEST(VisibleText, EscapesWhatATerminalOrAListingWouldActOn) {
       {"back\\slash", "back\\\\slash"},                       // so that every escape reads one way
       {"\xc2\x85next\xe2\x80\xa8line", "\\u0085next\\u2028line"},  // C1 NEL, line separator
       {"cut \xd0", "cut \\xD0"},                               // not UTF-8
+      {"\xd0(\xd1", "\\xD0(\\xD1"},                              // nor a lead byte without its follower
       {"Ø 🔧", "Ø 🔧"},
   };
   for (const auto& c : cases) EXPECT_EQ(VisibleText(c.text), c.shown) << c.shown;

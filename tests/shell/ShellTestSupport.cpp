@@ -51,19 +51,19 @@ void FakeCadLink::Call(const std::string& name) {
 TempCatalogue::TempCatalogue() {
   if (!dir_.isValid()) throw std::runtime_error("no temporary folder");
   SetDatabaseOverride(path());
-  Catalogue create(path());  // makes the file with its schema
+  const auto create = OpenCatalogue(path());  // makes the file with its schema
 }
 
 TempCatalogue::~TempCatalogue() { SetDatabaseOverride(QString()); }
 
 std::vector<int> TempCatalogue::design(const std::vector<std::pair<double, double>>& holes) {
-  Catalogue c(path());
+  const auto c = OpenCatalogue(path());
   std::vector<int> ids;
-  for (const auto& [d, h] : holes) ids.push_back(c.appendDrill(CalculateSizes(d, h)).id);
+  for (const auto& [d, h] : holes) ids.push_back(c->appendDrill(CalculateSizes(d, h)).id);
   return ids;
 }
 
-std::unique_ptr<Catalogue> TempCatalogue::open() const { return std::make_unique<Catalogue>(path()); }
+std::unique_ptr<Catalogue> TempCatalogue::open() const { return OpenCatalogue(path()); }
 
 namespace {
 template <class F>

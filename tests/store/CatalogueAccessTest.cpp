@@ -86,8 +86,8 @@ class CatalogueAccess : public ::testing::Test {
     EXPECT_EQ(chown(f.constData(), kOwner, kOwner), 0);
     const QString path = folder + "/sverla.db";
     EXPECT_TRUE(AsUser(kOwner, [&] {
-      Catalogue c(path);
-      return c.appendDrill(CalculateSizes(2.5, 14)).id == 1;
+      const auto c = OpenCatalogue(path);
+      return c->appendDrill(CalculateSizes(2.5, 14)).id == 1;
     }));
     EXPECT_EQ(chmod(f.constData(), mode), 0);
     return path;
@@ -95,8 +95,8 @@ class CatalogueAccess : public ::testing::Test {
   // The owner stores a second drill.
   static bool OwnerDesigns(const QString& path) {
     return AsUser(kOwner, [&] {
-      Catalogue c(path);
-      return c.appendDrill(CalculateSizes(3, 20)).id == 2 && c.drillList().size() == 2;
+      const auto c = OpenCatalogue(path);
+      return c->appendDrill(CalculateSizes(3, 20)).id == 2 && c->drillList().size() == 2;
     });
   }
   QTemporaryDir base;
@@ -134,17 +134,17 @@ TEST_F(CatalogueAccess, ReaderLeavesNothingThatLocksTheOwnerOut) {
     EXPECT_TRUE(AsUser(kReader, [&] {
       if (k.refusal) {
         try {
-          Catalogue c(path);
+          const auto c = OpenCatalogue(path);
         } catch (const CatalogueError& e) {
           return Says(e.what(), k.refusal) && Says(e.what(), "«sverla.db-wal» и «sverla.db-shm»") &&
                  Says(e.what(), "Нужно право записи на файл каталога");
         }
         return Says("opened", "refused");
       }
-      Catalogue c(path);
-      if (c.drillList().size() != 1 || c.sizeTexts(1)[0] != "2,5") return Says("", "the drill");
+      const auto c = OpenCatalogue(path);
+      if (c->drillList().size() != 1 || c->sizeTexts(1)[0] != "2,5") return Says("", "the drill");
       try {
-        c.appendDrill(CalculateSizes(3, 20));
+        c->appendDrill(CalculateSizes(3, 20));
       } catch (const CatalogueError& e) {
         return Says(e.what(), "открыт только для чтения") &&
                Says(e.what(), "нет права записи на файл каталога.");
@@ -173,10 +173,10 @@ TEST_F(CatalogueAccess, LogFilesAReaderLeftAreNamedToTheWriter) {
   ASSERT_EQ(QFileInfo(path + "-shm").ownerId(), kReader);
 
   EXPECT_TRUE(AsUser(kOwner, [&] {
-    Catalogue c(path);
-    if (c.drillList().size() != 1) return Says("", "the drill");
+    const auto c = OpenCatalogue(path);
+    if (c->drillList().size() != 1) return Says("", "the drill");
     try {
-      c.appendDrill(CalculateSizes(3, 20));
+      c->appendDrill(CalculateSizes(3, 20));
     } catch (const CatalogueError& e) {
       return Says(e.what(), "не удалось сохранить новое сверло") &&
              Says(e.what(), "«sverla.db-wal» (владелец nobody, права rw-r--r-- (644))") &&
@@ -209,17 +209,17 @@ TEST_F(CatalogueAccess, CatalogueOnAReadOnlyFileSystemIsRead) {
   } unmount{mount};
   const QString path = mount + "/sverla.db";
   {
-    Catalogue c(path);
-    c.appendDrill(CalculateSizes(2.5, 14));
+    const auto c = OpenCatalogue(path);
+    c->appendDrill(CalculateSizes(2.5, 14));
   }
   QFile::remove(path + "-wal");
   QFile::remove(path + "-shm");
   ASSERT_TRUE(run({"-o", "remount,ro", mount}));
-  Catalogue c(path);
-  EXPECT_EQ(c.drillList().size(), 1u);
-  EXPECT_EQ(c.loadDrillForDrawing(1).sizes, CalculateSizes(2.5, 14));
+  const auto c = OpenCatalogue(path);
+  EXPECT_EQ(c->drillList().size(), 1u);
+  EXPECT_EQ(c->loadDrillForDrawing(1).sizes, CalculateSizes(2.5, 14));
   try {
-    c.appendDrill(CalculateSizes(3, 20));
+    c->appendDrill(CalculateSizes(3, 20));
     ADD_FAILURE() << "stored on a read-only file system";
   } catch (const CatalogueError& e) {
     EXPECT_NE(std::string(e.what()).find("только для чтения"), std::string::npos) << e.what();
@@ -248,7 +248,7 @@ TEST(CataloguePlaces, PlacesThatAreNoCatalogueFileAreRefused) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.where.toStdString());
     try {
-      Catalogue c(k.where);
+      const auto c = OpenCatalogue(k.where);
       ADD_FAILURE() << "accepted";
     } catch (const CatalogueError& e) {
       EXPECT_NE(std::string(e.what()).find(k.fragment), std::string::npos) << e.what();

@@ -41,13 +41,13 @@ class DrillEdits : public ::testing::TestWithParam<Backend> {
       password = server.password();
       where = server.freshDatabase();
     }
-    Catalogue make(where, password);
-    make.appendDrill(CalculateSizes(2.5, 14));  // р5 = 7,5
+    const auto make = OpenCatalogue(where, {password});
+    make->appendDrill(CalculateSizes(2.5, 14));  // р5 = 7,5
     key = Raw("SELECT \"ключ\" FROM \"Детали\"").toLongLong();
   }
 
   bool postgres() const { return GetParam() == Backend::Postgres; }
-  std::unique_ptr<Catalogue> Open() const { return std::make_unique<Catalogue>(where, password); }
+  std::unique_ptr<Catalogue> Open() const { return OpenCatalogue(where, {password}); }
 
   // Runs `fn` on a plain connection of its own to the catalogue.
   void OnCatalogue(const std::function<void(QSqlDatabase&)>& fn) const {
@@ -214,9 +214,9 @@ TEST_P(DrillEdits, EditWaitingForAnotherWriterSeesItsChange) {
     Sql(other, "UPDATE \"Запрос1\" SET \"р5\" = 7.3");
     std::thread editor([&] {
       try {
-        Catalogue a(where, password);
+        const auto a = OpenCatalogue(where, {password});
         started = true;
-        a.updateDrill(seenByA, {{"р5", 7.25}});
+        a->updateDrill(seenByA, {{"р5", 7.25}});
         outcome = "written";
       } catch (const DrillChangedError&) {
         outcome = "refused";
@@ -251,13 +251,13 @@ TEST_P(DrillEdits, EditGivesUpOnARowHeldTooLong) {
   CatalogueOptions quick;
   quick.password = password;
   quick.busyTimeoutMs = 300;
-  Catalogue a(where, quick);
+  const auto a = OpenCatalogue(where, quick);
   std::string message;
   OnCatalogue([&](QSqlDatabase& other) {
     Sql(other, postgres() ? "BEGIN" : "BEGIN IMMEDIATE");
     Sql(other, "UPDATE \"Детали\" SET \"масса_детали\" = '0,130'");
     try {
-      a.updateDrill(seenByA, {{"р5", 7.25}});
+      a->updateDrill(seenByA, {{"р5", 7.25}});
       message = "(written)";
     } catch (const CatalogueError& e) {
       message = e.what();

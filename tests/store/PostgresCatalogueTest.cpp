@@ -64,29 +64,29 @@ QProcessEnvironment WithPassword(const QString& password) {
 }  // namespace
 
 TEST_F(PostgresCatalogue, SchemaDesignsListAndViewTriggers) {
-  Catalogue c(where, server.password());
-  EXPECT_TRUE(c.created());
-  EXPECT_TRUE(c.isPostgres());
-  EXPECT_TRUE(c.isEmpty());
+  const auto c = OpenCatalogue(where, {server.password()});
+  EXPECT_TRUE(c->created());
+  EXPECT_TRUE(c->isPostgres());
+  EXPECT_TRUE(c->isEmpty());
   const Sizes s = CalculateSizes(5.2, 14);  // р5 = 15.600000000000001 exactly
-  const DesignedDrill a = c.appendDrill(s);
-  const DesignedDrill b = c.appendDrill(CalculateSizes(10, 50));
+  const DesignedDrill a = c->appendDrill(s);
+  const DesignedDrill b = c->appendDrill(CalculateSizes(10, 50));
   EXPECT_EQ(a.designation, "000.000-01");
   EXPECT_EQ(b.designation, "000.000-02");
-  EXPECT_EQ(c.loadDrillForDrawing(a.id).sizes, s);
-  EXPECT_EQ(c.loadDrillForDrawing(b.id).texts.наименование_и_марка_материала, "Сталь 9ХС");
-  const std::vector<DrillRead> many = c.loadDrillsForDrawing({b.id, 999, a.id});
+  EXPECT_EQ(c->loadDrillForDrawing(a.id).sizes, s);
+  EXPECT_EQ(c->loadDrillForDrawing(b.id).texts.наименование_и_марка_материала, "Сталь 9ХС");
+  const std::vector<DrillRead> many = c->loadDrillsForDrawing({b.id, 999, a.id});
   ASSERT_EQ(many.size(), 3u);
   EXPECT_EQ(many[0].drill.texts.обозначение_детали, "000.000-02");
   EXPECT_NE(many[1].error.find("id=999: нет его строки в таблице «Размеры»"), std::string::npos) << many[1].error;
   EXPECT_EQ(many[2].drill.sizes, s);
-  EXPECT_EQ(c.sizeTexts(b.id)[2], "52,63");
-  const auto list = c.drillList();
+  EXPECT_EQ(c->sizeTexts(b.id)[2], "52,63");
+  const auto list = c->drillList();
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[1].idText, QString::number(b.id));
   EXPECT_EQ(list[1].text, "000.000-02  Сверло");
 
-  QSqlDatabase db = c.database();
+  QSqlDatabase db = c->database();
   Sql(db, "UPDATE \"Запрос1\" SET \"обозначение_детали\" = 'АБВ.001', \"р14\" = 0.75 WHERE id = ?",
       {a.id});
   EXPECT_EQ(
@@ -108,31 +108,31 @@ TEST_F(PostgresCatalogue, SchemaDesignsListAndViewTriggers) {
 
   // Opened again: checked, not created; the next id is new, the designation
   // counts rows.
-  Catalogue again(where, server.password());
-  EXPECT_FALSE(again.created());
-  const DesignedDrill n = again.appendDrill(s);
+  const auto again = OpenCatalogue(where, {server.password()});
+  EXPECT_FALSE(again->created());
+  const DesignedDrill n = again->appendDrill(s);
   EXPECT_GT(n.id, b.id);
   EXPECT_EQ(n.designation, "000.000-02");
 }
 
 TEST_F(PostgresCatalogue, FailedPartsRowLeavesNothing) {
-  Catalogue c(where, server.password());
-  QSqlDatabase db = c.database();
+  const auto c = OpenCatalogue(where, {server.password()});
+  QSqlDatabase db = c->database();
   Sql(db, "ALTER TABLE \"Детали\" ADD CONSTRAINT refuse CHECK (\"№_чертежа\" < 0) NOT VALID");
-  EXPECT_THROW(c.appendDrill(CalculateSizes(2.5, 14)), CatalogueError);
+  EXPECT_THROW(c->appendDrill(CalculateSizes(2.5, 14)), CatalogueError);
   EXPECT_EQ(Sql(db, "SELECT count(*) FROM \"Размеры\"").toInt(), 0);
   Sql(db, "ALTER TABLE \"Детали\" DROP CONSTRAINT refuse");
-  EXPECT_EQ(c.appendDrill(CalculateSizes(2.5, 14)).designation, "000.000-01");
+  EXPECT_EQ(c->appendDrill(CalculateSizes(2.5, 14)).designation, "000.000-01");
 }
 
 TEST_F(PostgresCatalogue, RowsWrittenWithTheirOwnIdsThenANewDrill) {
-  Catalogue c(where, server.password());
-  QSqlDatabase db = c.database();
+  const auto c = OpenCatalogue(where, {server.password()});
+  QSqlDatabase db = c->database();
   Sql(db, "INSERT INTO \"Размеры\" (id, \"р1\") VALUES (500, 1.5)");
   Sql(db, "INSERT INTO \"Детали\" (\"ключ\", id) VALUES (700, 500)");
-  EXPECT_FALSE(c.isEmpty());
-  c.syncIdentities();
-  const DesignedDrill d = c.appendDrill(CalculateSizes(2.5, 14));
+  EXPECT_FALSE(c->isEmpty());
+  c->syncIdentities();
+  const DesignedDrill d = c->appendDrill(CalculateSizes(2.5, 14));
   EXPECT_EQ(d.id, 501);
   EXPECT_EQ(Sql(db, "SELECT \"ключ\" FROM \"Детали\" WHERE id = 501").toInt(), 701);
   EXPECT_EQ(d.designation, "000.000-02");
@@ -155,8 +155,8 @@ TEST_F(PostgresCatalogue, PartialOrWrongSchemaIsRefusedUnchanged) {
     SCOPED_TRACE(k.name);
     const QString w = server.freshDatabase();
     if (k.make.isEmpty()) {
-      Catalogue made(w, server.password());
-      QSqlDatabase db = made.database();
+      const auto made = OpenCatalogue(w, {server.password()});
+      QSqlDatabase db = made->database();
       if (std::string(k.name) == "view is a table") {
         Sql(db, "DROP VIEW \"Запрос1\"");
         Sql(db, "CREATE TABLE \"Запрос1\" (\"ключ\" integer)");
@@ -181,7 +181,7 @@ TEST_F(PostgresCatalogue, PartialOrWrongSchemaIsRefusedUnchanged) {
       for (const QString& sql : k.make) Sql(db, sql);
     });
     const QString before = dump();
-    const std::string m = Thrown<CatalogueError>([&] { Catalogue c(w, server.password()); });
+    const std::string m = Thrown<CatalogueError>([&] { const auto c = OpenCatalogue(w, {server.password()}); });
     EXPECT_NE(m.find(k.fragment), std::string::npos) << m;
     EXPECT_EQ(dump(), before);
   }
@@ -213,14 +213,11 @@ TEST_F(PostgresCatalogue, PasswordFromTheUsualPlacesAndNeverShown) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    if (k.pgpassword.isEmpty())
-      qunsetenv("PGPASSWORD");
-    else
-      qputenv("PGPASSWORD", k.pgpassword);
+    PgServer::SetPasswordVariable(k.pgpassword);
     qputenv("PGPASSFILE", k.pgpassfile);
     const std::string m = Thrown<CatalogueError>([&] {
-      Catalogue c(where, k.setting);
-      c.drillList();
+      const auto c = OpenCatalogue(where, {k.setting});
+      c->drillList();
     });
     if (k.works) {
       EXPECT_EQ(m, "(no error)");
@@ -235,7 +232,7 @@ TEST_F(PostgresCatalogue, PasswordFromTheUsualPlacesAndNeverShown) {
   // A password written into the address is used but never repeated.
   QUrl u(where);
   u.setPassword(wrong);
-  const std::string m = Thrown<CatalogueError>([&] { Catalogue c(u.toString()); });
+  const std::string m = Thrown<CatalogueError>([&] { const auto c = OpenCatalogue(u.toString()); });
   EXPECT_NE(m.find("пароль"), std::string::npos) << m;
   EXPECT_EQ(m.find(wrong.toStdString()), std::string::npos) << m;
 
@@ -251,8 +248,16 @@ TEST_F(PostgresCatalogue, PasswordFromTheUsualPlacesAndNeverShown) {
   EXPECT_FALSE((out + err).contains(server.password()));
 }
 
-TEST_F(PostgresCatalogue, EightDesignersLoseNothing) {
-  { Catalogue c(where, server.password()); }
+// Eight designers saving at the same moment, into a catalogue made before it
+// kept its row count (so that they race to add it too): every drill whole,
+// and every designation and drawing number given once.
+TEST_F(PostgresCatalogue, EightDesignersLoseNothingAndShareNoDesignation) {
+  {
+    const auto c = OpenCatalogue(where, {server.password()});
+    for (int i = 0; i < 10; ++i) c->appendDrill(CalculateSizes(2.5, 14));
+    QSqlDatabase db = c->database();
+    ForgetRowCount(db, true);
+  }
   std::vector<std::unique_ptr<QProcess>> workers;
   for (int k = 1; k <= 8; ++k) {
     workers.push_back(std::make_unique<QProcess>());
@@ -266,10 +271,18 @@ TEST_F(PostgresCatalogue, EightDesignersLoseNothing) {
     Collect(QString::fromUtf8(w->readAllStandardOutput()), reported);
   }
   EXPECT_EQ(reported.size(), 1600u);
-  Catalogue c(where, server.password());
-  QSqlDatabase db = c.database();
-  EXPECT_EQ(Sql(db, "SELECT count(*) FROM \"Размеры\"").toInt(), 1600);
+  const auto c = OpenCatalogue(where, {server.password()});
+  QSqlDatabase db = c->database();
+  EXPECT_EQ(Sql(db, "SELECT count(*) FROM \"Размеры\"").toInt(), 1610);
   ExpectWholeDrills(db, reported);
+  EXPECT_EQ(Sql(db, "SELECT count(*) FROM \"Детали\" WHERE \"обозначение_детали\" <> "
+                    "'000.000-0' || \"№_чертежа\"")
+                .toInt(),
+            0);
+  EXPECT_EQ(Sql(db, "SELECT count(DISTINCT \"№_чертежа\") FROM \"Детали\" "
+                    "WHERE \"№_чертежа\" BETWEEN 1 AND 1610")
+                .toInt(),
+            1610);
 }
 
 // A server of the test's own, stopped the hard way in the middle of designs.
@@ -290,9 +303,16 @@ TEST(PostgresFaults, ServerStoppedMidRunThenRestarted) {
   const PgServer own = PgServer::InFolder(state.path());
   const QString where = own.url();
 
-  Catalogue c(where, own.password());
-  c.appendDrill(CalculateSizes(2.5, 14));
-  Catalogue idle(where, own.password());  // not used while the server is down
+  const auto c = OpenCatalogue(where, {own.password()});
+  c->appendDrill(CalculateSizes(2.5, 14));
+  const auto idle = OpenCatalogue(where, {own.password()});  // not used while the server is down
+
+  // A designer whose connection is idle while the server goes down: the
+  // server's notice of it waits on that connection, and is not printed.
+  QProcess waiting;
+  waiting.setProcessEnvironment(WithPassword(own.password()));
+  waiting.start(STORE_WORKER, {where, "2", "7", "--pause"});
+  ASSERT_TRUE(waiting.waitForReadyRead(60000));
 
   QProcess worker;
   worker.setProcessEnvironment(WithPassword(own.password()));
@@ -304,17 +324,24 @@ TEST(PostgresFaults, ServerStoppedMidRunThenRestarted) {
   EXPECT_NE(worker.exitCode(), 0);
   const QString err = QString::fromUtf8(worker.readAllStandardError());
   EXPECT_TRUE(err.contains("связ", Qt::CaseInsensitive)) << err.toStdString();
+  EXPECT_EQ(err.count('\n'), 1) << err.toStdString();  // the program's message only
   std::map<int, double> reported;
   Collect(QString::fromUtf8(worker.readAllStandardOutput()), reported);
   EXPECT_GT(reported.size(), 0u);
 
-  const std::string down = Thrown<CatalogueError>([&] { c.appendDrill(CalculateSizes(3, 20)); });
+  const std::string down = Thrown<CatalogueError>([&] { c->appendDrill(CalculateSizes(3, 20)); });
   EXPECT_NE(down.find("связ"), std::string::npos) << down;
 
   ASSERT_TRUE(script("restart"));
-  EXPECT_FALSE(idle.drillList().empty());
-  const DesignedDrill after = c.appendDrill(CalculateSizes(3, 20));
+  waiting.write("go\n");
+  waiting.closeWriteChannel();
+  ASSERT_TRUE(waiting.waitForFinished(60000));
+  EXPECT_EQ(waiting.exitCode(), 0);
+  EXPECT_EQ(waiting.readAllStandardError().toStdString(), "");
+  Collect(QString::fromUtf8(waiting.readAllStandardOutput()), reported);
+  EXPECT_FALSE(idle->drillList().empty());
+  const DesignedDrill after = c->appendDrill(CalculateSizes(3, 20));
   EXPECT_GT(after.id, 0);
-  ExpectWholeDrills(c.database(), reported);
-  EXPECT_EQ(c.loadDrillForDrawing(after.id).sizes, CalculateSizes(3, 20));
+  ExpectWholeDrills(c->database(), reported);
+  EXPECT_EQ(c->loadDrillForDrawing(after.id).sizes, CalculateSizes(3, 20));
 }

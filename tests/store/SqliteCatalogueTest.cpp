@@ -40,35 +40,35 @@ QStringList Entries(const QString& dirPath) {
 }  // namespace
 
 TEST_F(SqliteCatalogue, NewFileGetsSchemaAndFirstDrillCountsFromOne) {
-  Catalogue c(path());
-  EXPECT_TRUE(c.created());
-  EXPECT_TRUE(c.isEmpty());
-  EXPECT_TRUE(c.drillList().empty());
+  const auto c = OpenCatalogue(path());
+  EXPECT_TRUE(c->created());
+  EXPECT_TRUE(c->isEmpty());
+  EXPECT_TRUE(c->drillList().empty());
 
   // 5.2 gives р5 = 3 · 5.2 = 15.600000000000001, which must come back bit for bit.
   const Sizes s = CalculateSizes(5.2, 14);
-  const DesignedDrill d = c.appendDrill(s);
+  const DesignedDrill d = c->appendDrill(s);
   EXPECT_EQ(d.rowCount, 1);
   EXPECT_EQ(d.designation, "000.000-01");
-  const DesignedDrill d2 = c.appendDrill(s);
+  const DesignedDrill d2 = c->appendDrill(s);
   EXPECT_EQ(d2.designation, "000.000-02");
   EXPECT_NE(d2.id, d.id);
 
-  const DrillForDrawing back = c.loadDrillForDrawing(d.id);
+  const DrillForDrawing back = c->loadDrillForDrawing(d.id);
   EXPECT_EQ(back.sizes, s);
   EXPECT_EQ(back.texts.обозначение_детали, "000.000-01");
   EXPECT_EQ(back.texts.наименование_детали, "Сверло");
   EXPECT_EQ(back.texts.наименование_и_марка_материала, "Сталь 9ХС");
   EXPECT_EQ(back.texts.код_материала, "1050-74");
   EXPECT_EQ(back.texts.масса_детали, "0,120");
-  EXPECT_EQ(c.sizeTexts(d.id)[4], "15,6");
+  EXPECT_EQ(c->sizeTexts(d.id)[4], "15,6");
 
-  const auto list = c.drillList();
+  const auto list = c->drillList();
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].idText, QString::number(d.id));
   EXPECT_EQ(list[0].text, "000.000-01  Сверло");
 
-  QSqlQuery q(c.database());
+  QSqlQuery q(c->database());
   ASSERT_TRUE(q.exec("SELECT \"код_детали\", \"№_чертежа\", id FROM \"Детали\" ORDER BY \"ключ\""));
   ASSERT_TRUE(q.next());
   EXPECT_EQ(q.value(0).toInt(), 1);
@@ -76,10 +76,43 @@ TEST_F(SqliteCatalogue, NewFileGetsSchemaAndFirstDrillCountsFromOne) {
   EXPECT_EQ(q.value(2).toInt(), d.id);
 }
 
+// What opening did to the catalogue goes to the caller, once, ready to show.
+TEST_F(SqliteCatalogue, OpeningTellsTheCallerWhatItDid) {
+  QStringList told;
+  CatalogueOptions options;
+  options.notify = [&](const CatalogueNotice& n) {
+    told << QString::number(int(n.kind)) + " " + n.text;
+  };
+  const auto check = [&](const QStringList& expected) {
+    EXPECT_EQ(told, expected);
+    told.clear();
+  };
+  {
+    const auto c = OpenCatalogue(path(), options);
+    c->appendDrill(CalculateSizes(2.5, 14));
+    c->reconnect();  // checked again: no newer
+    c->drillList();
+  }
+  check({"0 Создан новый каталог сверл «" + path() + "»"});
+  OpenCatalogue(path(), options);
+  check({});
+  WithSqlite(path(), [](QSqlDatabase& db) { Sql(db, "DROP TRIGGER \"Запрос1_удаление\""); });
+  {
+    const auto c = OpenCatalogue(path(), options);
+    check({"1 Представлению «Запрос1» каталога «" + path() +
+           "» добавлены недостающие триггеры: правки и удаления в таблице сверл снова доходят до "
+           "таблиц «Детали» и «Размеры»."});
+  }
+  WithSqlite(path(), [](QSqlDatabase& db) {
+    Sql(db, "DELETE FROM \"Запрос1\"");
+    EXPECT_EQ(Sql(db, "SELECT count(*) FROM \"Размеры\"").toInt(), 0);
+  });
+}
+
 TEST_F(SqliteCatalogue, ViewHasTheCatalogueColumnsAndOneRowPerPartsRow) {
   {
-    Catalogue c(path());
-    c.appendDrill(CalculateSizes(2.5, 14));
+    const auto c = OpenCatalogue(path());
+    c->appendDrill(CalculateSizes(2.5, 14));
   }
   WithSqlite(path(), [](QSqlDatabase& db) {
     QStringList cols;
@@ -101,85 +134,85 @@ TEST_F(SqliteCatalogue, ViewHasTheCatalogueColumnsAndOneRowPerPartsRow) {
 }
 
 TEST_F(SqliteCatalogue, FailedPartsRowLeavesNothing) {
-  Catalogue c(path());
-  c.appendDrill(CalculateSizes(3, 20));
-  QSqlDatabase db = c.database();
+  const auto c = OpenCatalogue(path());
+  c->appendDrill(CalculateSizes(3, 20));
+  QSqlDatabase db = c->database();
   Sql(db,
       "CREATE TRIGGER refuse BEFORE INSERT ON \"Детали\" BEGIN SELECT RAISE(ABORT, 'disk says "
       "no'); END");
-  EXPECT_THROW(c.appendDrill(CalculateSizes(2.5, 14)), CatalogueError);
+  EXPECT_THROW(c->appendDrill(CalculateSizes(2.5, 14)), CatalogueError);
   EXPECT_EQ(Sql(db, "SELECT count(*) FROM \"Размеры\"").toInt(), 1);
   EXPECT_EQ(Sql(db, "SELECT count(*) FROM \"Детали\"").toInt(), 1);
   Sql(db, "DROP TRIGGER refuse");
-  const DesignedDrill d = c.appendDrill(CalculateSizes(2.5, 14));
+  const DesignedDrill d = c->appendDrill(CalculateSizes(2.5, 14));
   EXPECT_EQ(d.designation, "000.000-02");
 }
 
 TEST_F(SqliteCatalogue, RowsWrittenWithTheirOwnIdsThenANewDrill) {
-  Catalogue c(path());
-  QSqlDatabase db = c.database();
+  const auto c = OpenCatalogue(path());
+  QSqlDatabase db = c->database();
   Sql(db, "INSERT INTO \"Размеры\" (id, \"р1\") VALUES (500, 1.5)");
   Sql(db, "INSERT INTO \"Детали\" (\"ключ\", id) VALUES (700, 500)");
-  EXPECT_FALSE(c.isEmpty());
-  c.syncIdentities();
-  EXPECT_EQ(c.appendDrill(CalculateSizes(2.5, 14)).id, 501);
+  EXPECT_FALSE(c->isEmpty());
+  c->syncIdentities();
+  EXPECT_EQ(c->appendDrill(CalculateSizes(2.5, 14)).id, 501);
 }
 
 TEST_F(SqliteCatalogue, ListShowsOrphansEmptyFieldsAndRepeatedDesignations) {
-  Catalogue c(path());
-  const DesignedDrill a = c.appendDrill(CalculateSizes(2.5, 14));
-  QSqlDatabase db = c.database();
+  const auto c = OpenCatalogue(path());
+  const DesignedDrill a = c->appendDrill(CalculateSizes(2.5, 14));
+  QSqlDatabase db = c->database();
   Sql(db,
       "INSERT INTO \"Детали\" (\"обозначение_детали\", \"наименование_детали\", id) VALUES (NULL, "
       "'Сверло', 777)");
   Sql(db,
       "INSERT INTO \"Детали\" (\"обозначение_детали\", \"наименование_детали\", id) VALUES "
       "('000.000-01', NULL, NULL)");
-  const auto list = c.drillList();
+  const auto list = c->drillList();
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0].text, "000.000-01  Сверло");
   EXPECT_EQ(list[1].idText, "777");
   EXPECT_EQ(list[1].text, "  Сверло");
   EXPECT_EQ(list[2].idText, "");
   EXPECT_EQ(list[2].text, "000.000-01  ");
-  for (const QString& t : c.sizeTexts(777)) EXPECT_TRUE(t.isEmpty());
-  EXPECT_EQ(c.sizeTexts(a.id)[0], "2,5");
+  for (const QString& t : c->sizeTexts(777)) EXPECT_TRUE(t.isEmpty());
+  EXPECT_EQ(c->sizeTexts(a.id)[0], "2,5");
 
   // A NULL size is an empty text too.
   Sql(db, "UPDATE \"Размеры\" SET \"р3\" = NULL WHERE id = ?", {a.id});
-  EXPECT_TRUE(c.sizeTexts(a.id)[2].isEmpty());
-  EXPECT_EQ(c.sizeTexts(a.id)[3], "84");
+  EXPECT_TRUE(c->sizeTexts(a.id)[2].isEmpty());
+  EXPECT_EQ(c->sizeTexts(a.id)[3], "84");
 }
 
 TEST_F(SqliteCatalogue, DrawingNeedsBothRowsAndEveryValue) {
-  Catalogue c(path());
-  QSqlDatabase db = c.database();
-  const int whole = c.appendDrill(CalculateSizes(2.5, 14)).id;
-  const int noSize = c.appendDrill(CalculateSizes(2.5, 14)).id;
-  const int noText = c.appendDrill(CalculateSizes(2.5, 14)).id;
-  const int noParts = c.appendDrill(CalculateSizes(2.5, 14)).id;
+  const auto c = OpenCatalogue(path());
+  QSqlDatabase db = c->database();
+  const int whole = c->appendDrill(CalculateSizes(2.5, 14)).id;
+  const int noSize = c->appendDrill(CalculateSizes(2.5, 14)).id;
+  const int noText = c->appendDrill(CalculateSizes(2.5, 14)).id;
+  const int noParts = c->appendDrill(CalculateSizes(2.5, 14)).id;
   Sql(db, "UPDATE \"Размеры\" SET \"р12\" = NULL WHERE id = ?", {noSize});
   Sql(db, "UPDATE \"Детали\" SET \"масса_детали\" = NULL WHERE id = ?", {noText});
   Sql(db, "DELETE FROM \"Детали\" WHERE id = ?", {noParts});
   Sql(db, "INSERT INTO \"Детали\" (id) VALUES (4242)");
-  EXPECT_NO_THROW(c.loadDrillForDrawing(whole));
+  EXPECT_NO_THROW(c->loadDrillForDrawing(whole));
   struct Case {
     int id;
     const char* fragment;
   } cases[] = {
       {noSize, "р12"}, {noText, "масса_детали"}, {noParts, "«Детали»"}, {4242, "«Размеры»"}};
   for (const Case& k : cases) {
-    const std::string m = Thrown<CatalogueError>([&] { c.loadDrillForDrawing(k.id); });
+    const std::string m = Thrown<CatalogueError>([&] { c->loadDrillForDrawing(k.id); });
     EXPECT_NE(m.find("id=" + std::to_string(k.id)), std::string::npos) << m;
     EXPECT_NE(m.find(k.fragment), std::string::npos) << m;
   }
   // Many at once: the same drills and the same messages, in the order asked.
-  const std::vector<DrillRead> many = c.loadDrillsForDrawing({noSize, whole, noText, noParts, 4242, whole});
+  const std::vector<DrillRead> many = c->loadDrillsForDrawing({noSize, whole, noText, noParts, 4242, whole});
   ASSERT_EQ(many.size(), 6u);
-  EXPECT_EQ(many[0].error, Thrown<CatalogueError>([&] { c.loadDrillForDrawing(noSize); }));
-  EXPECT_EQ(many[2].error, Thrown<CatalogueError>([&] { c.loadDrillForDrawing(noText); }));
-  EXPECT_EQ(many[3].error, Thrown<CatalogueError>([&] { c.loadDrillForDrawing(noParts); }));
-  EXPECT_EQ(many[4].error, Thrown<CatalogueError>([&] { c.loadDrillForDrawing(4242); }));
+  EXPECT_EQ(many[0].error, Thrown<CatalogueError>([&] { c->loadDrillForDrawing(noSize); }));
+  EXPECT_EQ(many[2].error, Thrown<CatalogueError>([&] { c->loadDrillForDrawing(noText); }));
+  EXPECT_EQ(many[3].error, Thrown<CatalogueError>([&] { c->loadDrillForDrawing(noParts); }));
+  EXPECT_EQ(many[4].error, Thrown<CatalogueError>([&] { c->loadDrillForDrawing(4242); }));
   for (const int i : {1, 5}) {
     EXPECT_TRUE(many[i].error.empty()) << many[i].error;
     EXPECT_EQ(many[i].drill.sizes, CalculateSizes(2.5, 14));
@@ -188,14 +221,14 @@ TEST_F(SqliteCatalogue, DrawingNeedsBothRowsAndEveryValue) {
   // Control characters are left for the drawing to refuse.
   Sql(db, "UPDATE \"Детали\" SET \"наименование_детали\" = ? WHERE id = ?",
       {QString("a\rb"), whole});
-  EXPECT_EQ(c.loadDrillForDrawing(whole).texts.наименование_детали, "a\rb");
+  EXPECT_EQ(c->loadDrillForDrawing(whole).texts.наименование_детали, "a\rb");
 }
 
 TEST_F(SqliteCatalogue, ViewTriggersEditTheirOwnTableAndDeleteWholeDrills) {
-  Catalogue c(path());
-  const int a = c.appendDrill(CalculateSizes(2.5, 14)).id;
-  const int b = c.appendDrill(CalculateSizes(10, 50)).id;
-  QSqlDatabase db = c.database();
+  const auto c = OpenCatalogue(path());
+  const int a = c->appendDrill(CalculateSizes(2.5, 14)).id;
+  const int b = c->appendDrill(CalculateSizes(10, 50)).id;
+  QSqlDatabase db = c->database();
   Sql(db, "UPDATE \"Запрос1\" SET \"масса_детали\" = '0,5', \"р2\" = 30.5 WHERE id = ?", {a});
   EXPECT_EQ(Sql(db, "SELECT \"масса_детали\" FROM \"Детали\" WHERE id = ?", {a}).toString(), "0,5");
   EXPECT_EQ(Sql(db, "SELECT \"р2\" FROM \"Размеры\" WHERE id = ?", {a}).toDouble(), 30.5);
@@ -226,7 +259,7 @@ TEST_F(SqliteCatalogue, ViewTriggersEditTheirOwnTableAndDeleteWholeDrills) {
   // Ids are never given twice: after deleting the newest drill the next one
   // gets a new id, while its designation may repeat (rows are counted).
   Sql(db, "DELETE FROM \"Запрос1\" WHERE id = ?", {b});
-  const DesignedDrill n = c.appendDrill(CalculateSizes(3, 20));
+  const DesignedDrill n = c->appendDrill(CalculateSizes(3, 20));
   EXPECT_GT(n.id, b);
   EXPECT_EQ(n.designation, "000.000-01");
 }
@@ -235,8 +268,8 @@ TEST_F(SqliteCatalogue, FilesThatAreNotCataloguesAreRefusedUntouched) {
   // A real catalogue with a few drills, to be damaged in different ways.
   const QString good = path("good.db");
   {
-    Catalogue c(good);
-    for (int i = 0; i < 50; ++i) c.appendDrill(CalculateSizes(2.5, 14));
+    const auto c = OpenCatalogue(good);
+    for (int i = 0; i < 50; ++i) c->appendDrill(CalculateSizes(2.5, 14));
   }
   // Everything is in the file itself: the log kept beside it is empty.
   ASSERT_EQ(QFileInfo(good + "-wal").size(), 0);
@@ -308,7 +341,7 @@ TEST_F(SqliteCatalogue, FilesThatAreNotCataloguesAreRefusedUntouched) {
     QFile::remove(p + "-shm");
     const QByteArray before = Bytes(p);
     const QStringList files = Entries(dir.path());
-    const std::string m = Thrown<CatalogueError>([&] { Catalogue c(p); });
+    const std::string m = Thrown<CatalogueError>([&] { const auto c = OpenCatalogue(p); });
     EXPECT_NE(m.find(k.fragment), std::string::npos) << m;
     EXPECT_EQ(Bytes(p), before);
     EXPECT_EQ(Entries(dir.path()), files);
@@ -329,45 +362,45 @@ TEST_F(SqliteCatalogue, EmptyFileAndPathsWithCyrillicAndBlanks) {
     f.open(QIODevice::WriteOnly);  // an empty file holds nothing to lose
   }
   {
-    Catalogue c(p);
-    EXPECT_TRUE(c.created());
-    c.appendDrill(CalculateSizes(2.5, 14));
+    const auto c = OpenCatalogue(p);
+    EXPECT_TRUE(c->created());
+    c->appendDrill(CalculateSizes(2.5, 14));
   }
-  Catalogue again(p);
-  EXPECT_FALSE(again.created());
-  EXPECT_EQ(again.drillList().size(), 1u);
+  const auto again = OpenCatalogue(p);
+  EXPECT_FALSE(again->created());
+  EXPECT_EQ(again->drillList().size(), 1u);
 
-  const std::string m = Thrown<CatalogueError>([&] { Catalogue c(dir.filePath("нет такой папки/sverla.db")); });
+  const std::string m = Thrown<CatalogueError>([&] { const auto c = OpenCatalogue(dir.filePath("нет такой папки/sverla.db")); });
   EXPECT_NE(m.find("Не удаётся открыть или создать"), std::string::npos) << m;
 }
 
 TEST_F(SqliteCatalogue, AnotherWriterPastTheTimeoutGetsAClearMessage) {
   {
-    Catalogue c(path());
-    c.appendDrill(CalculateSizes(2.5, 14));
+    const auto c = OpenCatalogue(path());
+    c->appendDrill(CalculateSizes(2.5, 14));
   }
   CatalogueOptions quick;
   quick.busyTimeoutMs = 300;
-  Catalogue c(path(), quick);
+  const auto c = OpenCatalogue(path(), quick);
   const QByteArray before = Bytes(path());
   WithSqlite(path(), [&](QSqlDatabase& db) {
     Sql(db, "BEGIN IMMEDIATE");
     Sql(db, "INSERT INTO \"Размеры\" (\"р1\") VALUES (1.0)");
-    const std::string m = Thrown<CatalogueError>([&] { c.appendDrill(CalculateSizes(3, 20)); });
+    const std::string m = Thrown<CatalogueError>([&] { c->appendDrill(CalculateSizes(3, 20)); });
     EXPECT_NE(m.find("занят другим пользователем"), std::string::npos) << m;
     EXPECT_EQ(m.find("locked"), std::string::npos) << m;
     // Readers are not held up by the writer.
-    EXPECT_EQ(c.drillList().size(), 1u);
+    EXPECT_EQ(c->drillList().size(), 1u);
     EXPECT_EQ(Bytes(path()), before);
     Sql(db, "ROLLBACK");
   });
-  EXPECT_EQ(c.appendDrill(CalculateSizes(3, 20)).designation, "000.000-02");
+  EXPECT_EQ(c->appendDrill(CalculateSizes(3, 20)).designation, "000.000-02");
 }
 
 TEST_F(SqliteCatalogue, ReadOnlyFileListsButRefusesDesigns) {
   {
-    Catalogue c(path());
-    c.appendDrill(CalculateSizes(2.5, 14));
+    const auto c = OpenCatalogue(path());
+    c->appendDrill(CalculateSizes(2.5, 14));
   }
   const QByteArray before = Bytes(path());
   QFile::setPermissions(path(),
@@ -381,10 +414,10 @@ TEST_F(SqliteCatalogue, ReadOnlyFileListsButRefusesDesigns) {
   if (pid == 0) {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
     try {
-      Catalogue c(path());
-      if (c.drillList().size() != 1) _exit(11);
+      const auto c = OpenCatalogue(path());
+      if (c->drillList().size() != 1) _exit(11);
       try {
-        c.appendDrill(CalculateSizes(3, 20));
+        c->appendDrill(CalculateSizes(3, 20));
         _exit(12);
       } catch (const CatalogueError& e) {
         if (!std::strstr(e.what(), "только для чтения")) {
@@ -466,8 +499,8 @@ TEST_F(SqliteCatalogue, CommandLineContract) {
   const CliResult plus = RunCli({"--db", path(), "design", "--diameter", "+2,5", "--depth", " 1,4E1 "});
   EXPECT_EQ(plus.status, 0) << plus.err.toStdString();
   EXPECT_TRUE(plus.out.startsWith("id=3\ndesignation=000.000-03\nр1=2,5\nр2=28\n"));
-  Catalogue c(path());
-  EXPECT_EQ(c.drillList().size(), 3u);
+  const auto c = OpenCatalogue(path());
+  EXPECT_EQ(c->drillList().size(), 3u);
 }
 
 TEST_F(SqliteCatalogue, DesignFromATableCommandLine) {
@@ -518,5 +551,5 @@ TEST_F(SqliteCatalogue, DesignFromATableCommandLine) {
     EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath("other.db"))) << bad.join(' ').toStdString();
   }
-  EXPECT_EQ(Catalogue(path()).drillList().size(), 4u);
+  EXPECT_EQ(OpenCatalogue(path())->drillList().size(), 4u);
 }

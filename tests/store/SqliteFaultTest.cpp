@@ -64,7 +64,7 @@ TEST(SqliteFaults, EightDesignersOnOneFileLoseNothing) {
 TEST(SqliteFaults, KilledDesignsLeaveNoHalfDrill) {
   QTemporaryDir dir;
   const QString path = dir.filePath("sverla.db");
-  { Catalogue c(path); }
+  { const auto c = OpenCatalogue(path); }
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
@@ -96,6 +96,6 @@ TEST(SqliteFaults, KilledDesignsLeaveNoHalfDrill) {
     ExpectWholeDrills(db, reported);
   });
   // And the catalogue goes on working.
-  Catalogue c(path);
-  EXPECT_NO_THROW(c.appendDrill(CalculateSizes(2.5, 14)));
+  const auto c = OpenCatalogue(path);
+  EXPECT_NO_THROW(c->appendDrill(CalculateSizes(2.5, 14)));
 }

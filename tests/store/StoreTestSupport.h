@@ -45,6 +45,15 @@ inline QVariant Sql(QSqlDatabase& db, const QString& sql, const QVariantList& bi
   return q.next() ? q.value(0) : QVariant();
 }
 
+// Makes the catalogue of `db` one made before it kept the row count of
+// Размеры: no counter table, no triggers keeping it.
+inline void ForgetRowCount(QSqlDatabase& db, bool postgres) {
+  for (const char* t : {"Размеры_счёт_вставка", "Размеры_счёт_удаление", "Размеры_счёт_очистка"})
+    Sql(db, QString("DROP TRIGGER IF EXISTS \"%1\"").arg(t) + (postgres ? " ON \"Размеры\"" : ""));
+  Sql(db, "DROP TABLE \"Счётчики\"");
+  if (postgres) Sql(db, "DROP FUNCTION \"Размеры_счёт\"()");
+}
+
 using virdal::test::CliResult;
 using virdal::test::RunCli;
 

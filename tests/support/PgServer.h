@@ -31,6 +31,15 @@ class PgServer {
   }
 
   bool ok() const { return !url_.isEmpty(); }
+
+  // Sets PGPASSWORD for this process and the programs it starts, where
+  // libpq looks for a password; empty: unsets it.
+  static void SetPasswordVariable(const QByteArray& password) {
+    if (password.isEmpty())
+      qunsetenv("PGPASSWORD");
+    else
+      qputenv("PGPASSWORD", password);
+  }
   // postgresql://postgres@127.0.0.1:PORT/postgres
   const QString& url() const { return url_; }
   const QString& password() const { return password_; }

@@ -1,7 +1,11 @@
-// GoogleTest with a Qt application: fonts and painting need one.
+// GoogleTest with a Qt application: fonts and painting need one, and Qt SQL
+// loads its drivers through one.
 #include <gtest/gtest.h>
 
-#if defined(QT_WIDGETS_APP)
+#if defined(QT_CORE_APP)
+#include <QCoreApplication>
+using App = QCoreApplication;
+#elif defined(QT_WIDGETS_APP)
 #include <QApplication>
 using App = QApplication;
 #else

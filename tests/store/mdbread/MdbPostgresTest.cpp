@@ -79,38 +79,38 @@ TEST(MdbImportPostgres, SameRowsAsIntoSqlite) {
     if (server.error().contains("not installed")) GTEST_SKIP() << server.error().toStdString();
     FAIL() << server.error().toStdString();
   }
-  Catalogue c(server.url(), server.password());
+  const auto c = OpenCatalogue(server.url(), {server.password()});
 
   // A failure in the middle leaves the server's tables as they were.
-  QSqlQuery trigger(c.database());
+  QSqlQuery trigger(c->database());
   ASSERT_TRUE(trigger.exec(
       "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
       "IF NEW.\"обозначение_детали\" = '000.000-03' THEN RAISE EXCEPTION 'нельзя'; END IF; "
       "RETURN NEW; END $f$"))
       << trigger.lastError().text().toStdString();
   ASSERT_TRUE(trigger.exec("CREATE TRIGGER refuse BEFORE INSERT ON \"Детали\" FOR EACH ROW EXECUTE FUNCTION refuse()"));
-  EXPECT_THROW(ImportMdb(c, FixturePath(), false), MdbImportError);
-  EXPECT_TRUE(c.isEmpty());
+  EXPECT_THROW(ImportMdb(*c, FixturePath(), false), MdbImportError);
+  EXPECT_TRUE(c->isEmpty());
   ASSERT_TRUE(trigger.exec("DROP TRIGGER refuse ON \"Детали\""));
 
-  const MdbImportCounts n = ImportMdb(c, FixturePath(), false);
+  const MdbImportCounts n = ImportMdb(*c, FixturePath(), false);
   EXPECT_EQ(n.sizesRows, 3);
   EXPECT_EQ(n.partsRows, 5);
-  EXPECT_EQ(Column(c, "SELECT id FROM \"Размеры\" ORDER BY id"), (QStringList{"'1'", "'3'", "'4'"}));
-  EXPECT_EQ(Column(c, "SELECT id FROM \"Детали\" ORDER BY \"ключ\""),
+  EXPECT_EQ(Column(*c, "SELECT id FROM \"Размеры\" ORDER BY id"), (QStringList{"'1'", "'3'", "'4'"}));
+  EXPECT_EQ(Column(*c, "SELECT id FROM \"Детали\" ORDER BY \"ключ\""),
             (QStringList{"'1'", "'2'", "'3'", "'4'", "'999'"}));
-  EXPECT_EQ(Column(c, "SELECT \"обозначение_детали\" FROM \"Детали\" WHERE \"ключ\" = 4"), QStringList{"''"});
-  EXPECT_EQ(Column(c, "SELECT \"масса_детали\" FROM \"Детали\" WHERE \"ключ\" = 4"), QStringList{"NULL"});
-  QSqlQuery р5(c.database());
+  EXPECT_EQ(Column(*c, "SELECT \"обозначение_детали\" FROM \"Детали\" WHERE \"ключ\" = 4"), QStringList{"''"});
+  EXPECT_EQ(Column(*c, "SELECT \"масса_детали\" FROM \"Детали\" WHERE \"ключ\" = 4"), QStringList{"NULL"});
+  QSqlQuery р5(c->database());
   ASSERT_TRUE(р5.exec("SELECT \"р5\" FROM \"Размеры\" WHERE id = 4") && р5.next());
   EXPECT_EQ(std::bit_cast<std::uint64_t>(р5.value(0).toDouble()), 0x402f333333333334u);
 
-  EXPECT_THROW(ImportMdb(c, FixturePath(), false), MdbImportError);
-  ImportMdb(c, FixturePath(), true);
+  EXPECT_THROW(ImportMdb(*c, FixturePath(), false), MdbImportError);
+  ImportMdb(*c, FixturePath(), true);
   // The identity continues above every id named (the orphan's 999).
-  EXPECT_EQ(Column(c, "SELECT id FROM \"Детали\" WHERE \"ключ\" > 5 ORDER BY \"ключ\""),
+  EXPECT_EQ(Column(*c, "SELECT id FROM \"Детали\" WHERE \"ключ\" > 5 ORDER BY \"ключ\""),
             (QStringList{"'1000'", "NULL", "'1001'", "'1002'", "NULL"}));
-  EXPECT_EQ(c.appendDrill(CalculateSizes(5.2, 14)).id, 1003);
+  EXPECT_EQ(c->appendDrill(CalculateSizes(5.2, 14)).id, 1003);
 }
 
 }  // namespace

@@ -58,14 +58,14 @@ class MdbImport : public ::testing::Test {
 
 TEST_F(MdbImport, FreshCatalogueKeepsEveryRowAsStored) {
   {
-    Catalogue c(db);
-    const MdbImportCounts n = ImportMdb(c, FixturePath(), false);
+    const auto c = OpenCatalogue(db);
+    const MdbImportCounts n = ImportMdb(*c, FixturePath(), false);
     EXPECT_EQ(n.sizesRows, 3);
     EXPECT_EQ(n.partsRows, 5);
     EXPECT_EQ(n.orphanPartsRows, 2);
   }
-  Catalogue c(db);  // what was committed
-  EXPECT_EQ(Dump(c), (QStringList{
+  const auto c = OpenCatalogue(db);  // what was committed
+  EXPECT_EQ(Dump(*c), (QStringList{
       "'1'|2.5|28|14.74|84|7.5|1.29|1.29|1.29|4|90|20|60|0.54000000000000004|0.54000000000000004",
       "'3'|3|40|21.050000000000001|120|9|1.8500000000000001|1.8500000000000001|1.8500000000000001|4|90|20|60|0.77000000000000002|0.77000000000000002",
       "'4'|2.5|28|14.74|84|15.600000000000001|1.29|1.29|1.29|4|90|20|60|0.54000000000000004|0.54000000000000004",
@@ -75,38 +75,38 @@ TEST_F(MdbImport, FreshCatalogueKeepsEveryRowAsStored) {
       "'4'|'1'|'Сверло'|''|NULL|'1050-74'|'Сталь 9ХС'|'4'|'4'",
       "'5'|'1'|'Сверло'|'000.000-05'|'0,120'|'1050-74'|'Сталь 9ХС'|'5'|'999'",
   }));
-  const double р5 = Value(c, "SELECT \"р5\" FROM \"Размеры\" WHERE id = 4").toDouble();
+  const double р5 = Value(*c, "SELECT \"р5\" FROM \"Размеры\" WHERE id = 4").toDouble();
   EXPECT_EQ(std::bit_cast<std::uint64_t>(р5), 0x402f333333333334u);
-  EXPECT_EQ(Value(c, "SELECT count(*) FROM \"Детали\" WHERE \"обозначение_детали\" = ''").toInt(), 1);
-  EXPECT_EQ(Value(c, "SELECT count(*) FROM \"Детали\" WHERE \"масса_детали\" IS NULL").toInt(), 1);
+  EXPECT_EQ(Value(*c, "SELECT count(*) FROM \"Детали\" WHERE \"обозначение_детали\" = ''").toInt(), 1);
+  EXPECT_EQ(Value(*c, "SELECT count(*) FROM \"Детали\" WHERE \"масса_детали\" IS NULL").toInt(), 1);
 
   // The next drill continues above every id a parts row names, so the
   // orphan row 5 (id 999) never comes to name a new drill.
-  const DesignedDrill d = c.appendDrill(CalculateSizes(5.2, 14));
+  const DesignedDrill d = c->appendDrill(CalculateSizes(5.2, 14));
   EXPECT_EQ(d.id, 1000);
-  EXPECT_EQ(Value(c, "SELECT max(\"ключ\") FROM \"Детали\"").toInt(), 6);
+  EXPECT_EQ(Value(*c, "SELECT max(\"ключ\") FROM \"Детали\"").toInt(), 6);
 }
 
 TEST_F(MdbImport, NonEmptyCatalogueRefusedUnlessAppend) {
-  Catalogue c(db);
-  ImportMdb(c, FixturePath(), false);
-  const QStringList before = Dump(c);
-  EXPECT_NE(Thrown<MdbImportError>([&] { ImportMdb(c, FixturePath(), false); }).find("не пуст"), std::string::npos);
-  EXPECT_EQ(Dump(c), before);
+  const auto c = OpenCatalogue(db);
+  ImportMdb(*c, FixturePath(), false);
+  const QStringList before = Dump(*c);
+  EXPECT_NE(Thrown<MdbImportError>([&] { ImportMdb(*c, FixturePath(), false); }).find("не пуст"), std::string::npos);
+  EXPECT_EQ(Dump(*c), before);
 }
 
 TEST_F(MdbImport, AppendGivesNewIdsAndParts) {
-  Catalogue c(db);
-  const DesignedDrill mine = c.appendDrill(CalculateSizes(5.2, 14));
+  const auto c = OpenCatalogue(db);
+  const DesignedDrill mine = c->appendDrill(CalculateSizes(5.2, 14));
   ASSERT_EQ(mine.id, 1);
-  const QStringList before = Dump(c);
+  const QStringList before = Dump(*c);
 
-  const MdbImportCounts n = ImportMdb(c, FixturePath(), true);
+  const MdbImportCounts n = ImportMdb(*c, FixturePath(), true);
   EXPECT_EQ(n.sizesRows, 3);
   EXPECT_EQ(n.partsRows, 5);
   EXPECT_EQ(n.orphanPartsRows, 2);
 
-  const QStringList after = Dump(c);
+  const QStringList after = Dump(*c);
   // The drill that was there is untouched; the file's sizes rows 1, 3, 4
   // became 2, 3, 4 and keep their values bit for bit.
   EXPECT_EQ(after.mid(0, 1), before.mid(0, 1));
@@ -114,7 +114,7 @@ TEST_F(MdbImport, AppendGivesNewIdsAndParts) {
   EXPECT_TRUE(after[3].startsWith("'4'|2.5|28|14.74|84|15.600000000000001|"));
   // Parts rows in the file's order after the existing one; each names the
   // new id of its sizes row, orphans name none.
-  QSqlQuery q(c.database());
+  QSqlQuery q(c->database());
   ASSERT_TRUE(q.exec("SELECT \"ключ\", \"№_чертежа\", id, \"обозначение_детали\" FROM \"Детали\" ORDER BY \"ключ\""));
   QStringList parts;
   while (q.next())
@@ -123,43 +123,43 @@ TEST_F(MdbImport, AppendGivesNewIdsAndParts) {
                                        q.value(3).toString());
   EXPECT_EQ(parts, (QStringList{"1 1 1 000.000-01", "2 1 2 000.000-01", "3 2 NULL 000.000-02",
                                 "4 3 3 000.000-03", "5 4 4 ", "6 5 NULL 000.000-05"}));
-  EXPECT_EQ(c.appendDrill(CalculateSizes(3, 40)).id, 5);
+  EXPECT_EQ(c->appendDrill(CalculateSizes(3, 40)).id, 5);
 }
 
 // A failure in the middle of the writing (here a trigger refusing the third
 // parts row) leaves nothing behind, with or without append.
 TEST_F(MdbImport, FailureWhileWritingRollsEverythingBack) {
-  Catalogue c(db);
-  QSqlQuery q(c.database());
+  const auto c = OpenCatalogue(db);
+  QSqlQuery q(c->database());
   ASSERT_TRUE(q.exec("CREATE TRIGGER refuse BEFORE INSERT ON \"Детали\" "
                      "WHEN NEW.\"обозначение_детали\" = '000.000-03' BEGIN SELECT RAISE(ABORT, 'нельзя'); END"));
   for (const bool append : {false, true}) {
     SCOPED_TRACE(append);
-    const QStringList before = Dump(c);
-    const std::string message = Thrown<MdbImportError>([&] { ImportMdb(c, FixturePath(), append); });
+    const QStringList before = Dump(*c);
+    const std::string message = Thrown<MdbImportError>([&] { ImportMdb(*c, FixturePath(), append); });
     EXPECT_NE(message.find("нельзя"), std::string::npos) << message;
     EXPECT_NE(message.find("ключом 3"), std::string::npos) << message;
-    EXPECT_EQ(Dump(c), before);
-    if (!append) c.appendDrill(CalculateSizes(5.2, 14));  // the next round appends
+    EXPECT_EQ(Dump(*c), before);
+    if (!append) c->appendDrill(CalculateSizes(5.2, 14));  // the next round appends
   }
-  EXPECT_EQ(Value(c, "SELECT max(id) FROM \"Размеры\"").toInt(), 1);  // counters rolled back too
+  EXPECT_EQ(Value(*c, "SELECT max(id) FROM \"Размеры\"").toInt(), 1);  // counters rolled back too
 }
 
 TEST_F(MdbImport, CancelFromProgressWritesNothing) {
-  Catalogue c(db);
+  const auto c = OpenCatalogue(db);
   struct Cancelled {};
-  EXPECT_THROW(ImportMdb(c, FixturePath(), false,
+  EXPECT_THROW(ImportMdb(*c, FixturePath(), false,
                          [](qint64 done, qint64 total) {
                            if (done > total / 2) throw Cancelled{};  // while writing
                          }),
                Cancelled);
-  EXPECT_TRUE(c.isEmpty());
+  EXPECT_TRUE(c->isEmpty());
 }
 
 TEST_F(MdbImport, ProgressRunsOverReadingAndWriting) {
-  Catalogue c(db);
+  const auto c = OpenCatalogue(db);
   std::vector<std::pair<qint64, qint64>> seen;
-  ImportMdb(c, FixturePath(), false, [&](qint64 done, qint64 total) { seen.emplace_back(done, total); });
+  ImportMdb(*c, FixturePath(), false, [&](qint64 done, qint64 total) { seen.emplace_back(done, total); });
   ASSERT_FALSE(seen.empty());
   for (size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i].first, seen[i - 1].first);
   EXPECT_EQ(seen.back(), std::make_pair(qint64{16}, qint64{16}));
@@ -177,9 +177,9 @@ TEST_F(MdbImport, CommandLine) {
   const CliResult append = RunCli({"--db", db, "import-mdb", FixturePath(), "--append"});
   EXPECT_EQ(append.status, 0) << append.err.toStdString();
   {
-    Catalogue c(db);
-    EXPECT_EQ(Value(c, "SELECT count(*) FROM \"Размеры\"").toInt(), 6);
-    EXPECT_EQ(Value(c, "SELECT count(*) FROM \"Детали\" WHERE id IS NULL").toInt(), 2);
+    const auto c = OpenCatalogue(db);
+    EXPECT_EQ(Value(*c, "SELECT count(*) FROM \"Размеры\"").toInt(), 6);
+    EXPECT_EQ(Value(*c, "SELECT count(*) FROM \"Детали\" WHERE id IS NULL").toInt(), 2);
   }
 
   // A refused file: one line naming the reason, and no catalogue made.
