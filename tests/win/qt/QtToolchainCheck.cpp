@@ -56,7 +56,7 @@ class QtToolchainCheck : public QObject {
 
 private slots:
     void initTestCase();
-    void sqliteBuiltIntoItsDriver();
+    void sqliteThroughItsDriver();
     void tableViewDrawsTheRows();
     void messageBoxRunsAndCloses();
     void pngFromLibpngReadByQt();
@@ -66,7 +66,7 @@ private slots:
 };
 
 // One catalogue-like table in an in-memory SQLite database, through the
-// driver with SQLite compiled in.
+// driver on the prefix's sqlite3.dll.
 void QtToolchainCheck::initTestCase()
 {
     QVERIFY(QSqlDatabase::drivers().contains("QSQLITE"));
@@ -83,7 +83,7 @@ void QtToolchainCheck::initTestCase()
     }
 }
 
-void QtToolchainCheck::sqliteBuiltIntoItsDriver()
+void QtToolchainCheck::sqliteThroughItsDriver()
 {
     QSqlQuery q;
     QVERIFY(q.exec("SELECT обозначение, р1, sqlite_version(), json_valid('{}') FROM Размеры WHERE id = 1"));
