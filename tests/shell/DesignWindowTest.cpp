@@ -114,7 +114,7 @@ class DesignWindowTest : public QObject {
 
 void DesignWindowTest::startsInNoModeWithTheListFilled() {
   TempCatalogue cat;
-  cat.design({{2.5, 14}, {3, 20}});
+  const std::vector<int> ids = cat.design({{2.5, 14}, {3, 20}});
   MessageRecorder rec;
   auto f = ShownDesignWindow();
   const DesignControls c(*f);
@@ -124,8 +124,7 @@ void DesignWindowTest::startsInNoModeWithTheListFilled() {
   QCOMPARE(c.drillList->count(), 2);
   QCOMPARE(c.drillList->itemText(0), QString("000.000-01  Сверло"));
   QCOMPARE(c.drillList->itemText(1), QString("000.000-02  Сверло"));
-  QCOMPARE(c.drillIds->count(), 2);
-  QVERIFY(!c.drillIds->isVisible());
+  QCOMPARE(c.drillList->itemData(1, Qt::UserRole).toString(), QString::number(ids[1]));
   QCOMPARE(c.drillList->currentText(), QString());
   for (int n = 1; n <= 14; ++n) QCOMPARE(f->sizeLabel(n)->text(), QString("xxx"));
 
@@ -817,7 +816,7 @@ void DesignWindowTest::importOfALegacyCatalogue() {
            qPrintable(rec.messages[0].text));
   QCOMPARE(c.drillList->count(), 5);
   QCOMPARE(c.drillList->itemText(3), QString("  Сверло"));
-  QCOMPARE(c.drillIds->itemText(4), QString("999"));
+  QCOMPARE(c.drillList->itemData(4, Qt::UserRole).toString(), QString("999"));
 
   // Into a catalogue that has drills: only after the user agrees.
   rec.clear();
