@@ -97,6 +97,7 @@ class DesignWindowTest : public QObject {
   void inputMessagesAndStoredValues();
   void leavingAnEditByFocusReadsIt();
   void drillListChoiceAndTyping();
+  void longListIsReadAsShown();
   void arrowKeysIntoTheEarlierModeMoveTheFocusIntoTheList();
   void storedDrillShowsNoStaleHole();
   void pictureKeepsItsProportionsAndTheLabelsTheirPlaces();
@@ -325,6 +326,66 @@ void DesignWindowTest::drillListChoiceAndTyping() {
   QCOMPARE(f->selectedDrillId(), ids[1]);
   QCOMPARE(f->sizeLabel(1)->text(), QString("3"));
   QVERIFY(rec.messages.empty());
+}
+
+// A list longer than what the window reads at once: every row where it
+// belongs wherever the list is looked at, a far designation found by typing
+// and by the list's own searches, and a read that fails told once.
+void DesignWindowTest::longListIsReadAsShown() {
+  TempCatalogue cat;
+  cat.design({{2.5, 14}});
+  constexpr int kDrills = 3000;
+  cat.exec(QString("INSERT INTO \"Размеры\" (\"р1\") WITH RECURSIVE s(i) AS (SELECT 2 UNION ALL "
+                   "SELECT i + 1 FROM s WHERE i < %1) SELECT 1000 + i FROM s")
+               .arg(kDrills));
+  cat.exec("INSERT INTO \"Детали\" (\"наименование_детали\", \"обозначение_детали\", id) "
+           "SELECT 'Сверло', 'ДЛ.' || substr('0000' || id, -4), id FROM \"Размеры\" WHERE id > 1 "
+           "ORDER BY id");
+  MessageRecorder rec;
+  auto f = ShownDesignWindow();
+  const DesignControls c(*f);
+  QApplication::setActiveWindow(f.get());
+  QVERIFY(QTest::qWaitForWindowActive(f.get()));
+  QCOMPARE(c.drillList->count(), kDrills);
+  // Far apart, back and forth, and on both sides of where one read ends.
+  for (const int row : {2999, 1, 1500, 127, 128, 0, 2998, 255, 256})
+    QCOMPARE(c.drillList->itemText(row),
+             row == 0 ? QString("000.000-01  Сверло")
+                      : QString("ДЛ.%1  Сверло").arg(row + 1, 4, 10, QChar('0')));
+  QCOMPARE(c.drillList->itemData(2999, Qt::UserRole).toString(), QString("3000"));
+
+  c.earlierDrill->click();
+  TypeKeys("дл.2718");
+  QCOMPARE(f->selectedDrillId(), 2718);
+  QCOMPARE(c.drillList->currentText(), QString("ДЛ.2718  Сверло"));
+  QCOMPARE(f->sizeLabel(1)->text(), QString("3718"));
+
+  // The list's own searches: an exact text, letter case as asked, and the
+  // typing into the open list, which starts at the current row and wraps.
+  QCOMPARE(c.drillList->findText("ДЛ.2950  Сверло"), 2949);
+  QCOMPARE(c.drillList->findText("дл.2950  сверло"), -1);
+  QCOMPARE(c.drillList->findText("дл.2950  сверло", Qt::MatchFixedString), 2949);
+  QCOMPARE(c.drillList->findText("ДЛ.2950"), -1);
+  QCOMPARE(c.drillList->findText("ДЛ.29", Qt::MatchStartsWith), 2899);
+  const QModelIndexList wrapped = c.drillList->model()->match(
+      c.drillList->model()->index(2999, 0), Qt::DisplayRole, "000", 1,
+      Qt::MatchStartsWith | Qt::MatchWrap);
+  QCOMPARE(wrapped.size(), 1);
+  QCOMPARE(wrapped[0].row(), 0);
+  QVERIFY(rec.messages.empty());
+
+  // The file gone after the list was counted: the rows not read yet stay
+  // empty, and the failure is told once, not for every row.
+  QVERIFY(QFile::remove(cat.path()));
+  QFile::remove(cat.path() + "-wal");
+  QFile::remove(cat.path() + "-shm");
+  QCOMPARE(c.drillList->itemText(1800), QString());
+  QCOMPARE(c.drillList->itemText(1000), QString());
+  QCOMPARE(c.drillList->itemText(2999), QString("ДЛ.3000  Сверло"));  // read before
+  QTRY_COMPARE(rec.messages.size(), size_t(1));
+  QCOMPARE(rec.messages[0].kind, MessageKind::Error);
+  QCoreApplication::processEvents();
+  QCOMPARE(rec.messages.size(), size_t(1));
 }
 
 void DesignWindowTest::arrowKeysIntoTheEarlierModeMoveTheFocusIntoTheList() {
