@@ -114,6 +114,14 @@ DesignWindow::DesignWindow(QWidget* parent) : QMainWindow(parent) {
   setWindowTitle(QStringLiteral("Проектирование сверла"));
   buildControls();
   buildMenu();
+  // A new catalogue has its own note (with what to do about it); the view's
+  // repair is told as the store words it. The notice comes in the middle of
+  // a job: it is shown once the job is done and the file let go.
+  catalogue_.setNoticeHandler([this](const CatalogueNotice& notice) {
+    if (notice.kind != CatalogueNotice::Kind::ViewRepaired) return;
+    QMetaObject::invokeMethod(
+        this, [this, text = notice.text] { InformationMessage(this, text); }, Qt::QueuedConnection);
+  });
   resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
   CentreOnScreen(this);
 }

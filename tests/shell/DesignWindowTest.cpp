@@ -102,6 +102,7 @@ class DesignWindowTest : public QObject {
   void storedDrillShowsNoStaleHole();
   void pictureKeepsItsProportionsAndTheLabelsTheirPlaces();
   void newCatalogueIsToldWithItsFullPath();
+  void repairedViewIsToldOnce();
   void listEntryWithoutIdFails();
   void newDrillReachesTheCatalogue();
   void refusedSizesAreNeverCalculated();
@@ -504,6 +505,7 @@ void DesignWindowTest::newCatalogueIsToldWithItsFullPath() {
   {
     auto f = ShownDesignWindow();
     QVERIFY(QFile::exists(dir.filePath("sverla.db")));
+    QCoreApplication::processEvents();  // nothing else told after the job
     QCOMPARE(rec.messages.size(), size_t(1));
     QCOMPARE(rec.messages[0].kind, MessageKind::Information);
     QCOMPARE(rec.messages[0].title, QString("Вирдал"));
@@ -520,6 +522,30 @@ void DesignWindowTest::newCatalogueIsToldWithItsFullPath() {
   QCOMPARE(DesignControls(*again).drillList->count(), 1);
   SetDatabaseOverride(QString());
   QDir::setCurrent(previous);
+}
+
+// A catalogue whose view lost its edit triggers (an older program's file)
+// gets them back on the first open, and the designer is told so, once.
+void DesignWindowTest::repairedViewIsToldOnce() {
+  TempCatalogue cat;
+  cat.design({{3, 20}});
+  cat.exec("DROP TRIGGER \"Запрос1_изменение\"");
+  cat.exec("DROP TRIGGER \"Запрос1_удаление\"");
+  MessageRecorder rec;
+  auto f = ShownDesignWindow();
+  QTRY_COMPARE(rec.messages.size(), size_t(1));
+  QCOMPARE(rec.messages[0].kind, MessageKind::Information);
+  QVERIFY2(rec.messages[0].text.contains("«Запрос1»") && rec.messages[0].text.contains("триггеры"),
+           qPrintable(rec.messages[0].text));
+  QCOMPARE(cat.value("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND "
+                     "tbl_name = 'Запрос1'")
+               .toInt(),
+           2);
+  // The next jobs check the catalogue again and find nothing to tell.
+  DesignInWindow(*f, "2,5", "14");
+  QCoreApplication::processEvents();
+  QCOMPARE(rec.messages.size(), size_t(1));
+  QCOMPARE(DesignControls(*f).drillList->count(), 2);
 }
 
 void DesignWindowTest::listEntryWithoutIdFails() {
