@@ -3,6 +3,7 @@
 #include "CadLinkFactory.h"
 #include "DesignDrill.h"
 #include "DrawDrill.h"
+#include "DrillListModel.h"
 #include "ImportCatalogue.h"
 #include "MessageBoxes.h"
 #include "Settings.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QListView>
 #include <QDir>
 #include <QFileDialog>
 #include <QFrame>
@@ -112,11 +114,20 @@ DesignWindow::DesignWindow(QWidget* parent) : QMainWindow(parent) {
   setWindowTitle(QStringLiteral("Проектирование сверла"));
   buildControls();
   buildMenu();
+  // A new catalogue has its own note (with what to do about it); the view's
+  // repair is told as the store words it. The notice comes in the middle of
+  // a job: it is shown once the job is done and the file let go.
+  catalogue_.setNoticeHandler([this](const CatalogueNotice& notice) {
+    if (notice.kind != CatalogueNotice::Kind::ViewRepaired) return;
+    QMetaObject::invokeMethod(
+        this, [this, text = notice.text] { InformationMessage(this, text); }, Qt::QueuedConnection);
+  });
   resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
   CentreOnScreen(this);
 }
 
-DesignWindow::~DesignWindow() = default;
+// The list reads from the catalogue, which goes before the list's widget.
+DesignWindow::~DesignWindow() { drillModel_->clear(); }
 
 void DesignWindow::buildControls() {
   auto* frame = new QGroupBox(this);
@@ -152,9 +163,14 @@ void DesignWindow::buildControls() {
   drillList_->setEditable(true);
   drillList_->setInsertPolicy(QComboBox::NoInsert);
   drillList_->setCompleter(nullptr);
+  // The rows are read as they are shown: nothing may measure every entry.
+  drillList_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  drillModel_ = new DrillListModel(drillList_);
+  drillList_->setModel(drillModel_);
+  if (auto* rows = qobject_cast<QListView*>(drillList_->view())) rows->setUniformItemSizes(true);
   drillList_->setGeometry(293, 75, 340, 21);
-  drillIds_ = Named(new QComboBox(inputBox_), "drillIds");
-  drillIds_->setVisible(false);
+  connect(drillModel_, &DrillListModel::readFailed, this,
+          [this](const QString& message) { ErrorMessage(this, message); });
 
   pictureBox_ = Named(new QGroupBox(QStringLiteral("GroupBox2"), frame), "pictureBox");
   column->addWidget(pictureBox_, 1);
@@ -306,15 +322,15 @@ bool DesignWindow::completeDrillList(const QString& typed) {
   QLineEdit* line = drillList_->lineEdit();
   const int start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
   const QString prefix = line->text().left(start) + typed;
-  for (int i = 0; i < drillList_->count(); ++i) {
-    if (!drillList_->itemText(i).startsWith(prefix, Qt::CaseInsensitive)) continue;
-    drillList_->setCurrentIndex(i);
-    chooseListedDrill();
-    keepChosenDrillText();
-    line->setSelection(int(prefix.size()), int(line->text().size() - prefix.size()));
-    return true;
-  }
-  return false;
+  std::optional<int> found;
+  // A failed search has shown its error: the key is spent.
+  if (!guarded([&] { found = drillModel_->find(prefix); })) return true;
+  if (!found) return false;
+  drillList_->setCurrentIndex(*found);
+  chooseListedDrill();
+  keepChosenDrillText();
+  line->setSelection(int(prefix.size()), int(line->text().size() - prefix.size()));
+  return true;
 }
 
 void DesignWindow::showEvent(QShowEvent* event) {
@@ -428,9 +444,8 @@ void DesignWindow::chooseListedDrill() {
     drawButton_->setEnabled(true);
     drawAction_->setEnabled(true);
     selectedDrillText_ = drillList_->currentText();
-    const int index = drillList_->currentIndex();
-    drillIds_->setCurrentIndex(index);
-    const QString idText = drillIds_->itemText(index);
+    const QString idText =
+        drillList_->itemData(drillList_->currentIndex(), DrillListModel::IdTextRole).toString();
     bool ok = false;
     const int id = idText.trimmed().toInt(&ok);
     if (!ok)
@@ -470,17 +485,11 @@ void DesignWindow::keepChosenDrillText() {
 
 void DesignWindow::fillDrillList() {
   guarded([&] {
-    drillIds_->clear();
-    drillList_->clear();
+    drillModel_->clear();
     drillList_->setEditText(QString());
-    const std::vector<DrillListEntry> list = catalogue_.reopen().drillList();
-    for (const DrillListEntry& e : list) {
-      drillList_->addItem(e.text);
-      drillIds_->addItem(e.idText);
-    }
-    // Adding the first item chooses it; the list's text stays empty.
+    drillModel_->refill(catalogue_.reopen());
+    // A filled list chooses its first entry; the list's text stays empty.
     drillList_->setCurrentIndex(-1);
-    drillIds_->setCurrentIndex(-1);
     drillList_->setEditText(QString());
   });
 }

@@ -30,6 +30,8 @@ class QRadioButton;
 
 namespace virdal {
 
+class DrillListModel;
+
 class DesignWindow : public QMainWindow {
   Q_OBJECT
  public:
@@ -124,7 +126,7 @@ class DesignWindow : public QMainWindow {
   QLineEdit* diameterEdit_ = nullptr;
   QLineEdit* depthEdit_ = nullptr;
   QComboBox* drillList_ = nullptr;
-  QComboBox* drillIds_ = nullptr;  // the id of each drill list entry, never shown
+  DrillListModel* drillModel_ = nullptr;  // the list's rows, read as they are shown
   QGroupBox* pictureBox_ = nullptr;
   QWidget* pictureBackdrop_ = nullptr;  // the picture's white field
   QLabel* picture_ = nullptr;

@@ -97,10 +97,12 @@ class DesignWindowTest : public QObject {
   void inputMessagesAndStoredValues();
   void leavingAnEditByFocusReadsIt();
   void drillListChoiceAndTyping();
+  void longListIsReadAsShown();
   void arrowKeysIntoTheEarlierModeMoveTheFocusIntoTheList();
   void storedDrillShowsNoStaleHole();
   void pictureKeepsItsProportionsAndTheLabelsTheirPlaces();
   void newCatalogueIsToldWithItsFullPath();
+  void repairedViewIsToldOnce();
   void listEntryWithoutIdFails();
   void newDrillReachesTheCatalogue();
   void refusedSizesAreNeverCalculated();
@@ -114,7 +116,7 @@ class DesignWindowTest : public QObject {
 
 void DesignWindowTest::startsInNoModeWithTheListFilled() {
   TempCatalogue cat;
-  cat.design({{2.5, 14}, {3, 20}});
+  const std::vector<int> ids = cat.design({{2.5, 14}, {3, 20}});
   MessageRecorder rec;
   auto f = ShownDesignWindow();
   const DesignControls c(*f);
@@ -124,8 +126,7 @@ void DesignWindowTest::startsInNoModeWithTheListFilled() {
   QCOMPARE(c.drillList->count(), 2);
   QCOMPARE(c.drillList->itemText(0), QString("000.000-01  Сверло"));
   QCOMPARE(c.drillList->itemText(1), QString("000.000-02  Сверло"));
-  QCOMPARE(c.drillIds->count(), 2);
-  QVERIFY(!c.drillIds->isVisible());
+  QCOMPARE(c.drillList->itemData(1, Qt::UserRole).toString(), QString::number(ids[1]));
   QCOMPARE(c.drillList->currentText(), QString());
   for (int n = 1; n <= 14; ++n) QCOMPARE(f->sizeLabel(n)->text(), QString("xxx"));
 
@@ -328,6 +329,66 @@ void DesignWindowTest::drillListChoiceAndTyping() {
   QVERIFY(rec.messages.empty());
 }
 
+// A list longer than what the window reads at once: every row where it
+// belongs wherever the list is looked at, a far designation found by typing
+// and by the list's own searches, and a read that fails told once.
+void DesignWindowTest::longListIsReadAsShown() {
+  TempCatalogue cat;
+  cat.design({{2.5, 14}});
+  constexpr int kDrills = 3000;
+  cat.exec(QString("INSERT INTO \"Размеры\" (\"р1\") WITH RECURSIVE s(i) AS (SELECT 2 UNION ALL "
+                   "SELECT i + 1 FROM s WHERE i < %1) SELECT 1000 + i FROM s")
+               .arg(kDrills));
+  cat.exec("INSERT INTO \"Детали\" (\"наименование_детали\", \"обозначение_детали\", id) "
+           "SELECT 'Сверло', 'ДЛ.' || substr('0000' || id, -4), id FROM \"Размеры\" WHERE id > 1 "
+           "ORDER BY id");
+  MessageRecorder rec;
+  auto f = ShownDesignWindow();
+  const DesignControls c(*f);
+  QApplication::setActiveWindow(f.get());
+  QVERIFY(QTest::qWaitForWindowActive(f.get()));
+  QCOMPARE(c.drillList->count(), kDrills);
+  // Far apart, back and forth, and on both sides of where one read ends.
+  for (const int row : {2999, 1, 1500, 127, 128, 0, 2998, 255, 256})
+    QCOMPARE(c.drillList->itemText(row),
+             row == 0 ? QString("000.000-01  Сверло")
+                      : QString("ДЛ.%1  Сверло").arg(row + 1, 4, 10, QChar('0')));
+  QCOMPARE(c.drillList->itemData(2999, Qt::UserRole).toString(), QString("3000"));
+
+  c.earlierDrill->click();
+  TypeKeys("дл.2718");
+  QCOMPARE(f->selectedDrillId(), 2718);
+  QCOMPARE(c.drillList->currentText(), QString("ДЛ.2718  Сверло"));
+  QCOMPARE(f->sizeLabel(1)->text(), QString("3718"));
+
+  // The list's own searches: an exact text, letter case as asked, and the
+  // typing into the open list, which starts at the current row and wraps.
+  QCOMPARE(c.drillList->findText("ДЛ.2950  Сверло"), 2949);
+  QCOMPARE(c.drillList->findText("дл.2950  сверло"), -1);
+  QCOMPARE(c.drillList->findText("дл.2950  сверло", Qt::MatchFixedString), 2949);
+  QCOMPARE(c.drillList->findText("ДЛ.2950"), -1);
+  QCOMPARE(c.drillList->findText("ДЛ.29", Qt::MatchStartsWith), 2899);
+  const QModelIndexList wrapped = c.drillList->model()->match(
+      c.drillList->model()->index(2999, 0), Qt::DisplayRole, "000", 1,
+      Qt::MatchStartsWith | Qt::MatchWrap);
+  QCOMPARE(wrapped.size(), 1);
+  QCOMPARE(wrapped[0].row(), 0);
+  QVERIFY(rec.messages.empty());
+
+  // The file gone after the list was counted: the rows not read yet stay
+  // empty, and the failure is told once, not for every row.
+  QVERIFY(QFile::remove(cat.path()));
+  QFile::remove(cat.path() + "-wal");
+  QFile::remove(cat.path() + "-shm");
+  QCOMPARE(c.drillList->itemText(1800), QString());
+  QCOMPARE(c.drillList->itemText(1000), QString());
+  QCOMPARE(c.drillList->itemText(2999), QString("ДЛ.3000  Сверло"));  // read before
+  QTRY_COMPARE(rec.messages.size(), size_t(1));
+  QCOMPARE(rec.messages[0].kind, MessageKind::Error);
+  QCoreApplication::processEvents();
+  QCOMPARE(rec.messages.size(), size_t(1));
+}
+
 void DesignWindowTest::arrowKeysIntoTheEarlierModeMoveTheFocusIntoTheList() {
   TempCatalogue cat;
   const std::vector<int> ids = cat.design({{2.5, 14}, {3, 20}});
@@ -444,6 +505,7 @@ void DesignWindowTest::newCatalogueIsToldWithItsFullPath() {
   {
     auto f = ShownDesignWindow();
     QVERIFY(QFile::exists(dir.filePath("sverla.db")));
+    QCoreApplication::processEvents();  // nothing else told after the job
     QCOMPARE(rec.messages.size(), size_t(1));
     QCOMPARE(rec.messages[0].kind, MessageKind::Information);
     QCOMPARE(rec.messages[0].title, QString("Вирдал"));
@@ -460,6 +522,30 @@ void DesignWindowTest::newCatalogueIsToldWithItsFullPath() {
   QCOMPARE(DesignControls(*again).drillList->count(), 1);
   SetDatabaseOverride(QString());
   QDir::setCurrent(previous);
+}
+
+// A catalogue whose view lost its edit triggers (an older program's file)
+// gets them back on the first open, and the designer is told so, once.
+void DesignWindowTest::repairedViewIsToldOnce() {
+  TempCatalogue cat;
+  cat.design({{3, 20}});
+  cat.exec("DROP TRIGGER \"Запрос1_изменение\"");
+  cat.exec("DROP TRIGGER \"Запрос1_удаление\"");
+  MessageRecorder rec;
+  auto f = ShownDesignWindow();
+  QTRY_COMPARE(rec.messages.size(), size_t(1));
+  QCOMPARE(rec.messages[0].kind, MessageKind::Information);
+  QVERIFY2(rec.messages[0].text.contains("«Запрос1»") && rec.messages[0].text.contains("триггеры"),
+           qPrintable(rec.messages[0].text));
+  QCOMPARE(cat.value("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND "
+                     "tbl_name = 'Запрос1'")
+               .toInt(),
+           2);
+  // The next jobs check the catalogue again and find nothing to tell.
+  DesignInWindow(*f, "2,5", "14");
+  QCoreApplication::processEvents();
+  QCOMPARE(rec.messages.size(), size_t(1));
+  QCOMPARE(DesignControls(*f).drillList->count(), 2);
 }
 
 void DesignWindowTest::listEntryWithoutIdFails() {
@@ -817,7 +903,7 @@ void DesignWindowTest::importOfALegacyCatalogue() {
            qPrintable(rec.messages[0].text));
   QCOMPARE(c.drillList->count(), 5);
   QCOMPARE(c.drillList->itemText(3), QString("  Сверло"));
-  QCOMPARE(c.drillIds->itemText(4), QString("999"));
+  QCOMPARE(c.drillList->itemData(4, Qt::UserRole).toString(), QString("999"));
 
   // Into a catalogue that has drills: only after the user agrees.
   rec.clear();

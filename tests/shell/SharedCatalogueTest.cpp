@@ -132,6 +132,9 @@ void SharedCatalogueTest::windowsHoldNothingBetweenJobs() {
   c.earlierDrill->click();
   ChooseListed(design, 0);  // sizes of a chosen drill
   QCOMPARE(idle(), QString());
+  QCOMPARE(c.drillList->itemText(1), QString("000.000-02  Сверло"));  // the list's rows
+  QCOMPARE(c.drillList->findText("000.000-02  Сверло"), 1);
+  QCOMPARE(idle(), QString());
   c.draw->click();  // drawing
   QCOMPARE(log->calls.back(), std::string("SendCommand"));
   QCOMPARE(idle(), QString());

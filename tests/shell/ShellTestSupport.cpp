@@ -114,7 +114,6 @@ DesignControls::DesignControls(DesignWindow& w)
       diameter(Child<QLineEdit>(w, "diameterEdit")),
       depth(Child<QLineEdit>(w, "depthEdit")),
       drillList(Child<QComboBox>(w, "drillList")),
-      drillIds(Child<QComboBox>(w, "drillIds")),
       calculate(Child<QPushButton>(w, "calculateButton")),
       draw(Child<QPushButton>(w, "drawButton")),
       closeCad(Child<QPushButton>(w, "closeCadButton")),

@@ -103,7 +103,6 @@ struct DesignControls {
   QLineEdit* diameter;
   QLineEdit* depth;
   QComboBox* drillList;
-  QComboBox* drillIds;
   QPushButton* calculate;
   QPushButton* draw;
   QPushButton* closeCad;
