@@ -397,6 +397,21 @@ std::vector<QRgb> ColoursOf(const DisplayList& list) {
   return colours;
 }
 
+// A copy of `text` whose glyph outlines share nothing with the list's. Qt
+// fills a path through a form it builds and caches inside the path's shared
+// data on first use, without a lock: bands drawing one text on two threads
+// would build it at once and get pixels that differ from run to run.
+TextPrim OwnOutlines(const TextPrim& text) {
+  TextPrim own = text;
+  for (GlyphRun& r : own.runs) {
+    QPainterPath path;
+    path.setFillRule(r.outline.fillRule());
+    path.addPath(r.outline);
+    r.outline = std::move(path);
+  }
+  return own;
+}
+
 // The rows of the image each primitive may touch, antialiasing included.
 std::pair<double, double> RowsOf(const Primitive& p, const QTransform& toDevice, double pxPerMm) {
   QRectF box;
@@ -468,7 +483,7 @@ void WriteDisplayListPng(const DisplayList& list, double dpi, const QColor& back
                           else if (const auto* f = std::get_if<FillPrim>(&p))
                             backend.FillPolygon(*f);
                           else
-                            backend.DrawText(std::get<TextPrim>(p));
+                            backend.DrawText(OwnOutlines(std::get<TextPrim>(p)));
                         }
                       }
                       return worker.Encode(image.constBits(), image.bytesPerLine(), n, b == bandCount - 1);

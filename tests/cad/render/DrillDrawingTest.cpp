@@ -210,6 +210,8 @@ TEST(DrillDrawings, AHugeDrillAndAHugeLineCostAboutWhatTheReferenceDrillCosts) {
 // very pixels of the sheet rendered whole into one image: for the reference
 // drill and a small drawing of several colours, at resolutions whose sheet
 // height is not a whole number of bands, with bands of a row or two too.
+// Each banded picture is made from a display list of its own, as a command
+// makes it: nothing drawn before may have prepared what the threads share.
 TEST_F(DrillDrawingTest, BandedPngDecodesToThePixelsOfTheWholeSheet) {
   const cad::Drawing small = fixtures::SmallDrawing();
   const struct {
@@ -219,6 +221,7 @@ TEST_F(DrillDrawingTest, BandedPngDecodesToThePixelsOfTheWholeSheet) {
   for (const auto& s : sheets) {
     const render::DisplayList list = render::RenderDrawing(*s.drawing);
     auto decoded = [&](const render::PngBanding& banding, QByteArray* file = nullptr) {
+      const render::DisplayList list = render::RenderDrawing(*s.drawing);
       QBuffer out;
       out.open(QIODevice::WriteOnly);
       render::WriteDisplayListPng(list, s.dpi, Qt::white, out, banding);
@@ -229,7 +232,9 @@ TEST_F(DrillDrawingTest, BandedPngDecodesToThePixelsOfTheWholeSheet) {
     const QImage whole = decoded({1 << 20, 1});
     ASSERT_FALSE(whole.isNull());
     EXPECT_EQ(whole.size(), render::PngSize(list.sheet, s.dpi));
-    for (const render::PngBanding banding : {render::PngBanding{}, render::PngBanding{7, 3}, render::PngBanding{1, 4}}) {
+    for (const render::PngBanding banding : {render::PngBanding{}, render::PngBanding{7, 3}, render::PngBanding{1, 4},
+                                             render::PngBanding{16, 8}, render::PngBanding{16, 8},
+                                             render::PngBanding{16, 8}}) {
       const QImage banded = decoded(banding, &file);
       ASSERT_EQ(banded.size(), whole.size());
       int differ = 0;
