@@ -274,8 +274,9 @@ std::vector<Job> ReadSelection(Catalogue& catalogue, const DrillSelection& selec
   jobs.reserve(wanted.size());
   constexpr std::size_t kChunk = 512;
   for (std::size_t from = 0; from < wanted.size(); from += kChunk) {
-    // A long read stays cancellable; nothing is drawn yet.
-    if (from > 0 && progress && !progress(0, wanted.size())) {
+    // A long read stays cancellable, and so does a batch stopped before its
+    // first drill: nothing is drawn yet.
+    if (progress && !progress(0, wanted.size())) {
       cancelled = true;
       return {};
     }
