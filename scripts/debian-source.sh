@@ -165,16 +165,16 @@ case "$command" in
     grep -E '^(W|E):' "$state/update.log" >&2 || true
     ;;
   get)
-    spec=$1
+    wanted=$1
     dest=$2
     [ -f "$conf" ] || { echo "сначала: debian-source.sh $state update" >&2; exit 1; }
     work=$(mktemp -d "$state/get.XXXXXX")
     trap 'rm -rf "$work"' EXIT
-    case "$spec" in
-      *=*) name=${spec%%=*}; versions=${spec#*=} ;;
+    case "$wanted" in
+      *=*) name=${wanted%%=*}; versions=${wanted#*=} ;;
       *)
         # Newest first; a version whose files the mirror lacks is passed over.
-        name=$spec
+        name=$wanted
         versions=$(APT_CONFIG=$conf apt-cache showsrc "$name" 2>/dev/null | sed -n 's/^Version: //p' \
           | sort -u | newest_first)
         [ -n "$versions" ] || { echo "нет исходного пакета $name" >&2; exit 1; }
@@ -198,7 +198,7 @@ case "$command" in
       exit 0
     done
     cat "$work/download.log" "$work/unpack.log" >&2 2>/dev/null || true
-    echo "не удалось получить исходники $spec" >&2
+    echo "не удалось получить исходники $wanted" >&2
     exit 1
     ;;
   *)

@@ -6,6 +6,7 @@
 // (tests/win/CMakeLists.txt).
 
 #include "FileTestSupport.h"
+#include "Utf8.h"
 #include "WineTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -107,21 +108,7 @@ std::string FromUtf16(const std::string& bytes, size_t from = 0, size_t units = 
       i += 2;
     }
     if (c == 0xFEFF) continue;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    virdal::AppendUtf8(out, c);
   }
   return out;
 }
