@@ -471,7 +471,11 @@ DrawBatchResult DrawToFolder(Catalogue& catalogue, const DrillSelection& selecti
     else
       render::WriteRendered(drawing, job.file, options.dpi);
   });
-  result.cancelled = !pool.drive([&](std::size_t i, Outcome& o) { outcomes[i] = std::move(o); }, progress, {});
+  const auto done = [&](std::size_t i, Outcome& o) {
+    outcomes[i] = std::move(o);
+    if (outcomes[i]->ok && options.drawn) options.drawn(jobs[i].drill, jobs[i].file);
+  };
+  result.cancelled = !pool.drive(done, progress, {});
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     if (!outcomes[i]) continue;  // not started: cancelled
     if (outcomes[i]->ok)
@@ -557,7 +561,10 @@ DrawBatchResult DrawAlbum(Catalogue& catalogue, const DrillSelection& selection,
       for (const auto& [j, reason] : o->failed) failures.push_back({jobs[j].position, {jobs[j].drill, reason}});
   if (!result.cancelled && album.pageCount() > 0) {
     album.finish(QFileInfo(path).completeBaseName());
-    for (const std::size_t j : paged) result.drawn.push_back({jobs[j].drill, path});
+    for (const std::size_t j : paged) {
+      result.drawn.push_back({jobs[j].drill, path});
+      if (options.drawn) options.drawn(jobs[j].drill, path);
+    }
   }
   Finish(result, failures);
   return result;
