@@ -2,7 +2,6 @@
 
 #include "Command.h"
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
