@@ -3,6 +3,7 @@
 
 #include "DrawingLayout.h"
 #include "FittedLayout.h"
+#include "GoldenScripts.h"
 #include "NumberText.h"
 #include "SizeCalculation.h"
 #include "SweepDrills.h"
@@ -99,6 +100,19 @@ TEST(FittedLayout, PassesEveryRuleAcrossTheRange) {
   }
   std::printf("classic: %d of %zu without gross violations, %d clean; fitted: %d clean\n", classicUsable,
               test::SweepDrills().size(), classicClean, fittedClean);
+}
+
+// The fitted scripts of the range, with either separator, keep their bytes
+// while the layout's code changes shape.
+TEST(FittedLayout, ScriptsAcrossTheRangeKeepTheirBytes) {
+  test::NamedScripts scripts;
+  for (const test::SweepDrill& d : test::SweepDrills())
+    for (char sep : {',', '.'})
+      scripts.emplace_back(d.name() + " separator " + sep,
+                           BuildChosenDrawing(CalculateSizes(d.diameter, d.depth), NewDrillTexts(), sep,
+                                              DrawingLayout::Fitted)
+                               .script);
+  test::ExpectGoldenScripts("fitted.scripts", scripts);
 }
 
 // The reference drill's classic drawing passes the gross rules, so auto keeps
