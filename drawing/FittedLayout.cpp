@@ -8,23 +8,25 @@
 
 #include "FittedLayout.h"
 
+#include "FootprintPen.h"
+#include "LayoutGeometry.h"
 #include "NumberText.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <map>
 
 namespace virdal {
 
 namespace {
 
-using layout::Footprint;
+using namespace layout;
 using layout::Quad;
 using layout::Segment;
 using layout::SheetMeasure;
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kFirstLine = 10;  // dimension line from the outline, mm (GOST 2.307: at least 10)
 constexpr double kLineStep = 8;    // between parallel dimension lines (at least 7)
 constexpr double kTextGap = 1.2;   // between texts
@@ -34,149 +36,6 @@ constexpr double kEdgeGap = 5;     // from the frame and the sheet's zones
 constexpr double kWindowMargin = 6;  // a mirror's selection window around its half outline
 constexpr double kMarkGap = 2;     // a section mark or view arrow from any other line
 constexpr int kTries = 24;         // places tried for one item
-
-Point Add(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
-Point Sub(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
-Point Mul(Point a, double k) { return {a.x * k, a.y * k}; }
-Point Mirror(Point p) { return {p.x, -p.y}; }
-double Len(Point v) { return std::hypot(v.x, v.y); }
-Point Dir(double degrees) { return {std::cos(degrees * kPi / 180), std::sin(degrees * kPi / 180)}; }
-double Angle(Point v) { return std::atan2(v.y, v.x) * 180 / kPi; }
-double CrossZ(Point a, Point b) { return a.x * b.y - a.y * b.x; }
-
-struct Box {
-  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-  bool empty() const { return x0 > x1 || y0 > y1; }
-  void add(Point p) {
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
-    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-  }
-  void add(const Box& b) {
-    if (b.empty()) return;
-    add(Point{b.x0, b.y0});
-    add(Point{b.x1, b.y1});
-  }
-  Box grown(double d) const { return empty() ? *this : Box{x0 - d, y0 - d, x1 + d, y1 + d}; }
-  bool meets(const Box& o) const {
-    return !empty() && !o.empty() && x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
-  }
-  bool inside(const Box& o) const { return x0 >= o.x0 && x1 <= o.x1 && y0 >= o.y0 && y1 <= o.y1; }
-  double width() const { return x1 - x0; }
-  double height() const { return y1 - y0; }
-  Box shifted(Point d) const { return empty() ? *this : Box{x0 + d.x, y0 + d.y, x1 + d.x, y1 + d.y}; }
-};
-
-Box BoxOf(const Quad& q) {
-  Box b;
-  for (const Point& p : q.p) b.add(p);
-  return b;
-}
-
-Box BoxOf(const Footprint& f) {
-  Box b;
-  for (const Segment& s : f.lines) b.add(s.a), b.add(s.b);
-  for (const Quad& q : f.texts) b.add(BoxOf(q));
-  return b;
-}
-
-// Whether the segment's own box comes nearer than `gap` to the box (a
-// quick test before the exact ones).
-bool Near(const Segment& s, const Box& b, double gap = 0) {
-  return std::min(s.a.x, s.b.x) < b.x1 + gap && b.x0 - gap < std::max(s.a.x, s.b.x) &&
-         std::min(s.a.y, s.b.y) < b.y1 + gap && b.y0 - gap < std::max(s.a.y, s.b.y);
-}
-
-// Does the segment pass through the box's interior?
-bool Hits(const Segment& s, const Box& b) {
-  if (b.empty() || !Near(s, b)) return false;
-  double t0 = 0, t1 = 1;
-  const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {s.a.x - b.x0, b.x1 - s.a.x, s.a.y - b.y0, b.y1 - s.a.y};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] <= 0) return false;
-      continue;
-    }
-    const double t = q[i] / p[i];
-    if (p[i] < 0) t0 = std::max(t0, t);
-    else t1 = std::min(t1, t);
-    if (t0 >= t1) return false;
-  }
-  return true;
-}
-
-bool Cross(const Segment& s, const Segment& u) {
-  const Point r = Sub(s.b, s.a), v = Sub(u.b, u.a);
-  const double den = CrossZ(r, v);
-  if (den * den <= 1e-24 * ((r.x * r.x + r.y * r.y) * (v.x * v.x + v.y * v.y)) + 1e-300) return false;
-  const double t = CrossZ(Sub(u.a, s.a), v) / den, w = CrossZ(Sub(u.a, s.a), r) / den;
-  return t > 1e-6 && t < 1 - 1e-6 && w > 1e-6 && w < 1 - 1e-6;
-}
-
-double SquaredToSegment(Point p, const Segment& s) {
-  const Point d = Sub(s.b, s.a);
-  const double l2 = d.x * d.x + d.y * d.y;
-  const double t = l2 > 0 ? std::clamp(((p.x - s.a.x) * d.x + (p.y - s.a.y) * d.y) / l2, 0.0, 1.0) : 0.0;
-  const Point e = Sub(p, Add(s.a, Mul(d, t)));
-  return e.x * e.x + e.y * e.y;
-}
-
-// Whether two segments come nearer to each other than `gap` (or cross).
-bool Closer(const Segment& s, const Segment& u, double gap) {
-  Box b;
-  b.add(u.a);
-  b.add(u.b);
-  if (!Near(s, b, gap)) return false;
-  if (Cross(s, u)) return true;
-  const double g2 = gap * gap;
-  return SquaredToSegment(s.a, u) < g2 || SquaredToSegment(s.b, u) < g2 || SquaredToSegment(u.a, s) < g2 ||
-         SquaredToSegment(u.b, s) < g2;
-}
-
-bool InPolygon(Point p, const std::vector<Point>& poly) {
-  bool in = false;
-  for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-    const Point a = poly[i], b = poly[j];
-    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
-  }
-  return in;
-}
-
-// The circle through three points, and the arc from `a` through `b` to `c`
-// as counter-clockwise start and end angles.
-bool ArcOf(Point a, Point b, Point c, Point& centre, double& radius, double& start, double& end) {
-  const double d = 2 * (a.x * (b.y - c.y) + b.x * (c.y - a.y) + c.x * (a.y - b.y));
-  if (std::abs(d) < 1e-12) return false;
-  const double a2 = a.x * a.x + a.y * a.y, b2 = b.x * b.x + b.y * b.y, c2 = c.x * c.x + c.y * c.y;
-  centre = {(a2 * (b.y - c.y) + b2 * (c.y - a.y) + c2 * (a.y - b.y)) / d,
-            (a2 * (c.x - b.x) + b2 * (a.x - c.x) + c2 * (b.x - a.x)) / d};
-  radius = Len(Sub(a, centre));
-  const bool ccw = CrossZ(Sub(b, a), Sub(c, b)) > 0;
-  start = Angle(Sub(ccw ? a : c, centre));
-  end = Angle(Sub(ccw ? c : a, centre));
-  return true;
-}
-
-void AddArc(std::vector<Segment>& out, Point c, double r, double start, double end) {
-  double span = std::fmod(end - start + 720, 360);
-  if (span <= 0) span = 360;
-  const int n = std::clamp(static_cast<int>(std::ceil(span / 5)), 2, 72);
-  Point prev = Add(c, Mul(Dir(start), r));
-  for (int i = 1; i <= n; ++i) {
-    const Point p = Add(c, Mul(Dir(start + span * i / n), r));
-    out.push_back({prev, p});
-    prev = p;
-  }
-}
-
-void AddPolyline(std::vector<Segment>& out, std::initializer_list<Point> pts) {
-  const Point* prev = nullptr;
-  for (const Point& p : pts) {
-    if (prev) out.push_back({*prev, p});
-    prev = &p;
-  }
-}
 
 std::string WholeDegrees(double degrees) {
   const double r = std::round(degrees);
@@ -371,24 +230,23 @@ Point LocationOnRow(const LinearSide& ls, int row, Point p1, Point p2) {
 // The places of a linear dimension on one side, row by row. It remembers the
 // last place it made, for `take`.
 struct LinearPlaces {
-  LinearPlaces(const SheetMeasure& measure, const Rows& rowsOnSide, LinearSide onSide, Point from, Point to,
-               const std::string& dimensionText)
-      : m(measure), rows(rowsOnSide), side(onSide), p1(from), p2(to), text(dimensionText) {}
-  const SheetMeasure& m;
+  // `draw` gives the dimension's footprint with its line through a location.
+  LinearPlaces(std::function<Footprint(Point)> draw, const Rows& rowsOnSide, LinearSide onSide, Point from,
+               Point to)
+      : drawAt(std::move(draw)), rows(rowsOnSide), side(onSide), p1(from), p2(to) {}
+  std::function<Footprint(Point)> drawAt;
   const Rows& rows;
   LinearSide side;
   Point p1, p2;
-  const std::string& text;
   Point chosen{};
   Box box;
   int row = 0;
 
   static constexpr int kCount = kTries;
   bool operator()(int k, Footprint& f) {
-    const bool horizontal = side.side == LinearSide::Above || side.side == LinearSide::Below;
     const int r = k;
     const Point loc = LocationOnRow(side, r, p1, p2);
-    f = m.Linear(p1, p2, horizontal ? 0 : 90, loc, text);
+    f = drawAt(loc);
     if (!rows.free(r, BoxOf(f))) return false;
     chosen = loc;
     row = r;
@@ -403,9 +261,9 @@ struct LinearPlaces {
 };
 
 // A linear dimension on the first row where it fits.
-Point PlaceLinear(Placer& pl, const SheetMeasure& m, Rows& rows, const LinearSide& side, Point p1, Point p2,
-                  const std::string& text) {
-  LinearPlaces places{m, rows, side, p1, p2, text};
+Point PlaceLinear(Placer& pl, std::function<Footprint(Point)> draw, Rows& rows, const LinearSide& side, Point p1,
+                  Point p2) {
+  LinearPlaces places{std::move(draw), rows, side, p1, p2};
   places.chosen = LocationOnRow(side, 0, p1, p2);
   pl.place(places, false, LinearPlaces::kCount);
   return places.take(rows);
@@ -462,10 +320,10 @@ BlockMark LeaderMark(Point surface, double drop, bool toLeft) {
   return mark;
 }
 
-Footprint MarkFootprint(const SheetMeasure& m, const char* block, const BlockMark& mark) {
-  Footprint f = m.Block(block, mark.at, std::atof(mark.rotation.c_str()));
-  for (std::size_t i = 1; i < mark.leader.size(); ++i) f.lines.push_back({mark.leader[i - 1], mark.leader[i]});
-  return f;
+// What a view's item puts on the sheet where its placement now says.
+template <class Draw>
+Footprint Traced(FootprintPen& pen, Draw&& draw) {
+  return pen.Trace(std::forward<Draw>(draw));
 }
 
 // A point of a surface a roughness mark may stand on, and the mark's turn there.
@@ -477,7 +335,8 @@ struct SurfaceSpot {
 // A roughness mark for one surface: standing on it at the first spot where
 // it fits (`onSurface`), else on a leader from a spot out to a shelf above
 // (`up`) or below the outline, to either side.
-void PlaceSurfaceMark(Placer& pl, const SheetMeasure& m, const char* block, const std::vector<SurfaceSpot>& spots,
+template <class Draw>
+void PlaceSurfaceMark(Placer& pl, FootprintPen& pen, Draw&& draw, const std::vector<SurfaceSpot>& spots,
                       bool onSurface, bool up, const Box& ob, BlockMark& mark, bool leftFirst = true) {
   const int standing = onSurface ? static_cast<int>(spots.size()) : 0;
   constexpr int kPerSpot = 16;  // two sides, eight heights
@@ -493,7 +352,7 @@ void PlaceSurfaceMark(Placer& pl, const SheetMeasure& m, const char* block, cons
           const double drop = up ? (ob.y1 - at.y) + 4 + 4 * level : -((at.y - ob.y0) + 14 + 4 * level);
           mark = LeaderMark(at, drop, (j % 2 == 0) == leftFirst);
         }
-        f = MarkFootprint(m, block, mark);
+        f = pen.Trace(draw);
         return true;
       },
       false, standing + leaders);
@@ -507,25 +366,11 @@ struct MainLayout {
   bool clean = true;
 };
 
-Outline MainOutline(const MainViewPoints& P, const SheetMeasure&) {
+// The outline as the view's own function draws it, and the part inside it.
+Outline MainOutline(FootprintPen& pen, const MainViewPoints& P, Point windowFrom, Point windowTo) {
   Outline o;
-  std::vector<Segment> half;
-  AddPolyline(half, {P.PM1, P.PM2, P.PM3, P.PM4});
-  AddPolyline(half, {P.PM3, P.PM5, P.PM6});
-  AddPolyline(half, {P.PM5, P.PM7, P.PM8});
-  AddPolyline(half, {P.PM7, P.PM9});
-  Point c;
-  double r, a0, a1;
-  std::vector<Point> arc;
-  if (ArcOf(P.PM9, P.PM10, P.PM11, c, r, a0, a1)) AddArc(half, c, r, a0, a1);
-  AddPolyline(half, {P.PM12, P.PM13});
-  AddPolyline(half, {P.PM13, P.PM14});
-  AddPolyline(half, {P.PM12, P.PM15});
-  AddPolyline(half, {P.PM16, P.PM17});
-  o.segments = half;
-  for (const Segment& s : half) o.segments.push_back({Mirror(s.a), Mirror(s.b)});
-  AddPolyline(o.segments, {P.PM18, P.PM19});
-  AddPolyline(o.segments, {P.AM1, P.AM2});
+  DrawMainViewOutline(pen, P, windowFrom, windowTo);
+  o.segments = pen.drawn().lines;
   std::vector<Point> body = {P.PM2, P.PM3, P.PM5, P.PM7, P.PM9, P.PM10, P.PM12, P.PM13};
   for (int i = static_cast<int>(body.size()) - 1; i >= 0; --i) body.push_back(Mirror(body[i]));
   o.bodies.push_back(body);
@@ -539,12 +384,6 @@ MainLayout LayOutMainView(const Sizes& s, double M, char sep, const SheetMeasure
   p.frame = {0, 0, M};
   const MainViewPoints P = MainViewPointsOf(s, p.frame);
   const MainViewTexts T = MainViewTextsOf(s, sep);
-  const Outline o = MainOutline(P, m);
-  Scene sc;
-  Begin(sc, o);
-  Placer pl{sc};
-  const Box ob = o.box;
-
   // The mirror's window: the upper half with a margin around it, so that its
   // corners pick no line; other views stay farther (kViewGap) from this one.
   Box half;
@@ -553,16 +392,30 @@ MainLayout LayOutMainView(const Sizes& s, double M, char sep, const SheetMeasure
     half.add(q);
   p.WM1 = {half.x0 - kWindowMargin, half.y1 + kWindowMargin};
   p.WM2 = {half.x1 + kWindowMargin, half.y0 - kWindowMargin};
+  FootprintPen pen(m);
+  const Outline o = MainOutline(pen, P, p.WM1, p.WM2);
+  Scene sc;
+  Begin(sc, o);
+  Placer pl{sc};
+  const Box ob = o.box;
+  // The item's footprint where the placement now puts it.
+  auto item = [&](MainViewItem i) { return pen.Trace([&](Pen& q) { DrawMainViewItem(q, i, P, T, p); }); };
+  auto linear = [&](MainViewItem i, Point& slot) {
+    return [&, i](Point loc) {
+      slot = loc;
+      return item(i);
+    };
+  };
 
   // Linear dimensions, side by side.
   Rows above(true), below(true), left(false), right(false);
   const LinearSide sideAbove{LinearSide::Above, ob.y1}, sideBelow{LinearSide::Below, ob.y0};
   const LinearSide sideLeft{LinearSide::Left, ob.x0}, sideRight{LinearSide::Right, ob.x1};
-  p.DM6 = PlaceLinear(pl, m, above, sideAbove, P.DM4, P.DM5, T.chamfer);
-  p.DM3 = PlaceLinear(pl, m, above, sideAbove, P.DM1, P.DM2, T.р3);
-  p.DM7 = PlaceLinear(pl, m, above, sideAbove, P.DM1, P.DM5, T.р4);
-  p.DM9 = PlaceLinear(pl, m, right, sideRight, P.DM4, P.DM8, T.р5);
-  p.DM12 = PlaceLinear(pl, m, below, sideBelow, P.DM10, P.DM11, T.р2);
+  p.DM6 = PlaceLinear(pl, linear(MainViewItem::Chamfer, p.DM6), above, sideAbove, P.DM4, P.DM5);
+  p.DM3 = PlaceLinear(pl, linear(MainViewItem::р3, p.DM3), above, sideAbove, P.DM1, P.DM2);
+  p.DM7 = PlaceLinear(pl, linear(MainViewItem::р4, p.DM7), above, sideAbove, P.DM1, P.DM5);
+  p.DM9 = PlaceLinear(pl, linear(MainViewItem::р5, p.DM9), right, sideRight, P.DM4, P.DM8);
+  p.DM12 = PlaceLinear(pl, linear(MainViewItem::р2, p.DM12), below, sideBelow, P.DM10, P.DM11);
 
 
   // Roughness marks: on the shank, and on the working part's inclined line
@@ -584,24 +437,23 @@ MainLayout LayOutMainView(const Sizes& s, double M, char sep, const SheetMeasure
   }
   if (working.empty()) working.push_back({P.PM16, "0"});
   for (const SurfaceSpot& w : working) workingBelow.push_back({Mirror(w.at), "0"});
-  PlaceSurfaceMark(pl, m, "sh0_4", shank, true, true, ob, p.DM20);
-  PlaceSurfaceMark(pl, m, "sh0_4", working, true, true, ob, p.DM18);
+  auto draw = [&](MainViewItem i) { return [&, i](Pen& q) { DrawMainViewItem(q, i, P, T, p); }; };
+  PlaceSurfaceMark(pl, pen, draw(MainViewItem::RoughnessShank), shank, true, true, ob, p.DM20);
+  PlaceSurfaceMark(pl, pen, draw(MainViewItem::RoughnessWorking), working, true, true, ob, p.DM18);
   // Its shelf toward the middle of the part, away from the end face's dimensions.
-  PlaceSurfaceMark(pl, m, "sh0_8", workingBelow, false, false, ob, p.DM19, false);
+  PlaceSurfaceMark(pl, pen, draw(MainViewItem::RoughnessWorkingBelow), workingBelow, false, false, ob, p.DM19,
+                   false);
 
   // The radius of the fillet a01: the text on a shelf above the part.
   {
-    Point c;
-    double r = 0, a0 = 0, a1 = 0;
-    const bool arc = ArcOf(P.PM9, P.PM10, P.PM11, c, r, a0, a1);
     p.DM15 = {P.PM10.x, ob.y1 + 6};
-    if (arc)
+    if (pen.namedArc("a01"))
       pl.place(
           [&](int k, Footprint& f) {
             static const double dxs[] = {-4, 6, -14, 16, -24, 26};
             const Point loc{P.PM10.x + dxs[k % 6], ob.y1 + 5 + 8 * (k / 6)};
             p.DM15 = loc;
-            f = m.Radius(c, r, a0, a1, loc, T.р8);
+            f = item(MainViewItem::р8);
             return true;
           },
           false, 60);
@@ -613,14 +465,14 @@ MainLayout LayOutMainView(const Sizes& s, double M, char sep, const SheetMeasure
   {
     const double t = (b.x != a.x) ? (b.y - a.y) / (b.x - a.x) : 0;
     auto lineAt = [&](double x) { return a.y + t * (x - a.x); };
-    LinearPlaces height{m, left, sideLeft, P.DM1, P.DM13, T.р7};
+    LinearPlaces height{linear(MainViewItem::р7, p.DM14), left, sideLeft, P.DM1, P.DM13};
     p.DM17 = {ob.x0 - 10, lineAt(ob.x0 - 10) / 2};
     auto angle = [&](int k, Footprint& f) {
       const double x = k < 16 ? ob.x0 - 6 - 6 * k : ob.x1 + 10 + 8 * (k - 16);
       const Point loc{x, lineAt(x) / 2};
       if (std::abs(loc.y) < 1e-9 && std::abs(lineAt(x)) < 1e-9) return false;
       p.DM17 = loc;
-      f = m.Angular(P.PM12, P.PM13, P.AM1, P.AM2, loc, T.angle);
+      f = item(MainViewItem::Angle);
       return true;
     };
     p.DM14 = PlaceLinearWith(pl, height, left, angle, 28);
@@ -632,7 +484,7 @@ MainLayout LayOutMainView(const Sizes& s, double M, char sep, const SheetMeasure
       [&](int k, Footprint& f) {
         const double x = arrowX + (k % 3 == 1 ? 8 : k % 3 == 2 ? -8 : 0) * (1 + k / 30);
         p.DM21 = {{x, ob.y1 + 3 + 4 * (k / 3 % 10)}, "0", {}};
-        f = MarkFootprint(m, "b", p.DM21);
+        f = item(MainViewItem::ViewArrow);
         return true;
       },
       true, 60);
@@ -641,14 +493,14 @@ MainLayout LayOutMainView(const Sizes& s, double M, char sep, const SheetMeasure
       [&](int k, Footprint& f) {
         const double x = sectionX + (k % 3 == 1 ? 8 : k % 3 == 2 ? -8 : 0) * (1 + k / 30);
         p.DM22 = {{x, ob.y1 + 14 + 4 * (k / 3 % 10)}, "0", {}};
-        f = MarkFootprint(m, "a1", p.DM22);
+        f = item(MainViewItem::SectionMarkAbove);
         return true;
       },
       true, 60);
   pl.place(
       [&](int k, Footprint& f) {
         p.DM23 = {{p.DM22.at.x, ob.y0 - 14 - 4 * k}, "0", {}};
-        f = MarkFootprint(m, "a2", p.DM23);
+        f = item(MainViewItem::SectionMarkBelow);
         return true;
       },
       true, 30);
@@ -674,39 +526,31 @@ ViewBLayout LayOutViewB(const Sizes& s, double M, char sep, const SheetMeasure& 
   const ViewBPoints P = ViewBPointsOf(s, p.frame);
   const ViewBTexts T = ViewBTextsOf(s, sep);
 
-  Outline o;
-  std::vector<Segment> half;
-  AddPolyline(half, {P.PV1, P.PV2, P.PV3});
-  AddPolyline(half, {P.PV2, P.PV4, P.PV5});
-  AddPolyline(half, {P.PV4, P.PV6, P.PV7});
-  AddPolyline(half, {P.PV6, P.PV8, P.PV9});
-  AddPolyline(half, {P.PV9, P.PV10});
-  AddPolyline(half, {P.PV10, P.PV11});
-  o.segments = half;
-  for (const Segment& q : half) o.segments.push_back({Mirror(q.a), Mirror(q.b)});
-  AddPolyline(o.segments, {P.PV8, P.PV14, P.PV15, P.PV11});
-  AddPolyline(o.segments, {P.PV9, P.PV15});
-  AddPolyline(o.segments, {P.PV16, P.PV17});
-  const Footprint spline = m.Spline({P.PV3, P.PV18, P.PV19, P.PV20, P.PV21}, P.PV22, P.PV23);
-  o.segments.insert(o.segments.end(), spline.lines.begin(), spline.lines.end());
-  // The part: the upper outline from the break leftwards, the lower one
-  // back, and the break line from the bottom up.
-  std::vector<Point> body = {P.PV3, P.PV2, P.PV4, P.PV9, P.PV10};
-  for (int i = static_cast<int>(body.size()) - 1; i >= 1; --i) body.push_back(Mirror(body[i]));
-  for (std::size_t i = spline.lines.size(); i-- > 1;) body.push_back(spline.lines[i].a);
-  o.bodies.push_back(body);
-  o.box = BoxOfSegments(o.segments);
-
   Box upper;
   for (const Point& q : {P.PV1, P.PV2, P.PV3, P.PV4, P.PV5, P.PV6, P.PV7, P.PV8, P.PV9, P.PV10, P.PV11})
     upper.add(q);
   p.PV12 = {upper.x0 - kWindowMargin, upper.y0 - kWindowMargin};
   p.PV13 = {upper.x1 + kWindowMargin, upper.y1 + kWindowMargin};
 
+  FootprintPen pen(m);
+  DrawViewBOutline(pen, P, p.PV12, p.PV13);
+  Outline o;
+  o.segments = pen.drawn().lines;
+  const std::vector<Segment>& spline = pen.lastSpline();  // the break line
+  // The part: the upper outline from the break leftwards, the lower one
+  // back, and the break line from the bottom up.
+  std::vector<Point> body = {P.PV3, P.PV2, P.PV4, P.PV9, P.PV10};
+  for (int i = static_cast<int>(body.size()) - 1; i >= 1; --i) body.push_back(Mirror(body[i]));
+  for (std::size_t i = spline.size(); i-- > 1;) body.push_back(spline[i].a);
+  o.bodies.push_back(body);
+  o.box = BoxOfSegments(o.segments);
+
   Scene sc;
   Begin(sc, o);
   Placer pl{sc};
   const Box ob = o.box;
+  auto draw = [&](ViewBItem i) { return [&, i](Pen& q) { DrawViewBItem(q, i, P, T, p); }; };
+  auto item = [&](ViewBItem i) { return pen.Trace(draw(i)); };
 
   // The diameter left of the view, and the angle of the left end between
   // the axis and the face's extension.
@@ -715,12 +559,16 @@ ViewBLayout LayOutViewB(const Sizes& s, double M, char sep, const SheetMeasure& 
     const Point a = P.PV10, b = P.PV9;
     const double t = (b.x != a.x) ? (b.y - a.y) / (b.x - a.x) : 0;
     auto lineAt = [&](double x) { return a.y + t * (x - a.x); };
-    LinearPlaces diameter{m, left, {LinearSide::Left, ob.x0}, P.PV9, P.PV25, T.р1};
+    LinearPlaces diameter{[&](Point loc) {
+                            p.PV26 = loc;
+                            return item(ViewBItem::р1);
+                          },
+                          left, {LinearSide::Left, ob.x0}, P.PV9, P.PV25};
     p.PV24 = {ob.x0 - 10, lineAt(ob.x0 - 10) / 2};
     auto angle = [&](int k, Footprint& f) {
       const double x = ob.x0 - 6 - 6 * k;
       p.PV24 = {x, lineAt(x) / 2};
-      f = m.Angular(P.PV9, P.PV10, P.PV16, P.PV17, p.PV24, T.angle);
+      f = item(ViewBItem::Angle);
       return true;
     };
     p.PV26 = PlaceLinearWith(pl, diameter, left, angle, 30);
@@ -739,8 +587,8 @@ ViewBLayout LayOutViewB(const Sizes& s, double M, char sep, const SheetMeasure& 
     const std::string faceAngle = WholeDegrees(Angle(Sub(P.PV9, P.PV10)));
     for (double t : {0.5, 0.35, 0.65, 0.2, 0.8})
       face.push_back({Add(P.PV10, Mul(Sub(P.PV9, P.PV10), t)), faceAngle});
-    PlaceSurfaceMark(pl, m, "sh0_4", line, true, true, ob, p.PV30);
-    PlaceSurfaceMark(pl, m, "sh0_4", face, true, true, ob, p.PV31);
+    PlaceSurfaceMark(pl, pen, draw(ViewBItem::RoughnessLine), line, true, true, ob, p.PV30);
+    PlaceSurfaceMark(pl, pen, draw(ViewBItem::RoughnessFace), face, true, true, ob, p.PV31);
   }
 
   // Section marks Б above and below the view, at one place along it.
@@ -749,14 +597,14 @@ ViewBLayout LayOutViewB(const Sizes& s, double M, char sep, const SheetMeasure& 
       [&](int k, Footprint& f) {
         const double x = sectionX + (k % 3 == 1 ? 8 : k % 3 == 2 ? -8 : 0) * (1 + k / 30);
         p.PV28 = {{x, ob.y1 + 14 + 4 * (k / 3 % 10)}, "0", {}};
-        f = MarkFootprint(m, "b1", p.PV28);
+        f = item(ViewBItem::SectionMarkAbove);
         return true;
       },
       true, 60);
   pl.place(
       [&](int k, Footprint& f) {
         p.PV29 = {{p.PV28.at.x, ob.y0 - 14 - 4 * k}, "0", {}};
-        f = MarkFootprint(m, "b2", p.PV29);
+        f = item(ViewBItem::SectionMarkBelow);
         return true;
       },
       true, 30);
@@ -768,7 +616,7 @@ ViewBLayout LayOutViewB(const Sizes& s, double M, char sep, const SheetMeasure& 
       [&](int k, Footprint& f) {
         const double x = (ob.x0 + ob.x1) / 2 - pb.width() / 2 + (k % 3 == 1 ? -20 : k % 3 == 2 ? 20 : 0);
         p.PV27 = {x, ob.y1 + 5 + 3 * (k / 3)};
-        f = m.Text(p.PV27, 7, 0, p.caption);
+        f = item(ViewBItem::Caption);
         return true;
       },
       false, 90);
@@ -795,11 +643,10 @@ SectionAALayout LayOutSectionAA(const Sizes& s, double M, char sep, const SheetM
   const SectionTexts T = SectionAATextsOf(s, sep);
   const double RA = std::abs(P.RA);
 
+  FootprintPen pen(m);
+  DrawSectionAAOutline(pen, P);
   Outline o;
-  AddArc(o.segments, P.CA0, RA, 0, 360);
-  AddPolyline(o.segments, {P.PA1, P.PA2, P.PA3, P.PA4, P.PA5, P.PA6, P.PA1});
-  AddPolyline(o.segments, {P.HA1, P.HA2});
-  AddPolyline(o.segments, {P.VA1, P.VA2});
+  o.segments = pen.drawn().lines;
   std::vector<Point> circle;
   for (int i = 0; i < 72; ++i) circle.push_back(Add(P.CA0, Mul(Dir(5.0 * i), RA)));
   o.bodies.push_back(circle);
@@ -808,9 +655,16 @@ SectionAALayout LayOutSectionAA(const Sizes& s, double M, char sep, const SheetM
   Begin(sc, o);
   Placer pl{sc};
   const Box ob = o.box;
+  auto item = [&](SectionAAItem i) { return pen.Trace([&](Pen& q) { DrawSectionAAItem(q, i, P, T, p); }); };
 
   Rows left(false);
-  p.DA2 = PlaceLinear(pl, m, left, {LinearSide::Left, ob.x0}, P.PA2, P.PA3, T.р13);
+  p.DA2 = PlaceLinear(
+      pl,
+      [&](Point loc) {
+        p.DA2 = loc;
+        return item(SectionAAItem::р13);
+      },
+      left, {LinearSide::Left, ob.x0}, P.PA2, P.PA3);
   {
     // The arc above the section, between the vertical centre line and the
     // slanted edge's extension.
@@ -821,7 +675,7 @@ SectionAALayout LayOutSectionAA(const Sizes& s, double M, char sep, const SheetM
         [&](int k, Footprint& f) {
           const double y = ob.y1 + 6 + 6 * k;
           p.DA1 = {xAt(y) / 2, y};
-          f = m.Angular(P.PA3, P.PA4, P.VA1, P.VA2, p.DA1, T.angle);
+          f = item(SectionAAItem::Angle);
           return true;
         },
         false, 40);
@@ -831,7 +685,7 @@ SectionAALayout LayOutSectionAA(const Sizes& s, double M, char sep, const SheetM
       [&](int k, Footprint& f) {
         const double x = -pb.width() / 2 + (k % 3 == 1 ? -20 : k % 3 == 2 ? 20 : 0);
         p.TA1 = {x, ob.y1 + 5 + 3 * (k / 3)};
-        f = m.Text(p.TA1, 7, 0, p.caption);
+        f = item(SectionAAItem::Caption);
         return true;
       },
       false, 90);
@@ -854,12 +708,13 @@ SectionBBLayout LayOutSectionBB(const Sizes& s, double M, char sep, const SheetM
   const SectionBBPoints P = SectionBBPointsOf(s, p.frame);
   const SectionTexts T = SectionBBTextsOf(s, sep);
 
+  FootprintPen pen(m);
+  DrawSectionBBOutline(pen, P);
+  const std::vector<Segment>& spline = pen.lastSpline();  // the line that closes the section
   Outline o;
-  AddPolyline(o.segments, {P.PB0, P.PB1, P.PB2, P.PB3, P.PB4});
-  const Footprint spline = m.Spline({P.PB0, P.SB1, P.SB2, P.PB4}, P.EB1, P.EB2);
-  o.segments.insert(o.segments.end(), spline.lines.begin(), spline.lines.end());
+  o.segments = pen.drawn().lines;
   std::vector<Point> body = {P.PB0, P.PB1, P.PB2, P.PB3, P.PB4};
-  for (auto it = spline.lines.rbegin(); it != spline.lines.rend(); ++it) body.push_back(it->a);
+  for (auto it = spline.rbegin(); it != spline.rend(); ++it) body.push_back(it->a);
   o.bodies.push_back(body);
   o.box = BoxOfSegments(o.segments);
   if (o.box.empty()) o.box.add(P.PB0);
@@ -867,6 +722,8 @@ SectionBBLayout LayOutSectionBB(const Sizes& s, double M, char sep, const SheetM
   Begin(sc, o);
   Placer pl{sc};
   const Box ob = o.box;
+  auto draw = [&](SectionBBItem i) { return [&, i](Pen& q) { DrawSectionBBItem(q, i, P, T, p); }; };
+  auto item = [&](SectionBBItem i) { return pen.Trace(draw(i)); };
 
   // The aligned dimension of the edge PB1–PB2, outside it.
   {
@@ -877,7 +734,7 @@ SectionBBLayout LayOutSectionBB(const Sizes& s, double M, char sep, const SheetM
     p.DB2 = Add(mid, Mul(n, kFirstLine));
     pl.place([&](int k, Footprint& f) {
       p.DB2 = Add(mid, Mul(n, kFirstLine + kLineStep * k));
-      f = m.Aligned(P.PB1, P.PB2, p.DB2, T.р13);
+      f = item(SectionBBItem::р13);
       return true;
     });
   }
@@ -900,19 +757,19 @@ SectionBBLayout LayOutSectionBB(const Sizes& s, double M, char sep, const SheetM
           const bool far = k % 2 == 1;
           const double rr = far ? 10 + 6 * (k / 2) : reach + 8 + 6 * (k / 2);
           p.DB1 = Add(vertex, Mul(bis, far ? -rr : rr));
-          f = m.Angular(P.PB0, P.PB1, P.PB2, P.PB3, p.DB1, T.angle);
+          f = item(SectionBBItem::Angle);
           return true;
         },
         false, 40);
   }
   // The roughness mark at PB3 on a leader below the section.
-  PlaceSurfaceMark(pl, m, "sh0_8", {{P.PB3, "0"}}, false, false, ob, p.PB3);
+  PlaceSurfaceMark(pl, pen, draw(SectionBBItem::Roughness), {{P.PB3, "0"}}, false, false, ob, p.PB3);
   const Box pb = BoxOf(m.Text({0, 0}, 7, 0, p.caption));
   pl.place(
       [&](int k, Footprint& f) {
         const double x = (ob.x0 + ob.x1) / 2 - pb.width() / 2 + (k % 3 == 1 ? -20 : k % 3 == 2 ? 20 : 0);
         p.TB1 = {x, ob.y1 + 5 + 3 * (k / 3)};
-        f = m.Text(p.TB1, 7, 0, p.caption);
+        f = item(SectionBBItem::Caption);
         return true;
       },
       false, 90);
@@ -1094,7 +951,7 @@ void WriteScaleCell(TextsPlacement& t, double M, char sep, const SheetMeasure& m
   t.scaleText = ScaleText(M, sep);
   const double w = BoxOf(m.Text({0, 0}, 4.5, 0, t.scaleText)).width();
   const double h = std::floor((w > 15 ? 4.5 * 15 / w : 4.5) * 10) / 10;
-  t.scaleHeight = NumberText(h);
+  t.scaleHeight = h;
   const double wh = BoxOf(m.Text({0, 0}, h, 0, t.scaleText)).width();
   t.scaleAt = {std::round((827 - wh / 2) * 10) / 10, 30};
 }
