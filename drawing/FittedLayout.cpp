@@ -1109,4 +1109,36 @@ std::optional<SheetPlan> FittedPlan(const Sizes& s, char sep, const layout::Shee
   return plan;
 }
 
+bool SomePlanPacksCleanly(const Sizes& s, char sep, const layout::SheetMeasure& m, double M) {
+  TextsPlacement texts;
+  texts.requirement1 = "1. Биение диаметра " + PlainNumberText(s.р1, sep) + " относительно диаметра";
+  texts.requirement2 = "   " + PlainNumberText(s.р5, sep) + "h6 не более 0,01 мм.";
+  const Sheet sheet = SheetFor(texts, m);
+  Packer empty;
+  empty.area = sheet.field.grown(-kEdgeGap);
+  for (const Box& z : sheet.zones) empty.blocked.push_back(z.grown(kEdgeGap));
+  Views views(s, sep, m);
+  auto within = [](double v, double lo, double hi) { return v >= lo * (1 - 1e-9) && v <= hi * (1 + 1e-9); };
+  const MainLayout& main = views.main(M);
+  Packer withMain = empty;
+  Point shift;
+  if (!main.clean || !withMain.place(main.box, true, shift)) return false;
+  for (double B : StandardScales()) {
+    if (!within(B, M, 2 * M) || !views.viewB(B).clean) continue;
+    Packer withB = withMain;
+    if (!withB.place(views.viewB(B).box, false, shift)) continue;
+    for (double A : StandardScales()) {
+      if (!within(A, M, 4 * M) || !views.sectionAA(A).clean) continue;
+      Packer withA = withB;
+      if (!withA.place(views.sectionAA(A).box, false, shift)) continue;
+      for (double C : StandardScales()) {
+        if (!within(C, M, 4 * M) || !views.sectionBB(C).clean) continue;
+        Packer all = withA;
+        if (all.place(views.sectionBB(C).box, false, shift)) return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace virdal

@@ -36,4 +36,11 @@ struct FittedScales {
 std::optional<SheetPlan> FittedPlan(const Sizes& s, char decimalSeparator, const layout::SheetMeasure& measure,
                                     FittedScales* scales = nullptr, double scaleCap = 1e9);
 
+// Whether, with the main view at `mainScale`, some scales of the other views
+// (view B up to twice it, the sections up to four times it) let every view be
+// laid out cleanly and packed on the sheet: every combination tried, for
+// telling whether the plan's search missed a larger scale.
+bool SomePlanPacksCleanly(const Sizes& s, char decimalSeparator, const layout::SheetMeasure& measure,
+                          double mainScale);
+
 }  // namespace virdal
