@@ -8,6 +8,7 @@
 #include "DesignDrill.h"
 #include "HoleInput.h"
 #include "SizeCalculation.h"
+#include "SystemError.h"
 
 namespace virdal {
 
@@ -138,7 +139,8 @@ HoleTable ParseHoleTable(std::string_view bytes) {
 HoleTable ReadHoleTable(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
-    throw std::runtime_error(("Не удалось прочитать файл «" + path + "»: " + file.errorString())
+    throw std::runtime_error(("Не удалось прочитать файл «" + path + "»: " +
+                              QString::fromStdString(ReadProblem(path.toStdString())))
                                  .toStdString());
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError)
