@@ -21,7 +21,7 @@ void CheckCatalogueFile(const QString& where) {
   if (kind != FileKind::Missing && kind != FileKind::Regular)
     throw CatalogueError(("Каталог «" + QDir::toNativeSeparators(where) + "» — не файл каталога: это " +
                           QString::fromStdString(KindName(kind)) +
-                          ". Укажите путь к файлу каталога (его нет — будет создан новый).")
+                          ". Укажите путь к файлу каталога.")
                              .toStdString());
   ProtectFromOutput(where.toStdString());
 }

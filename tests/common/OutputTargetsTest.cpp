@@ -329,3 +329,30 @@ TEST(OutputTargets, ABatchRemovesStaleTemporaryFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// A catalogue on a disk with no room: every command names the full disk, in
+// Russian, rather than SQLite's «disk I/O error».
+TEST(CommandLine, AFullDiskIsNamedForTheCatalogue) {
+  TempDir work;
+  if (RunShell("unshare -rm true", work.path).status != 0) GTEST_SKIP() << "no user namespaces here";
+  const fs::path db = work.path / "sverla.db";
+  Design(db, work.path);
+  const fs::path disk = work.path / "disk";
+  fs::create_directory(disk);
+  const fs::path there = disk / "sverla.db";
+  for (const char* command : {"list", "design --diameter 3 --depth 20", "show --id 1"}) {
+    SCOPED_TRACE(command);
+    const Outcome r = RunShell(
+        "unshare -rm sh -c " +
+            Quote("mount -t tmpfs -o size=64k tmpfs " + Quote(disk.string()) + " && cp " + Quote(db.string()) + " " +
+                  Quote(there.string()) + " && (dd if=/dev/zero of=" + Quote((disk / "fill").string()) +
+                  " bs=1k 2>/dev/null; true) && " + Cli(there) + " " + command),
+        work.path);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.err, "Нет места на диске для каталога «" + there.string() + "»")) << r.err;
+  }
+}
+
+}  // namespace
