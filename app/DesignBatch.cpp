@@ -23,6 +23,7 @@
 #include "DesignDrill.h"
 #include "HoleInput.h"
 #include "SizeCalculation.h"
+#include "SystemError.h"
 
 namespace virdal {
 

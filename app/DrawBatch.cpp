@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <condition_variable>
 #include <deque>
@@ -21,9 +22,12 @@
 #include "EngineLink.h"
 #include "Interpreter.h"
 #include "NumberText.h"
+#include "OutputTarget.h"
 #include "PdfAlbum.h"
 #include "Pictures.h"
+#include "SystemError.h"
 #include "Template.h"
+#include "WriteFile.h"
 
 namespace virdal {
 
@@ -443,11 +447,13 @@ DrawBatchResult DrawToFolder(Catalogue& catalogue, const DrillSelection& selecti
   const QDir dir(info.absoluteFilePath());
   if (!QDir().mkpath(dir.absolutePath()))
     throw DrawBatchError(("Не удалось создать папку «" + QDir::toNativeSeparators(folder) + "»").toStdString());
+  // Temporary files of earlier batches that were killed midway.
+  RemoveStaleTemporaryFiles(dir.absolutePath().toStdString());
   {
     QTemporaryFile probe(dir.filePath(QStringLiteral(".virdal-XXXXXX")));
     if (!probe.open())
       throw DrawBatchError(("В папку «" + QDir::toNativeSeparators(folder) +
-                            "» нельзя записать: " + probe.errorString())
+                            "» нельзя записать: " + QString::fromStdString(SystemErrorText(errno)))
                                .toStdString());
   }
 
@@ -489,6 +495,12 @@ DrawBatchResult DrawToFolder(Catalogue& catalogue, const DrillSelection& selecti
 
 DrawBatchResult DrawAlbum(Catalogue& catalogue, const DrillSelection& selection, const QString& path,
                           const DrawBatchOptions& options, const BatchProgress& progress) {
+  // Refused before a drill is read: the album would replace the catalogue.
+  try {
+    CheckNotCatalogue(path.toStdString());
+  } catch (const FileWriteError& e) {
+    throw DrawBatchError(e.what());
+  }
   DrawBatchResult result;
   std::vector<Failure> failures;
   std::vector<Job> jobs = ReadSelection(catalogue, selection, failures, progress, result.cancelled);
@@ -503,6 +515,8 @@ DrawBatchResult DrawAlbum(Catalogue& catalogue, const DrillSelection& selection,
   } catch (const std::exception& e) {
     throw DrawBatchError(e.what());
   }
+  // Temporary files of earlier albums that were killed midway.
+  RemoveStaleTemporaryFiles(QFileInfo(path).absolutePath().toStdString());
   render::PdfAlbum& album = *opened;
 
   // Each worker draws a few drills into one PDF, so that a font is

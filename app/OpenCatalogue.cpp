@@ -1,11 +1,36 @@
 #include "OpenCatalogue.h"
 
+#include "OutputTarget.h"
+
+#include <QDir>
 #include <QUrl>
 
 namespace virdal {
 
+namespace {
+
+// An SQLite catalogue is a regular file, or a name with nothing there yet
+// (a new catalogue). Anything else is refused before SQLite touches it:
+// SQLite would open a device or a pipe and leave its journal beside it.
+// The file is then kept from being overwritten by any output of the program.
+void CheckCatalogueFile(const QString& where) {
+  if (IsPostgresAddress(where) || where.trimmed().isEmpty() || where == ":memory:" ||
+      where.startsWith("file:", Qt::CaseInsensitive))
+    return;  // a server, or a form the store refuses with its own message
+  const FileKind kind = KindAt(where.toStdString());
+  if (kind != FileKind::Missing && kind != FileKind::Regular)
+    throw CatalogueError(("Каталог «" + QDir::toNativeSeparators(where) + "» — не файл каталога: это " +
+                          QString::fromStdString(KindName(kind)) +
+                          ". Укажите путь к файлу каталога.")
+                             .toStdString());
+  ProtectFromOutput(where.toStdString());
+}
+
+}  // namespace
+
 std::unique_ptr<Catalogue> OpenCatalogue(const QString& where, CatalogueOptions options,
                                          const PasswordPrompt& askPassword) {
+  CheckCatalogueFile(where);
   try {
     return OpenCatalogue(where, options);
   } catch (const CatalogueError& e) {

@@ -4,6 +4,8 @@
 
 #include "MdbImport.h"
 #include "MdbRows.h"
+#include "OutputTarget.h"
+#include "SystemError.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,9 +35,12 @@ QString Quoted(const QString& s) { return "«" + s + "»"; }
 // whole number of pages. Checked before the file is handed on.
 void CheckJetFile(const QString& path) {
   QFile f(path);
-  if (!QFileInfo(path).isFile()) Fail("Файл " + Quoted(path) + " не найден");
+  if (const FileKind kind = KindAt(path.toStdString()); kind == FileKind::Missing)
+    Fail("Файл " + Quoted(path) + " не найден");
+  else if (kind != FileKind::Regular)
+    Fail(Quoted(path) + " — не файл базы данных Access: это " + QString::fromStdString(KindName(kind)));
   if (!f.open(QIODevice::ReadOnly))
-    Fail("Не удаётся открыть файл " + Quoted(path) + ": " + f.errorString());
+    Fail("Не удаётся открыть файл " + Quoted(path) + ": " + QString::fromStdString(ReadProblem(path.toStdString())));
   const QByteArray head = f.read(0x20);
   static const char kMagic[4] = {0x00, 0x01, 0x00, 0x00};
   if (head.size() < 0x20 || std::memcmp(head.constData(), kMagic, 4) != 0 ||

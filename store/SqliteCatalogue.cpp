@@ -14,6 +14,7 @@
 #include "CatalogueSchema.h"
 #include "SqlSteps.h"
 #include "SqliteFile.h"
+#include "SystemError.h"
 
 namespace virdal {
 
@@ -382,6 +383,11 @@ QString SqliteCatalogue::describe(const QSqlError& e, const QString& doing) cons
     case SQLITE_NOTADB:
       return "Файл каталога " + shown + " повреждён или не является каталогом: не удалось " +
              doing + ". Восстановите его из резервной копии.";
+    case SQLITE_IOERR:
+      // A write that found no room is often told as an input/output error
+      // (the log's shared memory could not grow, say).
+      if (!DiskFullAt(QFileInfo(where_).absolutePath().toStdString())) break;
+      [[fallthrough]];
     case SQLITE_FULL:
       return "Нет места на диске для каталога " + shown + ": не удалось " + doing + ".";
     case SQLITE_CANTOPEN:

@@ -18,6 +18,7 @@
 
 #include "Catalogue.h"
 #include "SqlSteps.h"
+#include "SystemError.h"
 
 namespace virdal::sqlitefile {
 
@@ -27,7 +28,9 @@ void CheckSqliteHeader(const QString& path, const QString& shown) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly))
     throw CatalogueError(
-        ("Нет доступа к файлу каталога " + shown + ": " + f.errorString()).toStdString());
+        ("Нет доступа к файлу каталога " + shown + ": " +
+         QString::fromStdString(ReadProblem(path.toStdString())))
+            .toStdString());
   const QByteArray h = f.read(100);
   const qint64 size = f.size();
   f.close();
