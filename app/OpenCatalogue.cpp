@@ -1,11 +1,20 @@
 #include "OpenCatalogue.h"
 
+#include <QSettings>
 #include <QUrl>
 
 namespace virdal {
 
+CatalogueOptions::SqliteLocking SqliteLockingSetting() {
+  // The program's settings (shell/Settings.h names them).
+  const QSettings settings(QStringLiteral("Virdal"), QStringLiteral("Virdal"));
+  return ParseSqliteLocking(settings.value(QStringLiteral("SqliteLocking")).toString());
+}
+
 std::unique_ptr<Catalogue> OpenCatalogue(const QString& where, CatalogueOptions options,
                                          const PasswordPrompt& askPassword) {
+  if (options.sqliteLocking == CatalogueOptions::SqliteLocking::Auto && !IsPostgresAddress(where))
+    options.sqliteLocking = SqliteLockingSetting();
   try {
     return OpenCatalogue(where, options);
   } catch (const CatalogueError& e) {

@@ -117,8 +117,11 @@ DesignWindow::DesignWindow(QWidget* parent) : QMainWindow(parent) {
   // A new catalogue has its own note (with what to do about it); the view's
   // repair is told as the store words it. The notice comes in the middle of
   // a job: it is shown once the job is done and the file let go.
+  // A catalogue on a network file system is warned about at every open.
   catalogue_.setNoticeHandler([this](const CatalogueNotice& notice) {
-    if (notice.kind != CatalogueNotice::Kind::ViewRepaired) return;
+    if (notice.kind != CatalogueNotice::Kind::ViewRepaired &&
+        notice.kind != CatalogueNotice::Kind::NetworkShare)
+      return;
     QMetaObject::invokeMethod(
         this, [this, text = notice.text] { InformationMessage(this, text); }, Qt::QueuedConnection);
   });

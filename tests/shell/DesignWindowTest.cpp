@@ -103,6 +103,7 @@ class DesignWindowTest : public QObject {
   void pictureKeepsItsProportionsAndTheLabelsTheirPlaces();
   void newCatalogueIsToldWithItsFullPath();
   void repairedViewIsToldOnce();
+  void networkShareIsWarnedOncePerOpen();
   void listEntryWithoutIdFails();
   void newDrillReachesTheCatalogue();
   void refusedSizesAreNeverCalculated();
@@ -546,6 +547,32 @@ void DesignWindowTest::repairedViewIsToldOnce() {
   QCoreApplication::processEvents();
   QCOMPARE(rec.messages.size(), size_t(1));
   QCOMPARE(DesignControls(*f).drillList->count(), 2);
+}
+
+// A catalogue on a network file system (pretended by the detection's test
+// hook): the warning in a message box once, though every job opens the file
+// again; a second window's open warns again.
+void DesignWindowTest::networkShareIsWarnedOncePerOpen() {
+  TempCatalogue cat;
+  cat.design({{2.5, 14}, {3, 20}});
+  qputenv("VIRDAL_TEST_NETWORK_FS", "cifs");
+  MessageRecorder rec;
+  for (int open = 0; open < 2; ++open) {
+    rec.clear();
+    auto f = ShownDesignWindow();
+    const DesignControls c(*f);
+    c.earlierDrill->click();
+    ChooseListed(*f, 0);
+    ChooseListed(*f, 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(rec.messages.size(), size_t(1));
+    QCOMPARE(rec.messages[0].kind, MessageKind::Information);
+    QVERIFY2(rec.messages[0].text.contains("в сетевой папке «" + QFileInfo(cat.path()).absolutePath() + "»") &&
+                 rec.messages[0].text.contains("каталог будет испорчен"),
+             qPrintable(rec.messages[0].text));
+    QCOMPARE(LabelTexts(*f)[0], QString("3"));
+  }
+  qunsetenv("VIRDAL_TEST_NETWORK_FS");
 }
 
 void DesignWindowTest::listEntryWithoutIdFails() {
