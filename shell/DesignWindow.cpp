@@ -379,12 +379,16 @@ void DesignWindow::resetDesignForm() {
 
 std::optional<double> DesignWindow::readEditNumber(QLineEdit* edit) {
   const std::optional<double> value = ParseHoleNumber(edit->text().toStdString());
-  if (const auto problem = CheckHoleNumber(value)) {
+  if (const auto problem = CheckHoleNumber(value, dimensionOf(edit))) {
     Beep();
     InputMessage(this, QString::fromUtf8(HoleInputMessage(*problem)));
     edit->setFocus(Qt::OtherFocusReason);
   }
   return value;
+}
+
+HoleDimension DesignWindow::dimensionOf(const QLineEdit* edit) const {
+  return edit == depthEdit_ ? HoleDimension::Depth : HoleDimension::Diameter;
 }
 
 void DesignWindow::readDiameter() { readHoleSize(diameterEdit_, holeDiameter_, diameterProblem_); }
@@ -396,7 +400,7 @@ void DesignWindow::readDepth() { readHoleSize(depthEdit_, holeDepth_, depthProbl
 void DesignWindow::readHoleSize(QLineEdit* edit, double& size,
                                 std::optional<HoleInputProblem>& problem) {
   const auto v = readEditNumber(edit);
-  problem = CheckHoleNumber(v);
+  problem = CheckHoleNumber(v, dimensionOf(edit));
   if (v) size = *v;
 }
 
@@ -509,8 +513,9 @@ void DesignWindow::calculateDrill() {
   // No drill is calculated from a size the edits refused: the message is
   // shown again and the focus goes to the edit that holds it.
   const std::pair<std::optional<HoleInputProblem>, QLineEdit*> inputs[] = {
-      {diameterProblem_ ? diameterProblem_ : CheckHoleNumber(holeDiameter_), diameterEdit_},
-      {depthProblem_ ? depthProblem_ : CheckHoleNumber(holeDepth_), depthEdit_}};
+      {diameterProblem_ ? diameterProblem_ : CheckHoleNumber(holeDiameter_, HoleDimension::Diameter),
+       diameterEdit_},
+      {depthProblem_ ? depthProblem_ : CheckHoleNumber(holeDepth_, HoleDimension::Depth), depthEdit_}};
   for (const auto& [problem, edit] : inputs)
     if (problem) {
       Beep();

@@ -81,6 +81,8 @@ class DesignWindow : public QMainWindow {
   void layOutPicture();
 
   void resetDesignForm();
+  // Which size of the hole an edit holds.
+  HoleDimension dimensionOf(const QLineEdit* edit) const;
   // The number in `edit`, or nothing when its text is not a number; a
   // refused text gets its message, and the focus goes back into the edit.
   std::optional<double> readEditNumber(QLineEdit* edit);

@@ -669,3 +669,31 @@ TEST_F(SqliteCatalogue, CommandLineWarnsOfANetworkShare) {
   ASSERT_EQ(again.status, 0) << again.err.toStdString();
   EXPECT_EQ(HeaderJournal(path()), 2);
 }
+
+// The smallest and largest holes: refused by design and by a table's lines
+// alike, with the window's words; the limits themselves are designed.
+TEST_F(SqliteCatalogue, CommandLineRefusesHolesWhoseSizesCannotBeWritten) {
+  for (const QStringList& hole : {QStringList{"1e300", "1e300"}, QStringList{"1e-320", "14"},
+                                  QStringList{"0.0001", "0.0001"}}) {
+    const CliResult r = RunCli({"--db", path(), "design", "--diameter", hole[0], "--depth", hole[1]});
+    EXPECT_EQ(r.status, 1) << hole.join(' ').toStdString();
+    EXPECT_TRUE(r.err.contains("Слишком")) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+  }
+  QFile csv(dir.filePath("holes.csv"));
+  ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+  csv.write("2,5;0,0001\n2,5;1e300\n0,0017;0,0575\n");
+  csv.close();
+  const CliResult batch = RunCli({"--db", path(), "design", "--from", csv.fileName()});
+  EXPECT_EQ(batch.status, 1);
+  EXPECT_TRUE(batch.err.contains("строка 1: глубина отверстия «0,0001»: Слишком малый размер"))
+      << batch.err.toStdString();
+  EXPECT_TRUE(batch.err.contains("строка 2: глубина отверстия «1e300»: Слишком большой размер"))
+      << batch.err.toStdString();
+  const auto c = OpenCatalogue(path());
+  ASSERT_EQ(c->drillList().size(), 1u);
+  const std::array<QString, 14> sizes = c->sizeTexts(c->drillList()[0].idText.toInt());
+  EXPECT_EQ(sizes[1], "0,12");   // р2
+  EXPECT_EQ(sizes[4], "0,01");   // р5
+  EXPECT_EQ(sizes[5], "0,01");   // р6
+}
