@@ -197,6 +197,17 @@ void DesignWindow::buildControls() {
       Named(new QPushButton(QStringLiteral("Закрыть AutoCad "), commandPanel_), "closeCadButton");
   closeCadButton_->setGeometry(462, 5, 200, 25);
   closeCadButton_->setEnabled(false);
+  // What the window has to say about the drill shown (one that cannot be
+  // drawn), over the foot of the picture; hidden while there is nothing.
+  drillNote_ = Named(new QLabel(pictureBox_), "drillNote");
+  drillNote_->setWordWrap(true);
+  drillNote_->setAutoFillBackground(true);
+  QPalette notePalette = drillNote_->palette();
+  notePalette.setColor(QPalette::Window, QColor(255, 244, 200));
+  notePalette.setColor(QPalette::WindowText, Qt::black);
+  drillNote_->setPalette(notePalette);
+  drillNote_->setMargin(3);
+  drillNote_->hide();
   pictureBox_->installEventFilter(this);
 
   column->addWidget(MakeSitePanel(frame, 40, {24, 5}));
@@ -270,6 +281,9 @@ void DesignWindow::layOutPicture() {
   picture_->setGeometry(place);
   commandPanel_->setGeometry(kPictureBoxBorder, h - kPictureBoxBorder - kCommandPanelHeight,
                              w - 2 * kPictureBoxBorder, kCommandPanelHeight);
+  const int noteHeight = drillNote_->heightForWidth(areaWidth);
+  drillNote_->setGeometry(kPictureX, h - kPictureBoxBorder - kCommandPanelHeight - noteHeight,
+                          areaWidth, noteHeight);
   // The label places are given on the picture as it was shown at the design
   // size (kPictureWidth × kPictureHeight at kPictureX, kPictureY).
   const double sx = double(place.width()) / kPictureWidth;
@@ -432,7 +446,7 @@ void DesignWindow::chooseEarlierDrillMode() {
   calculateButton_->setEnabled(false);
   closeCadButton_->setEnabled(false);
   calculateAction_->setEnabled(false);
-  if (!drillList_->currentText().isEmpty()) {
+  if (!drillList_->currentText().isEmpty() && chosenDrillDrawable_) {
     drawButton_->setEnabled(true);
     drawAction_->setEnabled(true);
   }
@@ -448,8 +462,8 @@ void DesignWindow::chooseEarlierDrillMode() {
 
 void DesignWindow::chooseListedDrill() {
   guarded([&] {
-    drawButton_->setEnabled(true);
-    drawAction_->setEnabled(true);
+    drawButton_->setEnabled(chosenDrillDrawable_);
+    drawAction_->setEnabled(chosenDrillDrawable_);
     selectedDrillText_ = drillList_->currentText();
     const QString idText =
         drillList_->itemData(drillList_->currentIndex(), DrillListModel::IdTextRole).toString();
@@ -462,7 +476,18 @@ void DesignWindow::chooseListedDrill() {
               .arg(idText)
               .toStdString());
     selectedDrillId_ = id;
-    showDrillSizes();
+    // A drill without its sizes row (a legacy catalogue may hold one) is
+    // shown chosen with its sizes empty, and cannot be drawn.
+    chosenDrillDrawable_ = showDrillSizes();
+    drawButton_->setEnabled(chosenDrillDrawable_);
+    drawAction_->setEnabled(chosenDrillDrawable_);
+    setDrillNote(chosenDrillDrawable_
+                     ? QString()
+                     : QStringLiteral("У сверла «%1» (id %2) в каталоге нет размеров (нет строки "
+                                      "таблицы «Размеры»): вычертить его нельзя. Выберите другое "
+                                      "сверло или исправьте каталог в таблице сверл.")
+                           .arg(selectedDrillText_.trimmed())
+                           .arg(id));
     holdHoleTexts();
   });
 }
@@ -501,12 +526,21 @@ void DesignWindow::fillDrillList() {
   });
 }
 
-void DesignWindow::showDrillSizes() {
+bool DesignWindow::showDrillSizes() {
   const std::array<QString, 14> texts = catalogue_.get().sizeTexts(selectedDrillId_);
+  bool any = false;
   for (int i = 0; i < 14; ++i) {
     sizeLabels_[i]->setText(texts[i]);
     sizeLabels_[i]->adjustSize();
+    any = any || !texts[i].isEmpty();
   }
+  return any;
+}
+
+void DesignWindow::setDrillNote(const QString& text) {
+  drillNote_->setText(text);
+  drillNote_->setVisible(!text.isEmpty());
+  layOutPicture();
 }
 
 void DesignWindow::calculateDrill() {
@@ -532,6 +566,8 @@ void DesignWindow::calculateDrill() {
     sizes_ = CalculateSizes(holeDiameter_, holeDepth_);
     const DesignedDrill drill = DesignDrill(catalogue_.get(), holeDiameter_, holeDepth_);
     selectedDrillId_ = drill.id;
+    chosenDrillDrawable_ = true;
+    setDrillNote(QString());
     drawButton_->setEnabled(true);
     drawAction_->setEnabled(true);
     fillDrillList();

@@ -105,6 +105,7 @@ class DesignWindowTest : public QObject {
   void repairedViewIsToldOnce();
   void networkShareIsWarnedOncePerOpen();
   void listEntryWithoutIdFails();
+  void drillWithoutSizesIsShownAndNotDrawn();
   void newDrillReachesTheCatalogue();
   void refusedSizesAreNeverCalculated();
   void holesOutsideTheDrawingsRangeAskFirst();
@@ -593,6 +594,44 @@ void DesignWindowTest::listEntryWithoutIdFails() {
   QCOMPARE(f->selectedDrillId(), ids[0]);
   QVERIFY(c.draw->isEnabled());
   QCOMPARE(f->sizeLabel(1)->text(), QString("2,5"));  // still the earlier drill
+}
+
+// A parts row whose sizes row is missing (as a legacy catalogue's import
+// keeps it): chosen, it is shown with its sizes empty and a note in the
+// window, and neither the button nor the menu item draws; the next drill
+// chosen is drawable again, and the mode change keeps the rule.
+void DesignWindowTest::drillWithoutSizesIsShownAndNotDrawn() {
+  TempCatalogue cat;
+  const std::vector<int> ids = cat.design({{2.5, 14}, {3, 20}});
+  cat.exec(QString("DELETE FROM \"Размеры\" WHERE id=%1").arg(ids[1]));
+  MessageRecorder rec;
+  auto f = ShownDesignWindow();
+  const DesignControls c(*f);
+  auto* note = f->findChild<QLabel*>("drillNote");
+  QVERIFY(note && note->isHidden());
+  c.earlierDrill->click();
+  ChooseListed(*f, 0);
+  QCOMPARE(LabelTexts(*f), kDrill25x14);
+  ChooseListed(*f, 1);
+  QCOMPARE(f->selectedDrillId(), ids[1]);
+  QCOMPARE(c.drillList->currentText(), QString("000.000-02  Сверло"));
+  QCOMPARE(LabelTexts(*f), QStringList(14, QString()));
+  CheckEnabled(*f, {false, true, false, false, false});
+  QVERIFY(!note->isHidden());
+  QVERIFY2(note->text().contains(QString("«000.000-02  Сверло» (id %1)").arg(ids[1])) &&
+               note->text().contains("вычертить его нельзя"),
+           qPrintable(note->text()));
+  QVERIFY2(rec.messages.empty(), qPrintable(rec.texts().join("; ")));  // no box on a choice
+  c.drawAction->trigger();  // a disabled item does nothing
+  QVERIFY(rec.messages.empty());
+  c.newDrill->click();
+  c.earlierDrill->click();
+  QVERIFY(!c.draw->isEnabled() && !c.drawAction->isEnabled());
+
+  ChooseListed(*f, 0);
+  QCOMPARE(LabelTexts(*f), kDrill25x14);
+  CheckEnabled(*f, {false, true, false, true, false});
+  QVERIFY(note->isHidden());
 }
 
 void DesignWindowTest::newDrillReachesTheCatalogue() {
