@@ -92,10 +92,10 @@ struct CatalogueOptions {
   int busyTimeoutMs = 10000;
   // Told each thing opening the catalogue did to it, once.
   std::function<void(const CatalogueNotice&)> notify = {};
-  // How an SQLite file is locked. Exclusive: each job holds the whole file
-  // from its first read to its end, with a rollback journal, not write-ahead
-  // logging — one user at a time, which is safe on a network file system,
-  // where the log's shared memory is of one computer only. Normal:
+  // How an SQLite file is locked. Exclusive: each job keeps the locks it
+  // takes to its end (readers together, a writer alone), with a rollback
+  // journal, not write-ahead logging, which is safe on a network file
+  // system, where the log's shared memory is of one computer only. Normal:
   // write-ahead logging, readers and a writer at once (one computer only).
   // Auto: Exclusive on a network file system, Normal elsewhere.
   enum class SqliteLocking { Auto, Exclusive, Normal };

@@ -697,3 +697,29 @@ TEST_F(SqliteCatalogue, CommandLineRefusesHolesWhoseSizesCannotBeWritten) {
   EXPECT_EQ(sizes[4], "0,01");   // р5
   EXPECT_EQ(sizes[5], "0,01");   // р6
 }
+
+// The exclusive mode: a connection keeps the locks it took until its job
+// closes it. While one program's job has read the file, another may read
+// too, but its design waits and, past the timeout, gets the busy message;
+// once the first lets go, the design goes ahead.
+TEST_F(SqliteCatalogue, ExclusiveModeHoldsTheFileForOneWriterAtATime) {
+  CatalogueOptions exclusive;
+  exclusive.sqliteLocking = CatalogueOptions::SqliteLocking::Exclusive;
+  exclusive.busyTimeoutMs = 300;
+  {
+    const auto first = OpenCatalogue(path(), exclusive);
+    first->appendDrill(CalculateSizes(2.5, 14));
+  }
+  const auto other = OpenCatalogue(path(), exclusive);
+  {
+    const auto holder = OpenCatalogue(path(), exclusive);
+    QSqlQuery q(holder->database());  // a connection kept open, as during a job
+    ASSERT_TRUE(q.exec("SELECT count(*) FROM \"Размеры\"") && q.next());
+    q.finish();
+    EXPECT_EQ(other->drillList().size(), 1u);
+    const std::string m = Thrown<CatalogueError>([&] { other->appendDrill(CalculateSizes(3, 20)); });
+    EXPECT_NE(m.find("занят другим пользователем"), std::string::npos) << m;
+  }
+  EXPECT_EQ(other->appendDrill(CalculateSizes(3, 20)).designation, "000.000-02");
+  EXPECT_EQ(other->drillList().size(), 2u);
+}
