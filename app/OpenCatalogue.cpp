@@ -3,6 +3,7 @@
 #include "OutputTarget.h"
 
 #include <QDir>
+#include <QSettings>
 #include <QUrl>
 
 namespace virdal {
@@ -28,9 +29,17 @@ void CheckCatalogueFile(const QString& where) {
 
 }  // namespace
 
+CatalogueOptions::SqliteLocking SqliteLockingSetting() {
+  // The program's settings (shell/Settings.h names them).
+  const QSettings settings(QStringLiteral("Virdal"), QStringLiteral("Virdal"));
+  return ParseSqliteLocking(settings.value(QStringLiteral("SqliteLocking")).toString());
+}
+
 std::unique_ptr<Catalogue> OpenCatalogue(const QString& where, CatalogueOptions options,
                                          const PasswordPrompt& askPassword) {
   CheckCatalogueFile(where);
+  if (options.sqliteLocking == CatalogueOptions::SqliteLocking::Auto && !IsPostgresAddress(where))
+    options.sqliteLocking = SqliteLockingSetting();
   try {
     return OpenCatalogue(where, options);
   } catch (const CatalogueError& e) {

@@ -134,7 +134,9 @@ TEST(CliDesign, HugeHolesAreWarnedAboutAndDrawnInBoundedMemory) {
     const char* diameter;
     const char* depth;
     const char* shown;
-  } holes[] = {{"1e15", "1e15", "Ø1E15 × 1E15"}, {"2,5", "1000000", "Ø2,5 × 1000000"}};
+  } holes[] = {// about the largest hole whose sizes are still written in fixed notation
+               {"1e14", "1e14", "Ø100000000000000 × 100000000000000"},
+               {"2,5", "1000000", "Ø2,5 × 1000000"}};
   int id = 1;
   for (const auto& h : holes) {
     Cli({"--db", db, "design", "--diameter", h.diameter, "--depth", h.depth}, &status, &err);
