@@ -146,7 +146,7 @@ QString ShownPath(const QString& path) { return path == "-" ? QStringLiteral("с
 
 // The kind of a file the table may not be read from; empty when it may.
 QString RefusedKind(unsigned mode, bool standardInput) {
-  if (S_ISDIR(mode)) return QStringLiteral("это папка, а не таблица отверстий (CSV)");
+  if (S_ISDIR(mode)) return QStringLiteral("это папка, а не файл таблицы отверстий (CSV)");
   if (S_ISREG(mode) || S_ISFIFO(mode)) return {};
 #ifndef _WIN32
   if (standardInput && (S_ISSOCK(mode) || isatty(STDIN_FILENO) == 1)) return {};
@@ -233,15 +233,15 @@ HoleTableReader::HoleTableReader(const QString& path) : path_(path) {
 #else
     const QByteArray name = QFile::encodeName(path);
     if (::stat(name.constData(), &st) != 0)
-      throw FileError(shown, errno == ENOENT || errno == ENOTDIR ? QStringLiteral("файл не найден")
-                                                                  : QStringLiteral("нет доступа к файлу"));
+      throw FileError(shown, errno == ENOTDIR ? QStringLiteral("файл не найден")
+                                              : QString::fromStdString(SystemErrorText(errno)));
     // Refused before it is opened: opening a device may already act on it.
     if (const QString kind = RefusedKind(st.st_mode, false); !kind.isEmpty()) throw FileError(shown, kind);
     do fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     while (fd_ < 0 && errno == EINTR);
 #endif
     if (fd_ < 0)
-      throw FileError(shown, errno == EACCES ? QStringLiteral("нет прав на чтение") : QStringLiteral("файл не открыть"));
+      throw FileError(shown, QString::fromStdString(SystemErrorText(errno)));
     ownFd_ = true;
   }
   // What was opened is what is read: checked again on the open file.
