@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "DesignDrill.h"
+#include "GeometryWarning.h"
 #include "HoleInput.h"
 #include "SizeCalculation.h"
 
@@ -80,6 +81,7 @@ std::pair<double, double> ReadRow(const HoleRow& row) {
 
 void Warn(DesignBatchResult& result, const HoleRow& row, double diameter, double depth) {
   if (const auto warning = HoleRangeWarning(diameter, depth)) result.warned.push_back({row.line, *warning});
+  if (const auto warning = GeometryWarning(diameter, depth)) result.warned.push_back({row.line, *warning});
 }
 
 void SortByLine(std::vector<RefusedLine>& lines) {
