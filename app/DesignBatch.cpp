@@ -21,6 +21,7 @@
 #include "Utf8.h"
 
 #include "DesignDrill.h"
+#include "GeometryWarning.h"
 #include "HoleInput.h"
 #include "SizeCalculation.h"
 #include "SystemError.h"
@@ -438,6 +439,8 @@ DesignRowsCounts DesignRows(Catalogue* catalogue, const std::function<bool(HoleI
         }
         ++counts.accepted;
         if (const auto warning = HoleRangeWarning(diameter, depth); warning && events.warned)
+          events.warned({row.line, *warning});
+        if (const auto warning = GeometryWarning(diameter, depth); warning && events.warned)
           events.warned({row.line, *warning});
       } catch (const HoleInputError& e) {
         // The cell quoted as a message may show it: cut, control characters escaped.

@@ -125,7 +125,8 @@ struct DesignBatchResult {
   // whose sizes no drill can have.
   std::vector<RefusedLine> refused;
   // Rows designed (or, in a check, accepted) outside the range the drawings
-  // are made for, with the warning (HoleRangeWarning), in line order.
+  // are made for, with the warning (HoleRangeWarning), and those whose part
+  // cannot exist as drawn (GeometryWarning), in line order.
   std::vector<RefusedLine> warned;
   // The catalogue failed on a row: that row is refused with the catalogue's
   // message and no later row is tried (their number is in `notTried`).

@@ -12,6 +12,7 @@
 #include "Command.h"
 #include "DesignBatch.h"
 #include "DesignDrill.h"
+#include "GeometryWarning.h"
 #include "Progress.h"
 #include "Sizes.h"
 
@@ -102,6 +103,8 @@ int Design(Context& ctx) {
   const double h = ReadHoleSize(depth.toStdString(), kDepthField, DecimalPoint::Accepted);
   // Outside the drawings' range the drill is still designed, with a warning.
   if (const auto warning = HoleRangeWarning(d, h)) Err("virdal-cli: " + QString::fromStdString(*warning) + "\n");
+  // So is a drill whose sizes make a part that cannot exist as drawn.
+  if (const auto warning = GeometryWarning(d, h)) Err("virdal-cli: " + QString::fromStdString(*warning) + "\n");
   const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx);
   DesignedDrill drill;
   const std::optional<DesignedDrill> stored =

@@ -4,6 +4,7 @@
 #include "DesignDrill.h"
 #include "DrawDrill.h"
 #include "DrillListModel.h"
+#include "GeometryWarning.h"
 #include "ImportCatalogue.h"
 #include "MessageBoxes.h"
 #include "Settings.h"
@@ -557,11 +558,15 @@ void DesignWindow::calculateDrill() {
       edit->setFocus(Qt::OtherFocusReason);
       return;
     }
-  // A hole outside the range the drawings are made for is designed only
-  // when the designer confirms it.
-  if (const auto warning = HoleRangeWarning(holeDiameter_, holeDepth_))
-    if (!AskConfirmation(this, QString::fromStdString(*warning) + QStringLiteral(" Спроектировать такое сверло?")))
-      return;
+  // A hole outside the range the drawings are made for, or a drill whose
+  // sizes make a part that cannot exist as drawn, is designed only when the
+  // designer confirms it (one question for both).
+  QStringList warnings;
+  if (const auto warning = HoleRangeWarning(holeDiameter_, holeDepth_)) warnings << QString::fromStdString(*warning);
+  if (const auto warning = GeometryWarning(holeDiameter_, holeDepth_)) warnings << QString::fromStdString(*warning);
+  if (!warnings.isEmpty() &&
+      !AskConfirmation(this, warnings.join(QLatin1Char(' ')) + QStringLiteral(" Спроектировать такое сверло?")))
+    return;
   guarded([&] {
     sizes_ = CalculateSizes(holeDiameter_, holeDepth_);
     const DesignedDrill drill = DesignDrill(catalogue_.get(), holeDiameter_, holeDepth_);

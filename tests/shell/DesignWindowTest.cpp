@@ -423,7 +423,7 @@ void DesignWindowTest::storedDrillShowsNoStaleHole() {
   MessageRecorder rec;
   auto f = ShownDesignWindow();
   const DesignControls c(*f);
-  DesignInWindow(*f, "4", "25");
+  DesignInWindow(*f, "4", "20");
   // Just designed, the drill shown is the edits' own.
   c.earlierDrill->click();
   QCOMPARE(c.diameter->text(), QString("4"));
@@ -437,7 +437,7 @@ void DesignWindowTest::storedDrillShowsNoStaleHole() {
   // The new-drill mode brings back the hole it will design.
   c.newDrill->click();
   QCOMPARE(c.diameter->text(), QString("4"));
-  QCOMPARE(c.depth->text(), QString("25"));
+  QCOMPARE(c.depth->text(), QString("20"));
   QVERIFY(c.calculate->isEnabled());
   c.calculate->click();
   QCOMPARE(f->sizeLabel(1)->text(), QString("4"));
@@ -730,16 +730,23 @@ void DesignWindowTest::holesOutsideTheDrawingsRangeAskFirst() {
   auto f = ShownDesignWindow();
   const DesignControls c(*f);
   c.newDrill->click();
+  const char* const range =
+      " вне диапазона, для которого делаются чертежи (Ø0,1–50 мм, глубина 1–15 диаметров): чертёж может выйти "
+      "неверным.";
+  const char* const part = " не может быть таким, как на чертеже: ";
   const struct {
     const char* diameter;
     const char* depth;
     const char* question;  // nullptr: designed without one
+    bool outOfRange, noPart;
   } holes[] = {
-      {"2,5", "14", nullptr},
-      {"50", "750", nullptr},
-      {"0,05", "0,5", "Отверстие Ø0,05 × 0,5 мм"},
-      {"2,5", "1000000", "Отверстие Ø2,5 × 1000000 мм"},
-      {"60", "100", "Отверстие Ø60 × 100 мм"},
+      {"2,5", "14", nullptr, false, false},
+      {"60", "100", "Отверстие Ø60 × 100 мм", true, false},
+      // Inside the range, but the blade is thicker than the neck.
+      {"50", "750", "Сверло для отверстия Ø50 × 750 мм", false, true},
+      // Both: one question.
+      {"0,05", "0,5", "Отверстие Ø0,05 × 0,5 мм", true, true},
+      {"2,5", "1000000", "Отверстие Ø2,5 × 1000000 мм", true, true},
   };
   std::size_t drills = 0;
   for (const auto& h : holes) {
@@ -761,9 +768,10 @@ void DesignWindowTest::holesOutsideTheDrawingsRangeAskFirst() {
       QCOMPARE(m.kind, MessageKind::Confirmation);
       QCOMPARE(m.title, QString("Вирдал"));
       QCOMPARE(m.buttons, QMessageBox::Yes | QMessageBox::No);
-      QCOMPARE(m.text, QString::fromUtf8(h.question) +
-                           " вне диапазона, для которого делаются чертежи (Ø0,1–50 мм, глубина 1–15 "
-                           "диаметров): чертёж может выйти неверным. Спроектировать такое сверло?");
+      QVERIFY2(m.text.startsWith(QString::fromUtf8(h.question)), qPrintable(m.text));
+      QVERIFY2(m.text.endsWith(QString::fromUtf8(". Спроектировать такое сверло?")), qPrintable(m.text));
+      QCOMPARE(m.text.contains(QString::fromUtf8(range)), h.outOfRange);
+      QCOMPARE(m.text.contains(QString::fromUtf8(part)), h.noPart);
       if (answer == QMessageBox::Yes) ++drills;
       QCOMPARE(cat.open()->drillList().size(), drills);
     }

@@ -533,7 +533,7 @@ TEST_F(SqliteCatalogue, DesignFromATableCommandLine) {
   EXPECT_TRUE(run.err.endsWith(refused + "Спроектировано сверл: 2; отказано строк: 1\n")) << run.err.toStdString();
   EXPECT_FALSE(run.err.contains('\r'));
   // A hole outside the drawings' range is designed, with its warning.
-  write("good.csv", "3;20\n60;100\n");
+  write("good.csv", "4;20\n60;100\n");
   const CliResult good = RunCli({"--db", path(), "design", "--from", dir.filePath("good.csv")});
   EXPECT_EQ(good.status, 0) << good.err.toStdString();
   EXPECT_EQ(good.out, "1\t3\t000.000-03\n2\t4\t000.000-04\n");
