@@ -109,8 +109,7 @@ TEST(HatchCommand, TheLastPatternIsTheNextDefault) {
   EXPECT_DOUBLE_EQ(hatches[1]->angle, 15);
 }
 
-// Twice the area of the polygon on the left of the ray from `p` (odd
-// parity): whether `p` lies inside the loops.
+// Whether `p` lies inside the loops (odd parity, by a ray to the right).
 bool Inside(const std::vector<std::vector<Point>>& loops, Point p) {
   bool in = false;
   for (const auto& loop : loops)
