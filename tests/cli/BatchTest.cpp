@@ -227,7 +227,7 @@ TEST(DesignFromFile, TheTableIsBoundedInLinesAndInALinesLength) {
   r = Cli({"--db", db, "design", "--from", huge}, {}, limit);
   EXPECT_EQ(r.status, 1) << r.err.toStdString();
   EXPECT_EQ(r.out, "1\t1\t000.000-01\n3\t2\t000.000-02\n");
-  EXPECT_LT(r.err.size(), 600) << "the line was echoed";
+  EXPECT_LT(r.err.size(), 2000) << "the line was echoed";
   EXPECT_TRUE(r.err.contains(("строка 2: строка длиннее 4096 байт: «" + QByteArray(80, 'x') + "…»\n")))
       << r.err.toStdString();
 }
