@@ -67,7 +67,7 @@ int DrawMany(Context& ctx) {
     }
   }
 
-  const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx);
+  const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx, true);
   ProgressBar bar(QStringLiteral("Чертежи"));
   const BatchProgress progress = [&](std::size_t done, std::size_t total) {
     bar.show(done, total);

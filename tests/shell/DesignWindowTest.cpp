@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QComboBox>
 #include <QLabel>
@@ -912,11 +914,65 @@ void DesignWindowTest::importOfALegacyCatalogue() {
   QCOMPARE(rec.messages.size(), size_t(1));
   QCOMPARE(rec.messages[0].kind, MessageKind::Confirmation);
   QCOMPARE(cat.open()->drillList().size(), size_t(5));
+  // Every question comes with no progress dialog over it (it once stayed
+  // above the question and took its clicks and keys).
+  int questionsUnderProgress = 0;
+  QMessageBox::StandardButton clashAnswer = QMessageBox::Yes;
+  bool cancelWriting = false;
+  SetMessageHandler([&](const MessageRequest& r) {
+    rec.messages.push_back({r.kind, r.title, r.text, r.buttons});
+    if (!f->findChildren<QProgressDialog*>().isEmpty()) ++questionsUnderProgress;
+    if (r.buttons.testFlag(QMessageBox::Cancel)) {
+      // «Отмена» pressed once the rows are being written.
+      if (cancelWriting)
+        QTimer::singleShot(0, f.get(), [&] {
+          for (QProgressDialog* p : f->findChildren<QProgressDialog*>()) p->cancel();
+        });
+      return clashAnswer;
+    }
+    return r.buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Yes;
+  });
+  const auto designations = [&] {
+    QStringList texts;
+    for (const DrillListEntry& e : cat.open()->drillList()) texts << e.text.section("  ", 0, 0);
+    return texts;
+  };
+  const QStringList once = designations();
+
+  // The same file again: its designations are in use. «Отмена» while writing
+  // stores nothing.
   rec.clear();
-  rec.answer = QMessageBox::Yes;
+  cancelWriting = true;
   c.importAction->trigger();
   QCOMPARE(rec.messages.size(), size_t(2));
-  QCOMPARE(c.drillList->count(), 10);
+  QVERIFY2(rec.messages[1].text.contains(once[0]), qPrintable(rec.messages[1].text));
+  QCOMPARE(cat.open()->drillList().size(), size_t(5));
+  cancelWriting = false;
+
+  // «Нет»: the drills of those designations are left out.
+  rec.clear();
+  clashAnswer = QMessageBox::No;
+  c.importAction->trigger();
+  QCOMPARE(rec.messages.size(), size_t(3));
+  QCOMPARE(rec.messages[2].kind, MessageKind::Information);
+  QVERIFY2(rec.messages[2].text.contains("Пропущено"), qPrintable(rec.messages[2].text));
+  const QStringList skipped = designations();
+  QCOMPARE(skipped, once);
+
+  // «Да»: they get new numbers, and no designation repeats.
+  rec.clear();
+  clashAnswer = QMessageBox::Yes;
+  c.importAction->trigger();
+  QCOMPARE(rec.messages.size(), size_t(3));
+  const QStringList twice = designations();
+  QCOMPARE(twice.size(), 10);
+  QCOMPARE(QSet<QString>(twice.begin(), twice.end()).size(), twice.size());
+  QCOMPARE(c.drillList->count(), twice.size());
+  QCOMPARE(questionsUnderProgress, 0);
+  SetMessageHandler([&](const MessageRequest& r) {
+    rec.messages.push_back({r.kind, r.title, r.text, r.buttons});
+    return r.buttons.testFlag(rec.answer) ? rec.answer : QMessageBox::Ok;
+  });
 
   // A file that is no catalogue: the error, and nothing written.
   rec.clear();
@@ -927,7 +983,7 @@ void DesignWindowTest::importOfALegacyCatalogue() {
   broken.close();
   c.importAction->trigger();
   QCOMPARE(rec.messages.back().kind, MessageKind::Error);
-  QCOMPARE(cat.open()->drillList().size(), size_t(10));
+  QCOMPARE(cat.open()->drillList().size(), size_t(twice.size()));
   QVERIFY(QApplication::overrideCursor() == nullptr);
   DesignWindow::SetImportFileChooser(nullptr);
 }
