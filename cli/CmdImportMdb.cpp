@@ -71,9 +71,11 @@ int ImportMdbCommand(Context& ctx) {
       [&](const QStringList& designations) -> std::optional<ClashAnswer> {
         if (clash) return clash;
         bar.end();
+        QStringList shown;
+        for (const QString& d : designations.mid(0, 20)) shown << "«" + d + "»";
         throw std::runtime_error(
             ("импорт не записан: обозначения сверл файла уже есть в каталоге: " +
-             designations.mid(0, 20).join(", ") + (designations.size() > 20 ? " …" : "") + " (всего " +
+             shown.join(", ") + (designations.size() > 20 ? " …" : "") + " (всего " +
              QString::number(designations.size()) +
              "). Укажите --clash renumber (дать им новые номера) или --clash skip (пропустить их)")
                 .toStdString());

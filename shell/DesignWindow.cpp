@@ -665,10 +665,13 @@ void DesignWindow::importCatalogue() {
             if (!progress) return;
             progress->setMaximum(int(std::min<qint64>(total, INT_MAX)));
             progress->setValue(int(std::min<qint64>(done, INT_MAX)));
+            // «Отмена» is heard before the dialog shows itself too.
+            QCoreApplication::processEvents();
             if (progress->wasCanceled()) throw Cancelled{};
           },
           [&](const QStringList& clashes) -> std::optional<ClashAnswer> {
-            const QStringList shown = clashes.mid(0, 15);
+            QStringList shown;
+            for (const QString& d : clashes.mid(0, 15)) shown << "«" + d + "»";
             const QMessageBox::StandardButton answer = ask([&] {
               return AskYesNoCancel(
                   this, QStringLiteral("Обозначения этих сверл из файла уже есть в каталоге: %1%2 "

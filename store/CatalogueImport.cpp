@@ -105,7 +105,8 @@ ImportCounts Catalogue::importRows(const CatalogueRows& rows, bool append,
     std::unordered_set<int> skippedSizes;
     if (append) {
       clashes = Clashes(db, rows);
-      const QStringList texts = ClashTexts(rows, clashes);
+      QStringList texts;
+      for (const QString& t : ClashTexts(rows, clashes)) texts << Quote(t);
       if (!texts.isEmpty() && clash == ClashAnswer::Refuse)
         throw ImportError("Импорт не записан: обозначения сверл из файла уже есть в каталоге " +
                           Quote(displayName()).toStdString() + ": " +

@@ -277,6 +277,7 @@ void DesignWindowTest::drillListChoiceAndTyping() {
   TempCatalogue cat;
   const std::vector<int> ids = cat.design({{2.5, 14}, {3, 20}, {10, 50}, {4, 25}});
   // A designation shared by two rows, and one that is empty.
+  cat.exec("DROP INDEX \"Детали_обозначение\"");  // as in a catalogue made before it
   cat.exec(QString("UPDATE \"Детали\" SET \"обозначение_детали\"='000.000-01' WHERE id=%1").arg(ids[1]));
   cat.exec(QString("UPDATE \"Детали\" SET \"обозначение_детали\"='' WHERE id=%1").arg(ids[2]));
   MessageRecorder rec;
@@ -299,7 +300,10 @@ void DesignWindowTest::drillListChoiceAndTyping() {
   // Choosing the second of two equal designations shows its own drill.
   ChooseListed(*f, 1);
   QCOMPARE(f->selectedDrillId(), ids[1]);
-  QCOMPARE(f->selectedDrillText(), QString("000.000-01  Сверло"));
+  // The two entries that would read the same carry their ids.
+  const QString second = QString("000.000-01  Сверло (id %1)").arg(ids[1]);
+  const QString first = QString("000.000-01  Сверло (id %1)").arg(ids[0]);
+  QCOMPARE(f->selectedDrillText(), second);
   QCOMPARE(f->sizeLabel(1)->text(), QString("3"));
   QCOMPARE(f->sizeLabel(3)->text(), QString("21,05"));
 
@@ -307,17 +311,17 @@ void DesignWindowTest::drillListChoiceAndTyping() {
   QLineEdit* line = c.drillList->lineEdit();
   line->end(false);
   TypeKeys("x");
-  QCOMPARE(c.drillList->currentText(), QString("000.000-01  Сверло"));
+  QCOMPARE(c.drillList->currentText(), second);
   QCOMPARE(f->selectedDrillId(), ids[1]);
   QTest::keyClick(focused(), Qt::Key_Backspace);
-  QCOMPARE(c.drillList->currentText(), QString("000.000-01  Сверло"));
+  QCOMPARE(c.drillList->currentText(), second);
 
   // Typed text that begins entries (letter case ignored) chooses the first.
   line->selectAll();
   TypeKeys("000");
   QCOMPARE(f->selectedDrillId(), ids[0]);
-  QCOMPARE(c.drillList->currentText(), QString("000.000-01  Сверло"));
-  QCOMPARE(line->selectedText(), QString(".000-01  Сверло"));
+  QCOMPARE(c.drillList->currentText(), first);
+  QCOMPARE(line->selectedText(), first.mid(3));
   line->selectAll();
   TypeKeys("  с");
   QCOMPARE(f->selectedDrillId(), ids[2]);

@@ -127,7 +127,7 @@ TEST_P(Designations, AnAppendedImportAnswersItsClashes) {
     }
     return std::string();
   }();
-  EXPECT_NE(refused.find("000.000-02, Д-7"), std::string::npos) << refused;
+  EXPECT_NE(refused.find("«000.000-02», «Д-7»"), std::string::npos) << refused;
   EXPECT_EQ(c->drillList().size(), 2u);
 
   const ImportCounts renumbered = c->importRows(rows, true, {}, ClashAnswer::Renumber);
