@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <cmath>
 
 #include "BothKinds.h"
@@ -204,5 +205,43 @@ TEST_P(Designations, TheLookUpBySizesIsExactAndUsesTheIndex) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, Designations, ::testing::Values(Kind::Sqlite, Kind::Postgres), KindName);
+
+}  // namespace
+
+namespace {
+
+// A PostgreSQL user who may write the tables but not make indexes: told
+// once, and served without them.
+TEST(DesignationsPostgres, AUserWhoMayNotMakeTheIndexesIsToldOnce) {
+  virdal::test::PgServer server = virdal::test::PgServer::Shared();
+  if (!server.ok()) GTEST_SKIP() << "no private PostgreSQL server (VIRDAL_TEST_PG_STATE)";
+  const QString where = server.freshDatabase();
+  CatalogueOptions owner;
+  owner.password = server.password();
+  {
+    const auto c = OpenCatalogue(where, owner);
+    c->appendDrill(CalculateSizes(2.5, 14));
+    QSqlDatabase db = c->database();
+    for (const char* index : {"Размеры_р1_р2", "Детали_№_чертежа", "Детали_обозначение"})
+      Sql(db, QString("DROP INDEX \"%1\"").arg(index));
+    Sql(db, "DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'virdal_writer') THEN "
+            "CREATE ROLE virdal_writer LOGIN PASSWORD 'writer'; END IF; END $$");
+    Sql(db, "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO virdal_writer");
+    Sql(db, "GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO virdal_writer");
+  }
+  QString asWriter = where;
+  asWriter.replace(QRegularExpression("//[^@]*@"), "//virdal_writer@");
+  CatalogueOptions writer;
+  writer.password = "writer";
+  QStringList told;
+  writer.notify = [&](const CatalogueNotice& n) {
+    if (n.kind == CatalogueNotice::Kind::IndexesNotMade) told << n.text;
+  };
+  const auto c = OpenCatalogue(asWriter, writer);
+  ASSERT_TRUE(c->findDrillWithSizes(CalculateSizes(2.5, 14)));
+  EXPECT_EQ(c->appendDrill(CalculateSizes(3, 14)).designation, "000.000-02");
+  EXPECT_FALSE(c->findDrillWithSizes(CalculateSizes(3, 15)));
+  EXPECT_EQ(told.size(), 1) << told.join("\n").toStdString();
+}
 
 }  // namespace
