@@ -196,6 +196,13 @@ std::vector<DrillListEntry> Catalogue::drillList() {
   return list;
 }
 
+bool Catalogue::uniqueDesignations(QSqlDatabase& db) {
+  QSqlQuery q = Exec(db, isPostgres() ? schema::PostgresIndexNames() : schema::SqliteIndexNames());
+  while (Next(q))
+    if (q.value(0).toString() == QString::fromUtf8(schema::kDesignationIndex)) return true;
+  return false;
+}
+
 void Catalogue::readDrillList(const std::function<void(const DrillListText&)>& entry) {
   qlonglong last = std::numeric_limits<qlonglong>::min();
   read("прочитать список сверл", [&](QSqlDatabase& db) { streamDrillList(db, last, entry); });
@@ -203,7 +210,7 @@ void Catalogue::readDrillList(const std::function<void(const DrillListText&)>& e
 
 void Catalogue::streamDrillList(QSqlDatabase& db, qlonglong& last,
                                 const std::function<void(const DrillListText&)>& entry) {
-  QSqlQuery q = Run(db, schema::SelectDrillListAfter(), {last});
+  QSqlQuery q = Run(db, schema::SelectDrillListAfter(uniqueDesignations(db)), {last});
   while (Next(q)) {
     last = q.value(0).toLongLong();
     const QByteArray text = q.value(1).toString().toUtf8(), id = q.value(2).toString().toUtf8();

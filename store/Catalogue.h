@@ -261,6 +261,8 @@ class Catalogue {
   // order, moving `last` on with each (schema::SelectDrillListAfter).
   virtual void streamDrillList(QSqlDatabase& db, qlonglong& last,
                                const std::function<void(const DrillListText&)>& entry);
+  // Whether the catalogue keeps its designations unique (schema::kDesignationIndex).
+  bool uniqueDesignations(QSqlDatabase& db);
   // The condition of schema's …DrillListMatching statements for the entries
   // that begin with `prefix` (letter case ignored), and its bound pattern.
   virtual QString prefixPattern(const QString& prefix) const = 0;

@@ -428,13 +428,18 @@ namespace {
 // entry that would read as another one (a designation repeated in a
 // catalogue made before designations were kept unique) carries its id; the
 // index of the designation finds the others.
+const QString kPlainEntry =
+    "COALESCE(\"обозначение_детали\", '') || '  ' || COALESCE(\"наименование_детали\", '')";
+const QString kIdText = "CAST(id AS varchar(20))";
 const QString kDrillListColumns =
-    "\"ключ\", COALESCE(\"обозначение_детали\", '') || '  ' || COALESCE(\"наименование_детали\", '') || "
+    "\"ключ\", " + kPlainEntry + " || "
     "CASE WHEN EXISTS (SELECT 1 FROM \"Детали\" AS o WHERE o.\"обозначение_детали\" = "
     "\"Детали\".\"обозначение_детали\" AND o.\"ключ\" <> \"Детали\".\"ключ\" AND "
     "COALESCE(o.\"наименование_детали\", '') = COALESCE(\"Детали\".\"наименование_детали\", '')) "
-    "THEN ' (id ' || COALESCE(CAST(id AS varchar(20)), '—') || ')' ELSE '' END, "
-    "CAST(id AS varchar(20))";
+    "THEN ' (id ' || COALESCE(CAST(id AS varchar(20)), '—') || ')' ELSE '' END, " + kIdText;
+// Where the designations are unique, no entry reads as another (an empty
+// designation matches none): the list is read without looking.
+const QString kUniqueListColumns = "\"ключ\", " + kPlainEntry + ", " + kIdText;
 const QString kEntryText =
     "(COALESCE(\"обозначение_детали\", '') || '  ' || COALESCE(\"наименование_детали\", ''))";
 
@@ -466,7 +471,10 @@ std::vector<QStringList> PrefixCharacters(const QString& prefix) {
 
 }  // namespace
 
-QString SelectDrillListAfter() { return SelectDrillListWhere("\"ключ\" > CAST(? AS bigint)", ""); }
+QString SelectDrillListAfter(bool uniqueDesignations) {
+  return "SELECT " + (uniqueDesignations ? kUniqueListColumns : kDrillListColumns) +
+         " FROM \"Детали\" WHERE \"ключ\" > CAST(? AS bigint) ORDER BY \"ключ\"";
+}
 
 QString SelectDrillListFrom() { return SelectDrillListWhere("\"ключ\" >= CAST(? AS bigint)", " LIMIT ? OFFSET ?"); }
 

@@ -112,7 +112,9 @@ QString DropDesignationIndex();
 
 // The drill list: ключ, the entry text and the id text of parts rows, in
 // ключ order (DrillListColumns).
-QString SelectDrillListAfter();   // ключ > ?: the rows not read yet of a streamed list
+// ключ > ?: the rows not read yet of a streamed list; `uniqueDesignations`:
+// the catalogue has kDesignationIndex, so no entry needs its id told.
+QString SelectDrillListAfter(bool uniqueDesignations);
 QString SelectDrillListFrom();    // ключ >= ?, LIMIT ? OFFSET ?
 QString SelectDrillListDownFrom();  // ключ <= ?, from it down, LIMIT ? OFFSET ?
 // The entries and the highest ключ, each its own select (SQLite counts a

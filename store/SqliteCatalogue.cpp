@@ -373,7 +373,7 @@ void SqliteCatalogue::streamDrillList(QSqlDatabase& db, qlonglong& last,
   // them (UTF-8), without Qt's conversions of every value, so that listing a
   // large catalogue costs what SQLite's reading costs.
   sqlite3* connection = Handle(db);
-  const QByteArray sql = schema::SelectDrillListAfter().toUtf8();
+  const QByteArray sql = schema::SelectDrillListAfter(uniqueDesignations(db)).toUtf8();
   sqlite3_stmt* statement = nullptr;
   const auto failure = [&](int code) {
     return SqlFailure{QSqlError(QStringLiteral("Unable to fetch row"),
