@@ -21,7 +21,8 @@ DesignedDrill DesignDrill(Catalogue& catalogue, std::string_view diameterText,
 // The first drill of the catalogue, in the drill list's order, whose 14
 // sizes are exactly those of a hole of `diameter` × `depth` mm (its rowCount
 // left 0); nothing when there is none. Drills that cannot be read are passed
-// over. Throws HoleInputError as DesignDrill does.
+// over. The catalogue compares the sizes itself, through an index, in the
+// same time at any size. Throws HoleInputError as DesignDrill does.
 std::optional<DesignedDrill> FindDesignedDrill(Catalogue& catalogue, double diameter, double depth);
 
 }  // namespace virdal

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchProcess.h"
+#include "Catalogue.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,6 +50,13 @@ int main(int argc, char** argv) {
   folder = &dir;
   const std::string cli = VIRDAL_CLI;
   // An empty catalogue, and one with the reference drill (2,5 × 14 mm).
+  // (A lister makes no catalogue: the empty one is made as a writer makes it.)
+  try {
+    virdal::OpenCatalogue(QString::fromStdString(In("empty.db")));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
   if (Run({cli, "--db", In("empty.db"), "list"}) != 0 ||
       Run({cli, "--db", In("drill.db"), "design", "--diameter", "2,5", "--depth", "14"}) != 0) {
     std::fprintf(stderr, "virdal-cli did not run: %s\n", cli.c_str());

@@ -15,7 +15,7 @@ int Check(Context& ctx) {
   const int id = IntOption(ctx, "--id");
   const DrawingLayout layout = LayoutOption(ctx);
   const char separator = SeparatorOption(ctx);
-  const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx);
+  const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx, true);
   const ChosenDrawing chosen = PrepareDrawing(*catalogue, id, layout, separator);
   const CheckedDrawing checked = CheckDrawingScript(chosen.script, chosen.stages);
   Out(QString::fromStdString(checked.report.text()));

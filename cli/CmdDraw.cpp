@@ -41,7 +41,7 @@ int Draw(Context& ctx) {
     if (!parsed) throw std::runtime_error(("--svg-text «" + t + "»: нужно outlines или live").toStdString());
     svgText = *parsed;
   }
-  const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx);
+  const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx, true);
   EngineLink link;
   const ChosenDrawing chosen = DrawDrill(*catalogue, id, link, layout);
   if (Flag(ctx, "--messages")) {

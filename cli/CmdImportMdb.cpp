@@ -48,6 +48,15 @@ int ImportMdbCommand(Context& ctx) {
   const QString file = ctx.positional.value(0);
   const bool append = Flag(ctx, "--append");
   if (file.isEmpty()) throw std::runtime_error("не задан файл .mdb: import-mdb ФАЙЛ.mdb [--append]");
+  const QString clashOption = Option(ctx, "--clash");
+  std::optional<ClashAnswer> clash;
+  if (clashOption == "renumber")
+    clash = ClashAnswer::Renumber;
+  else if (clashOption == "skip")
+    clash = ClashAnswer::Skip;
+  else if (ctx.options.contains("--clash"))
+    throw std::runtime_error(("--clash «" + clashOption + "»: допустимо renumber или skip").toStdString());
+  if (clash && !append) throw std::runtime_error("--clash — только вместе с --append");
 
   ProgressBar bar;
   std::unique_ptr<Catalogue> catalogue;
@@ -58,7 +67,19 @@ int ImportMdbCommand(Context& ctx) {
         catalogue = OpenCatalogue(ctx);
         return *catalogue;
       },
-      [&](bool) { return append; }, [&](qint64 done, qint64 total) { bar.show(done, total); });
+      [&](bool) { return append; }, [&](qint64 done, qint64 total) { bar.show(done, total); },
+      [&](const QStringList& designations) -> std::optional<ClashAnswer> {
+        if (clash) return clash;
+        bar.end();
+        QStringList shown;
+        for (const QString& d : designations.mid(0, 20)) shown << "«" + d + "»";
+        throw std::runtime_error(
+            ("импорт не записан: обозначения сверл файла уже есть в каталоге: " +
+             shown.join(", ") + (designations.size() > 20 ? " …" : "") + " (всего " +
+             QString::number(designations.size()) +
+             "). Укажите --clash renumber (дать им новые номера) или --clash skip (пропустить их)")
+                .toStdString());
+      });
   bar.end();
   const ImportCounts counts = imported.value();
 
@@ -70,12 +91,23 @@ int ImportMdbCommand(Context& ctx) {
     Err("Строк деталей без строки размеров в файле: " + QString::number(counts.orphanPartsRows) +
         (append ? " (их id очищен: старый номер указал бы на чужое сверло)\n"
                 : " (их id сохранён как в файле)\n"));
+  if (counts.renumberedPartsRows > 0)
+    Err("Сверл с обозначением, которое уже было в каталоге, получили новые номера: " +
+        QString::number(counts.renumberedPartsRows) + "\n");
+  if (counts.skippedPartsRows > 0)
+    Err("Пропущено сверл с обозначением, которое уже было в каталоге: " +
+        QString::number(counts.skippedPartsRows) + " (строк размеров: " +
+        QString::number(counts.skippedSizesRows) + ")\n");
   return 0;
 }
 
 const CommandRegistration kImportMdb(
-    "import-mdb", "import-mdb ФАЙЛ.mdb [--append]     перенести каталог из файла Access (Jet 4)",
-    {"FILE", "--append"}, ImportMdbCommand);
+    "import-mdb",
+    "import-mdb ФАЙЛ.mdb [--append [--clash renumber|skip]]\n"
+    "                                     перенести каталог из файла Access (Jet 4); --clash: сверлам\n"
+    "                                     с обозначением, которое уже есть в каталоге, дать новые\n"
+    "                                     номера или пропустить их (без него такой импорт не записан)",
+    {"FILE", "--append", "--clash="}, ImportMdbCommand);
 
 }  // namespace
 

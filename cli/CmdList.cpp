@@ -23,7 +23,7 @@ void Write(const std::string& block) {
 }
 
 int List(Context& ctx) {
-  const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx);
+  const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx, true);
   std::string block;
   block.reserve(kBlock + 1024);
   catalogue->readDrillList([&](const DrillListText& e) {

@@ -29,7 +29,7 @@ int Script(Context& ctx) {
   const ScriptFileEncoding encoding = EncodingOption(ctx);
   const char separator = SeparatorOption(ctx);
   const DrawingLayout layout = LayoutOption(ctx);
-  const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx);
+  const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx, true);
   // Refuses part texts that would break the command line before anything is written.
   const std::string script = PrepareDrawing(*catalogue, id, layout, separator).script;
   if (!scr.isEmpty()) {

@@ -12,7 +12,7 @@ namespace {
 
 int Show(Context& ctx) {
   const int id = IntOption(ctx, "--id");
-  const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx);
+  const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx, true);
   const std::array<QString, 14> texts = catalogue->sizeTexts(id);
   if (std::all_of(texts.begin(), texts.end(), [](const QString& t) { return t.isEmpty(); }))
     throw std::runtime_error(

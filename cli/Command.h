@@ -40,8 +40,9 @@ bool Flag(const Context& ctx, const QString& name);
 int IntOption(const Context& ctx, const QString& name);
 
 // The catalogue of --db. What opening it did to it (a new catalogue, a
-// repaired view) is told on stderr.
-std::unique_ptr<Catalogue> OpenCatalogue(const Context& ctx);
+// repaired view) is told on stderr. A command that only reads (`reader`)
+// makes nothing in a new catalogue: it reads it as an empty one.
+std::unique_ptr<Catalogue> OpenCatalogue(const Context& ctx, bool reader = false);
 
 // Writes UTF-8 to stdout / stderr.
 void Out(const QString& text);

@@ -69,7 +69,7 @@ int DrawMany(Context& ctx) {
     }
   }
 
-  const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx);
+  const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx, true);
   BatchStop stop;
   ProgressBar bar(QStringLiteral("Чертежи"));
   std::size_t done = 0, total = 0;

@@ -107,8 +107,9 @@ int IntOption(const Context& ctx, const QString& name) {
   return n;
 }
 
-std::unique_ptr<Catalogue> OpenCatalogue(const Context& ctx) {
+std::unique_ptr<Catalogue> OpenCatalogue(const Context& ctx, bool reader) {
   CatalogueOptions options;
+  options.reader = reader;
   options.notify = [](const CatalogueNotice& notice) { Err(notice.text + "\n"); };
   // No one to ask for a password here: PGPASSWORD or the password file.
   return virdal::OpenCatalogue(ctx.db, options, PasswordPrompt{});

@@ -115,14 +115,13 @@ DesignWindow::DesignWindow(QWidget* parent) : QMainWindow(parent) {
   setWindowTitle(QStringLiteral("Проектирование сверла"));
   buildControls();
   buildMenu();
-  // A new catalogue has its own note (with what to do about it); the view's
-  // repair is told as the store words it. The notice comes in the middle of
-  // a job: it is shown once the job is done and the file let go.
-  // A catalogue on a network file system is warned about at every open.
+  // A new catalogue has its own note (with what to do about it); the rest
+  // (the view's repair, a network file system, repeated designations,
+  // indexes a user may not add) is told as the store words it. The notice
+  // comes in the middle of a job: it is shown once the job is done and the
+  // file let go.
   catalogue_.setNoticeHandler([this](const CatalogueNotice& notice) {
-    if (notice.kind != CatalogueNotice::Kind::ViewRepaired &&
-        notice.kind != CatalogueNotice::Kind::NetworkShare)
-      return;
+    if (notice.kind == CatalogueNotice::Kind::Created) return;
     QMetaObject::invokeMethod(
         this, [this, text = notice.text] { InformationMessage(this, text); }, Qt::QueuedConnection);
   });
@@ -669,12 +668,30 @@ void DesignWindow::importCatalogue() {
           : QFileDialog::getOpenFileName(this, QStringLiteral("Импорт каталога .mdb"), QString(),
                                          QStringLiteral("Каталог Access (*.mdb);;Все файлы (*)"));
   if (path.isEmpty()) return;
+  // «Отмена» of the progress: thrown through the import, which then writes nothing.
+  struct Cancelled {};
   guarded([&] {
-    QProgressDialog progress(QStringLiteral("Импорт каталога…"), QString(), 0, 0, this);
-    progress.setWindowTitle(QString::fromUtf8(kApplicationTitle));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setCancelButton(nullptr);
-    progress.setMinimumDuration(300);
+    // The progress is shown while the file is read and again while the rows
+    // are written, never over a question: each question comes with the
+    // dialog gone, so that the question takes the clicks and the keys.
+    std::optional<QProgressDialog> progress;
+    const auto showProgress = [&](const QString& label) {
+      progress.emplace(label, QStringLiteral("Отмена"), 0, 0, this);
+      progress->setObjectName("importProgress");
+      progress->setWindowTitle(QString::fromUtf8(kApplicationTitle));
+      progress->setWindowModality(Qt::WindowModal);
+      progress->setMinimumDuration(300);
+      progress->setAutoClose(false);
+      progress->setAutoReset(false);
+    };
+    const auto ask = [&](const auto& question) {
+      progress.reset();
+      QApplication::restoreOverrideCursor();
+      const auto answer = question();
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      return answer;
+    };
+    showProgress(QStringLiteral("Чтение файла %1…").arg(QDir::toNativeSeparators(path)));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::optional<ImportCounts> imported;
     try {
@@ -682,19 +699,42 @@ void DesignWindow::importCatalogue() {
           path, [&]() -> Catalogue& { return catalogue_.get(); },
           [&](bool empty) -> std::optional<bool> {
             if (empty) return false;
-            QApplication::restoreOverrideCursor();
-            const bool yes = AskConfirmation(
-                this, QStringLiteral("В каталоге уже есть сверла. Добавить к ним сверла "
-                                     "из файла %1? Сверла получат новые номера.")
-                          .arg(QDir::toNativeSeparators(path)));
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+            const bool yes = ask([&] {
+              return AskConfirmation(
+                  this, QStringLiteral("В каталоге уже есть сверла. Добавить к ним сверла "
+                                       "из файла %1? Сверла получат новые номера.")
+                            .arg(QDir::toNativeSeparators(path)));
+            });
             if (!yes) return std::nullopt;
             return true;
           },
           [&](qint64 done, qint64 total) {
-            progress.setMaximum(int(std::min<qint64>(total, INT_MAX)));
-            progress.setValue(int(std::min<qint64>(done, INT_MAX)));
-          });
+            if (!progress) return;
+            progress->setMaximum(int(std::min<qint64>(total, INT_MAX)));
+            progress->setValue(int(std::min<qint64>(done, INT_MAX)));
+            // «Отмена» is heard before the dialog shows itself too.
+            QCoreApplication::processEvents();
+            if (progress->wasCanceled()) throw Cancelled{};
+          },
+          [&](const QStringList& clashes) -> std::optional<ClashAnswer> {
+            QStringList shown;
+            for (const QString& d : clashes.mid(0, 15)) shown << "«" + d + "»";
+            const QMessageBox::StandardButton answer = ask([&] {
+              return AskYesNoCancel(
+                  this, QStringLiteral("Обозначения этих сверл из файла уже есть в каталоге: %1%2 "
+                                       "(всего %3). Дать им новые номера? «Да» — новые номера, "
+                                       "«Нет» — пропустить эти сверла.")
+                            .arg(shown.join(", "), clashes.size() > shown.size() ? QStringLiteral(" …") : QString())
+                            .arg(clashes.size()));
+            });
+            if (answer == QMessageBox::Yes) return ClashAnswer::Renumber;
+            if (answer == QMessageBox::No) return ClashAnswer::Skip;
+            return std::nullopt;
+          },
+          [&] { showProgress(QStringLiteral("Запись сверл в каталог…")); });
+    } catch (const Cancelled&) {
+      QApplication::restoreOverrideCursor();
+      return;
     } catch (...) {
       QApplication::restoreOverrideCursor();
       throw;
@@ -709,6 +749,10 @@ void DesignWindow::importCatalogue() {
                        .arg(counts.partsRows);
     if (counts.orphanPartsRows > 0)
       note += QStringLiteral(" Строк деталей без своих размеров: %1.").arg(counts.orphanPartsRows);
+    if (counts.renumberedPartsRows > 0)
+      note += QStringLiteral(" Получили новые номера: %1.").arg(counts.renumberedPartsRows);
+    if (counts.skippedPartsRows > 0)
+      note += QStringLiteral(" Пропущено сверл с обозначением, которое уже есть: %1.").arg(counts.skippedPartsRows);
     InformationMessage(this, note);
     fillDrillList();
   });

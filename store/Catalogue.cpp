@@ -6,6 +6,7 @@
 
 #include <QSqlQuery>
 #include <QVariant>
+#include <QSet>
 #include <atomic>
 #include <limits>
 
@@ -48,7 +49,30 @@ long long RowCount(QSqlDatabase& db, bool counted) {
   return Single(db, schema::SelectRowCount()).toLongLong();
 }
 
+// SQLSTATE / SQLite result codes of a failed index.
+bool UniqueViolation(bool postgres, const QSqlError& e) {
+  return postgres ? e.nativeErrorCode() == "23505" : (e.nativeErrorCode().toInt() & 0xff) == 19;
+}
+bool InsufficientPrivilege(bool postgres, const QSqlError& e) {
+  return postgres && e.nativeErrorCode() == "42501";
+}
+
 }  // namespace
+
+long long FreeNumber(QSqlDatabase& db, long long from, const QSet<QString>& alsoTexts,
+                     const QSet<long long>& alsoNumbers) {
+  QSqlQuery q = Prepare(db, schema::NumberInUse());
+  for (long long n = std::max(from, 1LL);; ++n) {
+    const QString text = QString::fromStdString(DesignationFor(n));
+    if (alsoTexts.contains(text) || alsoNumbers.contains(n)) continue;
+    q.bindValue(0, text);
+    q.bindValue(1, n);
+    Run(q);
+    const bool used = Next(q);
+    q.finish();
+    if (!used) return n;
+  }
+}
 
 bool IsPostgresAddress(const QString& where) {
   return where.startsWith("postgresql://") || where.startsWith("postgres://");
@@ -179,6 +203,13 @@ std::vector<DrillListEntry> Catalogue::drillList() {
   return list;
 }
 
+bool Catalogue::uniqueDesignations(QSqlDatabase& db) {
+  QSqlQuery q = Exec(db, isPostgres() ? schema::PostgresIndexNames() : schema::SqliteIndexNames());
+  while (Next(q))
+    if (q.value(0).toString() == QString::fromUtf8(schema::kDesignationIndex)) return true;
+  return false;
+}
+
 void Catalogue::readDrillList(const std::function<void(const DrillListText&)>& entry) {
   qlonglong last = std::numeric_limits<qlonglong>::min();
   read("прочитать список сверл", [&](QSqlDatabase& db) { streamDrillList(db, last, entry); });
@@ -186,7 +217,7 @@ void Catalogue::readDrillList(const std::function<void(const DrillListText&)>& e
 
 void Catalogue::streamDrillList(QSqlDatabase& db, qlonglong& last,
                                 const std::function<void(const DrillListText&)>& entry) {
-  QSqlQuery q = Run(db, schema::SelectDrillListAfter(), {last});
+  QSqlQuery q = Run(db, schema::SelectDrillListAfter(uniqueDesignations(db)), {last});
   while (Next(q)) {
     last = q.value(0).toLongLong();
     const QByteArray text = q.value(1).toString().toUtf8(), id = q.value(2).toString().toUtf8();
@@ -219,6 +250,7 @@ DesignedDrill Catalogue::appendDrill(const Sizes& sizes) {
   bool countLost = false;  // the count this object found is gone
   job.op = [&](QSqlDatabase& db) {
     counted = rowCountKept_ || keepRowCount(db);
+    if (!indexesKept_) keepIndexes(db);
     QVariantList values;
     for (int n = 1; n <= 14; ++n) values << sizes.at(n);
     QSqlQuery ins = Run(db, schema::InsertSizes(), values);
@@ -232,7 +264,8 @@ DesignedDrill Catalogue::appendDrill(const Sizes& sizes) {
       countLost = rowCountKept_;
       throw;
     }
-    const NewPartsRow row = MakeNewPartsRow(rowCount, id);
+    // The row count, unless a stored drill already goes by that number.
+    const NewPartsRow row = MakeNewPartsRow(FreeNumber(db, rowCount, {}, {}), id);
     Run(db, schema::InsertParts(),
         {row.код_детали, QString::fromStdString(row.наименование_детали),
          QString::fromStdString(row.обозначение_детали), QString::fromStdString(row.масса_детали),
@@ -244,12 +277,14 @@ DesignedDrill Catalogue::appendDrill(const Sizes& sizes) {
     write(job);
   } catch (const CatalogueError&) {
     rowCountKept_ = false;
+    indexesKept_ = false;
     // The count was removed since this object last wrote (by hand: the
     // program never removes it): the design is made again, adding it back.
     if (!countLost) throw;
     write(job);
   }
   rowCountKept_ = counted;
+  indexesKept_ = true;
   return drill;
 }
 
@@ -329,6 +364,105 @@ std::vector<DrillRead> Catalogue::loadDrillsForDrawing(const std::vector<int>& i
     }
   });
   return drills;
+}
+
+void Catalogue::keepIndexes(QSqlDatabase& db) {
+  const bool pg = isPostgres();
+  const auto names = [&] {
+    QSet<QString> have;
+    QSqlQuery q = Exec(db, pg ? schema::PostgresIndexNames() : schema::SqliteIndexNames());
+    while (Next(q)) have.insert(q.value(0).toString());
+    return have;
+  };
+  QSet<QString> have = names();
+  const auto missing = [&](const char* n) { return !have.contains(QString::fromUtf8(n)); };
+  const bool designation = missing(schema::kDesignationIndex) && missing(schema::kDesignationLookup);
+  if (missing(schema::kSizesIndex) || missing(schema::kDrawingNumberIndex) || designation) {
+    if (pg) {
+      // Made once, whoever else writes at the same moment.
+      Exec(db, "SELECT pg_advisory_xact_lock(73550003)");
+      have = names();
+    }
+    bool refused = false;
+    // One index in a savepoint of its own: a refusal leaves the transaction usable.
+    const auto make = [&](const char* name) {
+      if (!missing(name) || refused) return true;
+      Exec(db, "SAVEPOINT virdal_index");
+      try {
+        Exec(db, schema::CreateIndex(name));
+        Exec(db, "RELEASE SAVEPOINT virdal_index");
+        return true;
+      } catch (const SqlFailure& f) {
+        Exec(db, "ROLLBACK TO SAVEPOINT virdal_index");
+        Exec(db, "RELEASE SAVEPOINT virdal_index");
+        if (InsufficientPrivilege(pg, f.error)) {
+          refused = true;
+          return false;
+        }
+        if (UniqueViolation(pg, f.error)) return false;
+        throw;
+      }
+    };
+    make(schema::kSizesIndex);
+    make(schema::kDrawingNumberIndex);
+    if (missing(schema::kDesignationLookup) && !make(schema::kDesignationIndex) && !refused) {
+      make(schema::kDesignationLookup);
+      QStringList repeated;
+      QSqlQuery q = Exec(db, pg ? schema::PostgresDuplicateDesignations() : schema::SqliteDuplicateDesignations());
+      while (Next(q))
+        repeated << Quote(q.value(0).toString()) + " (id " + q.value(1).toString() + ")";
+      tell(CatalogueNotice::Kind::DuplicateDesignations,
+           "В каталоге " + Quote(displayName()) + " есть сверла с одним обозначением: " +
+               repeated.join(", ") +
+               ". Они остаются как есть (исправьте их в таблице сверл); новые сверла получают "
+               "свободные номера.");
+    }
+    if (refused)
+      tell(CatalogueNotice::Kind::IndexesNotMade,
+           "Каталогу " + Quote(displayName()) +
+               " не добавлены индексы поиска сверл по размерам и по обозначениям: у пользователя "
+               "нет права создавать индексы. Поиск и новые обозначения работают без них, но "
+               "медленнее в большом каталоге.");
+  }
+}
+
+std::optional<DesignedDrill> Catalogue::findDrillWithSizes(const Sizes& sizes) {
+  const Session session(*this);
+  if (!indexesKept_) {
+    bool whole = false;
+    read("прочитать каталог", [&](QSqlDatabase& db) {
+      QSet<QString> have;
+      QSqlQuery q = Exec(db, isPostgres() ? schema::PostgresIndexNames() : schema::SqliteIndexNames());
+      while (Next(q)) have.insert(q.value(0).toString());
+      whole = have.contains(QString::fromUtf8(schema::kSizesIndex)) &&
+              have.contains(QString::fromUtf8(schema::kDrawingNumberIndex)) &&
+              (have.contains(QString::fromUtf8(schema::kDesignationIndex)) ||
+               have.contains(QString::fromUtf8(schema::kDesignationLookup)));
+    });
+    if (whole) {
+      indexesKept_ = true;
+    } else {
+      // A catalogue made before the index gets it now; one that cannot take
+      // it (read-only, busy) is searched without it.
+      WriteJob job;
+      job.doing = "добавить индексы каталога";
+      job.op = [&](QSqlDatabase& db) { keepIndexes(db); };
+      try {
+        write(job);
+        indexesKept_ = true;
+      } catch (const CatalogueError&) {
+      }
+    }
+  }
+  std::optional<DesignedDrill> found;
+  read("найти сверло по размерам", [&](QSqlDatabase& db) {
+    found.reset();
+    QVariantList values;
+    for (int n = 1; n <= 14; ++n) values << sizes.at(n);
+    QSqlQuery q = Run(db, schema::SelectDrillWithSizes(), values);
+    if (Next(q)) found = DesignedDrill{q.value(0).toInt(), 0, q.value(1).toString()};
+  });
+  return found;
 }
 
 bool Catalogue::isEmpty() {

@@ -67,9 +67,11 @@ class ImportError : public CatalogueError {
 // the text is ready to show.
 struct CatalogueNotice {
   enum class Kind {
-    Created,       // a new, empty catalogue was made
-    ViewRepaired,  // the triggers of Запрос1 that carry the table's edits were added
-    NetworkShare,  // an SQLite catalogue on a network file system: the warning
+    Created,                // a new, empty catalogue was made
+    ViewRepaired,           // the triggers of Запрос1 that carry the table's edits were added
+    NetworkShare,           // an SQLite catalogue on a network file system: the warning
+    IndexesNotMade,         // the user may not add the indexes of the look-ups
+    DuplicateDesignations,  // drills that share a designation were found
   };
   Kind kind;
   QString text;
@@ -100,6 +102,18 @@ struct CatalogueOptions {
   // Auto: Exclusive on a network file system, Normal elsewhere.
   enum class SqliteLocking { Auto, Exclusive, Normal };
   SqliteLocking sqliteLocking = SqliteLocking::Auto;
+  // The jobs of this catalogue only read it: a new, blank SQLite file is read
+  // as an empty catalogue, without taking the write lock to make its tables
+  // (the first writer makes them).
+  bool reader = false;
+};
+
+// What an appended import does with its rows whose designation is in use
+// (by a drill of the catalogue, or by an earlier row of the same file).
+enum class ClashAnswer {
+  Refuse,    // nothing is written: the import is refused, naming them
+  Renumber,  // they get the next free numbers, as new drills do
+  Skip,      // they are left out (with the sizes rows only they name)
 };
 
 // The value of the setting SqliteLocking ("exclusive" or "normal", letter
@@ -148,7 +162,15 @@ class Catalogue {
   // or a value is missing).
   std::array<QString, 14> sizeTexts(int id);
   // Stores a new drill: its sizes row and its parts row, both or neither.
+  // Its number (designation and drawing number) is the row count of Размеры
+  // with it, unless a stored drill has that designation or drawing number:
+  // then the next number that is free of both.
   DesignedDrill appendDrill(const Sizes& sizes);
+  // The first drill in the drill list's order whose 14 sizes are exactly
+  // `sizes` (its rowCount left 0), compared by the catalogue through its
+  // index on р1 and р2; nothing when there is none. A drill without every
+  // size, or without a text its drawing needs, is passed over.
+  std::optional<DesignedDrill> findDrillWithSizes(const Sizes& sizes);
   // The sizes and part texts of drill `id` for drawing; a missing row or an
   // empty value is an error naming it.
   DrillForDrawing loadDrillForDrawing(int id);
@@ -181,7 +203,13 @@ class Catalogue {
   // nothing). Without `append` the catalogue must be empty, and every id and
   // ключ is kept; with `append` the rows get new ids and each parts row the
   // new id of the sizes row it named. `progress` counts the rows written.
-  ImportCounts importRows(const CatalogueRows& rows, bool append, const RowProgress& progress = {});
+  // A designation in use — by a drill of the catalogue or by an earlier row
+  // of `rows` — is answered by `clash` (appends only).
+  ImportCounts importRows(const CatalogueRows& rows, bool append, const RowProgress& progress = {},
+                          ClashAnswer clash = ClashAnswer::Refuse);
+  // The designations of `rows`' parts rows that are in use, each once, in
+  // the rows' order (what an append would have to answer).
+  QStringList clashingDesignations(const CatalogueRows& rows);
   // After rows were written with their own id / ключ values: lets the next
   // database-assigned values follow the highest ones stored.
   void syncIdentities();
@@ -237,10 +265,17 @@ class Catalogue {
   // catalogue made before it lacks. False when it cannot be added (a
   // PostgreSQL user without the right to): the design counts the table then.
   virtual bool keepRowCount(QSqlDatabase& db) = 0;
+  // Inside a write transaction: adds the look-ups' indexes the catalogue
+  // lacks (schema::kSizesIndex …); the caller keeps indexesKept_. A user who may not make
+  // them is told once and goes on without them; a catalogue whose
+  // designations repeat gets the plain designation index and is told which.
+  void keepIndexes(QSqlDatabase& db);
   // Hands `entry` every entry of the drill list after ключ `last`, in ключ
   // order, moving `last` on with each (schema::SelectDrillListAfter).
   virtual void streamDrillList(QSqlDatabase& db, qlonglong& last,
                                const std::function<void(const DrillListText&)>& entry);
+  // Whether the catalogue keeps its designations unique (schema::kDesignationIndex).
+  bool uniqueDesignations(QSqlDatabase& db);
   // The condition of schema's …DrillListMatching statements for the entries
   // that begin with `prefix` (letter case ignored), and its bound pattern.
   virtual QString prefixPattern(const QString& prefix) const = 0;
@@ -275,6 +310,7 @@ class Catalogue {
   std::vector<CatalogueNotice::Kind> told_;
   bool checked_ = false;  // the catalogue was checked by the last open
   bool rowCountKept_ = false;  // a write of this object found the row count kept
+  bool indexesKept_ = false;   // this object found or made the look-ups' indexes
   bool pinned_ = false;   // database() keeps the connection open
   int sessions_ = 0;      // the jobs holding the connection now
 };

@@ -79,6 +79,11 @@ struct ImportCounts {
   // NULL). A plain import keeps their id as it is; an append stores NULL
   // instead, since the old number would name an unrelated drill.
   qint64 orphanPartsRows = 0;
+  // Parts rows of an append whose designation was in use: given new numbers,
+  // or left out (with the sizes rows only they named).
+  qint64 renumberedPartsRows = 0;
+  qint64 skippedPartsRows = 0;
+  qint64 skippedSizesRows = 0;
 };
 
 // Called now and then with the rows done so far and the rows in all. It may

@@ -81,9 +81,40 @@ int RowCountParts(bool postgres);
 QString RestoreRowCount();
 QString SelectRowCount();  // the counter row's count
 
+// The indexes of the catalogue's look-ups: a drill by its sizes (narrowed on
+// р1 and р2), a designation and a drawing number in use. The designation's
+// is unique (kDesignationIndex); a catalogue that already holds two drills
+// of one designation gets a plain one instead (kDesignationLookup).
+inline constexpr const char* kSizesIndex = "Размеры_р1_р2";
+inline constexpr const char* kDesignationIndex = "Детали_обозначение";
+inline constexpr const char* kDesignationLookup = "Детали_обозначение_поиск";
+inline constexpr const char* kDrawingNumberIndex = "Детали_№_чертежа";
+// CREATE INDEX IF NOT EXISTS of `name`, one of the four (the same for both
+// kinds of database).
+QString CreateIndex(const char* name);
+// The names of the catalogue's indexes on Размеры and Детали.
+QString SqliteIndexNames();
+QString PostgresIndexNames();
+// The designations held by more than one parts row, each with its ids
+// (text, ids joined by ", "), at most 20.
+QString SqliteDuplicateDesignations();
+QString PostgresDuplicateDesignations();
+
+// The first drill, in ключ order, whose 14 sizes equal the 14 bound values
+// exactly and whose parts row has every text a drawing needs: id and
+// designation. NULL equals nothing.
+QString SelectDrillWithSizes();
+// A row when the designation bound first or the drawing number bound second
+// is in use.
+QString NumberInUse();
+QString DesignationInUse();  // a row when the bound designation is in use
+QString DropDesignationIndex();
+
 // The drill list: ключ, the entry text and the id text of parts rows, in
 // ключ order (DrillListColumns).
-QString SelectDrillListAfter();   // ключ > ?: the rows not read yet of a streamed list
+// ключ > ?: the rows not read yet of a streamed list; `uniqueDesignations`:
+// the catalogue has kDesignationIndex, so no entry needs its id told.
+QString SelectDrillListAfter(bool uniqueDesignations);
 QString SelectDrillListFrom();    // ключ >= ?, LIMIT ? OFFSET ?
 QString SelectDrillListDownFrom();  // ключ <= ?, from it down, LIMIT ? OFFSET ?
 // The entries and the highest ключ, each its own select (SQLite counts a

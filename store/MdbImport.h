@@ -47,13 +47,15 @@ MdbCatalogueRows ReadMdbCatalogue(const QString& mdbPath, const MdbProgress& pro
 // Writes `rows` into `catalogue` in one transaction (all or nothing).
 // Without `append` the catalogue must be empty, and every id and ключ is kept;
 // with `append` the rows get new ids and each parts row the new id of the
-// sizes row it named. `progress` counts the rows written.
+// sizes row it named, and designations in use are answered by `clash`.
+// `progress` counts the rows written.
 MdbImportCounts WriteMdbCatalogue(Catalogue& catalogue, const MdbCatalogueRows& rows,
-                                  bool append, const MdbProgress& progress = {});
+                                  bool append, const MdbProgress& progress = {},
+                                  ClashAnswer clash = ClashAnswer::Refuse);
 
 // ReadMdbCatalogue then WriteMdbCatalogue; `progress` runs over both (every
 // row counts twice: once read, once written).
 MdbImportCounts ImportMdb(Catalogue& catalogue, const QString& mdbPath, bool append,
-                          MdbProgress progress = {});
+                          MdbProgress progress = {}, ClashAnswer clash = ClashAnswer::Refuse);
 
 }  // namespace virdal

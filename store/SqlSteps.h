@@ -5,6 +5,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSet>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -29,6 +30,12 @@ void Run(QSqlQuery& q);
 bool Next(QSqlQuery& q);
 // The first value of the first row of `sql` (a statement that must give one).
 QVariant Single(QSqlDatabase& db, const QString& sql, const QVariantList& binds = {});
+
+// Inside a write transaction: the first number from `from` on (at least 1)
+// whose designation (DesignationFor) and drawing number no parts row holds,
+// nor `alsoTexts` / `alsoNumbers` (rows about to be written).
+long long FreeNumber(QSqlDatabase& db, long long from, const QSet<QString>& alsoTexts,
+                     const QSet<long long>& alsoNumbers);
 
 // «text», the way every message quotes a name.
 QString Quote(const QString& text);

@@ -97,6 +97,18 @@ SqliteCatalogue::SqliteCatalogue(const QString& path, const CatalogueOptions& op
 }
 
 void SqliteCatalogue::open(QSqlDatabase& db, bool check) {
+  // A blank file read as an empty catalogue is looked at again by every job:
+  // a writer may have made its tables meanwhile.
+  if (blank_) check = true;
+  blank_ = false;
+  if (check && options_.reader && !QFileInfo::exists(where_)) {
+    // Nothing to read, and a reader makes no file: an empty catalogue in memory.
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    db.setConnectOptions(QString());
+    if (!db.open()) fail(db.lastError(), "открыть каталог");
+    readBlank(db);
+    return;
+  }
   if (check) {
     // Where the file lies decides how it is locked, from this open on.
     network_ = NetworkFileSystem(where_);
@@ -112,6 +124,7 @@ void SqliteCatalogue::open(QSqlDatabase& db, bool check) {
   }
   connect(db);
   if (check) checkSchema(db);
+  if (blank_) return;
   // Only a catalogue keeps its log files: a file refused is left as it was.
   if (!readOnly_) keepLogFiles(db);
   if (created_)
@@ -190,10 +203,19 @@ void SqliteCatalogue::checkSchema(QSqlDatabase& db) {
     for (;;) {
       try {
         if (Single(db, "SELECT count(*) FROM sqlite_master").toLongLong() == 0) {
+          // A reader takes no write lock: it reads the blank file as an
+          // empty catalogue, and the first writer makes the tables.
+          if (options_.reader) {
+            readBlank(db);
+            return;
+          }
           // A new (or empty) file: no data to lose. Create the schema under the
-          // write lock, so that two programs starting together create it once.
+          // write lock, so that two programs starting together create it once;
+          // the lock is asked for as a design asks for it, so that designers
+          // already writing do not keep winning it.
+          Exec(db, "PRAGMA busy_timeout = 0");
           toLog();
-          Exec(db, "BEGIN IMMEDIATE");
+          BeginWriting(db, deadline, options_.busyTimeoutMs);
           try {
             if (Single(db, "SELECT count(*) FROM sqlite_master").toLongLong() == 0) {
               for (const QString& sql : schema::SqliteStatements()) Exec(db, sql);
@@ -207,10 +229,12 @@ void SqliteCatalogue::checkSchema(QSqlDatabase& db) {
         }
         break;
       } catch (const SqlFailure& f) {
+        Exec(db, QStringLiteral("PRAGMA busy_timeout = %1").arg(options_.busyTimeoutMs));
         if (!Busy(f.error) || deadline.hasExpired()) throw;
-        QThread::msleep(20);
+        QThread::usleep(100 + std::minstd_rand(std::random_device{}())() % 400);
       }
     }
+    Exec(db, QStringLiteral("PRAGMA busy_timeout = %1").arg(options_.busyTimeoutMs));
     if (created_) return;
     // Only reads until the file is known to be a catalogue.
     std::map<QString, schema::FoundObject> found;
@@ -260,6 +284,20 @@ void SqliteCatalogue::checkSchema(QSqlDatabase& db) {
   }
 }
 
+void SqliteCatalogue::readBlank(QSqlDatabase& db) {
+  // The tables in the connection's temporary schema: every read finds what
+  // an empty catalogue holds, and the file is not written.
+  try {
+    for (QString sql : schema::SqliteStatements()) {
+      sql.replace("CREATE TABLE ", "CREATE TEMP TABLE ").replace("CREATE VIEW ", "CREATE TEMP VIEW ");
+      Exec(db, sql);
+    }
+  } catch (const SqlFailure& f) {
+    fail(f.error, "открыть каталог");
+  }
+  blank_ = true;
+}
+
 void SqliteCatalogue::keepLogFiles(QSqlDatabase& db) {
   // Persistent write-ahead log: the log files stay when the last connection
   // closes, so that readers without write rights can read the catalogue
@@ -300,6 +338,11 @@ void SqliteCatalogue::read(const QString& doing, const std::function<void(QSqlDa
 }
 
 void SqliteCatalogue::write(const WriteJob& job) {
+  if (blank_) {
+    // A write after all: the file is opened as a writer opens it.
+    options_.reader = false;
+    reconnect();
+  }
   const Session session(*this);
   if (readOnly_)
     throw CatalogueError(("Каталог " + Quote(where_) + " открыт только для чтения: " +
@@ -354,7 +397,7 @@ void SqliteCatalogue::streamDrillList(QSqlDatabase& db, qlonglong& last,
   // them (UTF-8), without Qt's conversions of every value, so that listing a
   // large catalogue costs what SQLite's reading costs.
   sqlite3* connection = Handle(db);
-  const QByteArray sql = schema::SelectDrillListAfter().toUtf8();
+  const QByteArray sql = schema::SelectDrillListAfter(uniqueDesignations(db)).toUtf8();
   sqlite3_stmt* statement = nullptr;
   const auto failure = [&](int code) {
     return SqlFailure{QSqlError(QStringLiteral("Unable to fetch row"),

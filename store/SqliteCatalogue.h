@@ -41,11 +41,14 @@ class SqliteCatalogue final : public Catalogue {
   void checkSchema(QSqlDatabase& db);
   // Keeps the log files beside the catalogue when the last connection closes.
   void keepLogFiles(QSqlDatabase& db);
+  // Reads a blank file (or none) as an empty catalogue (options_.reader).
+  void readBlank(QSqlDatabase& db);
   void rollBack(QSqlDatabase& db);
 
   bool readOnly_ = false;  // the file is opened for reading only
   bool exclusive_ = false;  // opened in SQLite's exclusive locking mode
   std::optional<QString> network_;  // the network file system the file lies on
+  bool blank_ = false;     // a blank file read as an empty catalogue
 };
 
 }  // namespace virdal

@@ -192,6 +192,7 @@ TEST_F(DrawBatchTest, EveryFormatGivesTheFilesOfSingleDrawingsOnManyThreads) {
 }
 
 TEST_F(DrawBatchTest, NamesStayInTheFolder) {
+  Exec("DROP INDEX \"Детали_обозначение\"");  // two drills of one designation, as made before the index
   Exec(QString("UPDATE \"Детали\" SET \"обозначение_детали\" = '../x' WHERE id = %1").arg(ids[2]));
   Exec(QString("UPDATE \"Детали\" SET \"обозначение_детали\" = '000.000-01' WHERE id = %1").arg(ids[1]));
   Exec(QString("UPDATE \"Детали\" SET \"обозначение_детали\" = '' WHERE id = %1").arg(ids[3]));

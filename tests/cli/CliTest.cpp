@@ -113,7 +113,7 @@ TEST(CliMessages, QtsOwnLinesOnlyWhenDebugging) {
   QByteArray err;
   Cli(list, &status, &err, env);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(QString::fromUtf8(err), "Создан новый каталог сверл «" + list[1] + "»\n");
+  EXPECT_EQ(QString::fromUtf8(err), "");  // a lister makes no catalogue, and says nothing
   env.insert("VIRDAL_DEBUG", "1");
   Cli(list, &status, &err, env);
   EXPECT_TRUE(err.contains("qt.core.plugin")) << err.toStdString();

@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QComboBox>
 #include <QLabel>
@@ -277,6 +279,7 @@ void DesignWindowTest::drillListChoiceAndTyping() {
   TempCatalogue cat;
   const std::vector<int> ids = cat.design({{2.5, 14}, {3, 20}, {10, 50}, {4, 25}});
   // A designation shared by two rows, and one that is empty.
+  cat.exec("DROP INDEX \"Детали_обозначение\"");  // as in a catalogue made before it
   cat.exec(QString("UPDATE \"Детали\" SET \"обозначение_детали\"='000.000-01' WHERE id=%1").arg(ids[1]));
   cat.exec(QString("UPDATE \"Детали\" SET \"обозначение_детали\"='' WHERE id=%1").arg(ids[2]));
   MessageRecorder rec;
@@ -299,7 +302,10 @@ void DesignWindowTest::drillListChoiceAndTyping() {
   // Choosing the second of two equal designations shows its own drill.
   ChooseListed(*f, 1);
   QCOMPARE(f->selectedDrillId(), ids[1]);
-  QCOMPARE(f->selectedDrillText(), QString("000.000-01  Сверло"));
+  // The two entries that would read the same carry their ids.
+  const QString second = QString("000.000-01  Сверло (id %1)").arg(ids[1]);
+  const QString first = QString("000.000-01  Сверло (id %1)").arg(ids[0]);
+  QCOMPARE(f->selectedDrillText(), second);
   QCOMPARE(f->sizeLabel(1)->text(), QString("3"));
   QCOMPARE(f->sizeLabel(3)->text(), QString("21,05"));
 
@@ -307,17 +313,17 @@ void DesignWindowTest::drillListChoiceAndTyping() {
   QLineEdit* line = c.drillList->lineEdit();
   line->end(false);
   TypeKeys("x");
-  QCOMPARE(c.drillList->currentText(), QString("000.000-01  Сверло"));
+  QCOMPARE(c.drillList->currentText(), second);
   QCOMPARE(f->selectedDrillId(), ids[1]);
   QTest::keyClick(focused(), Qt::Key_Backspace);
-  QCOMPARE(c.drillList->currentText(), QString("000.000-01  Сверло"));
+  QCOMPARE(c.drillList->currentText(), second);
 
   // Typed text that begins entries (letter case ignored) chooses the first.
   line->selectAll();
   TypeKeys("000");
   QCOMPARE(f->selectedDrillId(), ids[0]);
-  QCOMPARE(c.drillList->currentText(), QString("000.000-01  Сверло"));
-  QCOMPARE(line->selectedText(), QString(".000-01  Сверло"));
+  QCOMPARE(c.drillList->currentText(), first);
+  QCOMPARE(line->selectedText(), first.mid(3));
   line->selectAll();
   TypeKeys("  с");
   QCOMPARE(f->selectedDrillId(), ids[2]);
@@ -993,11 +999,65 @@ void DesignWindowTest::importOfALegacyCatalogue() {
   QCOMPARE(rec.messages.size(), size_t(1));
   QCOMPARE(rec.messages[0].kind, MessageKind::Confirmation);
   QCOMPARE(cat.open()->drillList().size(), size_t(5));
+  // Every question comes with no progress dialog over it (it once stayed
+  // above the question and took its clicks and keys).
+  int questionsUnderProgress = 0;
+  QMessageBox::StandardButton clashAnswer = QMessageBox::Yes;
+  bool cancelWriting = false;
+  SetMessageHandler([&](const MessageRequest& r) {
+    rec.messages.push_back({r.kind, r.title, r.text, r.buttons});
+    if (!f->findChildren<QProgressDialog*>().isEmpty()) ++questionsUnderProgress;
+    if (r.buttons.testFlag(QMessageBox::Cancel)) {
+      // «Отмена» pressed once the rows are being written.
+      if (cancelWriting)
+        QTimer::singleShot(0, f.get(), [&] {
+          for (QProgressDialog* p : f->findChildren<QProgressDialog*>()) p->cancel();
+        });
+      return clashAnswer;
+    }
+    return r.buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Yes;
+  });
+  const auto designations = [&] {
+    QStringList texts;
+    for (const DrillListEntry& e : cat.open()->drillList()) texts << e.text.section("  ", 0, 0);
+    return texts;
+  };
+  const QStringList once = designations();
+
+  // The same file again: its designations are in use. «Отмена» while writing
+  // stores nothing.
   rec.clear();
-  rec.answer = QMessageBox::Yes;
+  cancelWriting = true;
   c.importAction->trigger();
   QCOMPARE(rec.messages.size(), size_t(2));
-  QCOMPARE(c.drillList->count(), 10);
+  QVERIFY2(rec.messages[1].text.contains(once[0]), qPrintable(rec.messages[1].text));
+  QCOMPARE(cat.open()->drillList().size(), size_t(5));
+  cancelWriting = false;
+
+  // «Нет»: the drills of those designations are left out.
+  rec.clear();
+  clashAnswer = QMessageBox::No;
+  c.importAction->trigger();
+  QCOMPARE(rec.messages.size(), size_t(3));
+  QCOMPARE(rec.messages[2].kind, MessageKind::Information);
+  QVERIFY2(rec.messages[2].text.contains("Пропущено"), qPrintable(rec.messages[2].text));
+  const QStringList skipped = designations();
+  QCOMPARE(skipped, once);
+
+  // «Да»: they get new numbers, and no designation repeats.
+  rec.clear();
+  clashAnswer = QMessageBox::Yes;
+  c.importAction->trigger();
+  QCOMPARE(rec.messages.size(), size_t(3));
+  const QStringList twice = designations();
+  QCOMPARE(twice.size(), 10);
+  QCOMPARE(QSet<QString>(twice.begin(), twice.end()).size(), twice.size());
+  QCOMPARE(c.drillList->count(), twice.size());
+  QCOMPARE(questionsUnderProgress, 0);
+  SetMessageHandler([&](const MessageRequest& r) {
+    rec.messages.push_back({r.kind, r.title, r.text, r.buttons});
+    return r.buttons.testFlag(rec.answer) ? rec.answer : QMessageBox::Ok;
+  });
 
   // A file that is no catalogue: the error, and nothing written.
   rec.clear();
@@ -1008,7 +1068,7 @@ void DesignWindowTest::importOfALegacyCatalogue() {
   broken.close();
   c.importAction->trigger();
   QCOMPARE(rec.messages.back().kind, MessageKind::Error);
-  QCOMPARE(cat.open()->drillList().size(), size_t(10));
+  QCOMPARE(cat.open()->drillList().size(), size_t(twice.size()));
   QVERIFY(QApplication::overrideCursor() == nullptr);
   DesignWindow::SetImportFileChooser(nullptr);
 }

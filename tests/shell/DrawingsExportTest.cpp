@@ -131,6 +131,7 @@ void DrawingsExportTest::drawsTheDrillsAskedForIntoAFolderOrAnAlbum() {
   TempCatalogue cat;
   const std::vector<int> ids = cat.design({{2.5, 14}, {3, 20}, {10, 50}});
   // Two drills of one designation, and one with path separators in it.
+  cat.exec("DROP INDEX \"Детали_обозначение\"");  // as in a catalogue made before it
   cat.exec(QString("UPDATE \"Детали\" SET \"обозначение_детали\"='000.000-01' WHERE id=%1").arg(ids[1]));
   cat.exec(QString("UPDATE \"Детали\" SET \"обозначение_детали\"='../АБВ/3' WHERE id=%1").arg(ids[2]));
   QTemporaryDir dir;

@@ -25,9 +25,17 @@ class RowCount : public BothKinds {
                               : "SELECT count(*) FROM sqlite_master WHERE name = 'Счётчики'")
         .toBool();
   }
-  // The designation RowCount gives, counted by the database itself.
-  static QString Expected(QSqlDatabase db) {
-    return "000.000-0" + QString::number(Sql(db, "SELECT count(*) FROM \"Размеры\"").toLongLong());
+  // The designation RowCount gives, counted by the database itself: the
+  // count, or the next number no other drill than `id` goes by.
+  static QString Expected(QSqlDatabase db, int id) {
+    for (long long n = Sql(db, "SELECT count(*) FROM \"Размеры\"").toLongLong();; ++n) {
+      const QString text = "000.000-0" + QString::number(n);
+      if (Sql(db, "SELECT count(*) FROM \"Детали\" WHERE (\"обозначение_детали\" = ? OR \"№_чертежа\" = ?) "
+                  "AND id <> ?",
+              {text, n, id})
+              .toInt() == 0)
+        return text;
+    }
   }
 
 };
@@ -96,7 +104,7 @@ TEST_P(RowCount, TheNextDesignationCountsTheTableWhateverWroteIt) {
       const auto fresh = again ? open() : nullptr;
       Catalogue& designer = again ? *fresh : *c;
       const DesignedDrill d = designer.appendDrill(CalculateSizes(2.5, 14));
-      EXPECT_EQ(d.designation, Expected(db));
+      EXPECT_EQ(d.designation, Expected(db, d.id));
       EXPECT_EQ(d.rowCount, Sql(db, "SELECT count(*) FROM \"Размеры\"").toLongLong());
     }
   }

@@ -163,6 +163,7 @@ TEST_F(SqliteCatalogue, ListShowsOrphansEmptyFieldsAndRepeatedDesignations) {
   const auto c = OpenCatalogue(path());
   const DesignedDrill a = c->appendDrill(CalculateSizes(2.5, 14));
   QSqlDatabase db = c->database();
+  Sql(db, "DROP INDEX \"Детали_обозначение\"");  // as in a catalogue made before it
   Sql(db,
       "INSERT INTO \"Детали\" (\"обозначение_детали\", \"наименование_детали\", id) VALUES (NULL, "
       "'Сверло', 777)");

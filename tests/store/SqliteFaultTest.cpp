@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 #include <map>
 #include <memory>
@@ -59,6 +62,62 @@ TEST(SqliteFaults, EightDesignersOnOneFileLoseNothing) {
     EXPECT_EQ(Sql(db, "SELECT count(*) FROM \"Размеры\"").toInt(), 1600);
     ExpectWholeDrills(db, reported);
   });
+}
+
+// Eight programs finding one new catalogue at once, some designing many
+// drills, some designing one, some listing: each succeeds (a first open once
+// lost the lock to designers already writing, and a lister stalled taking
+// it), the tables are made once, and a lister makes nothing.
+TEST(SqliteFaults, EightProgramsOpeningANewCatalogueAtOnceAllSucceed) {
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("новый каталог.db");
+    std::vector<std::unique_ptr<QProcess>> programs;
+    const auto start = [&](const QString& program, const QStringList& args) {
+      programs.push_back(std::make_unique<QProcess>());
+      programs.back()->start(program, args);
+    };
+    for (int k = 1; k <= 3; ++k) start(STORE_WORKER, {path, "100", QString::number(k)});
+    for (int k = 0; k < 3; ++k) start(VIRDAL_CLI, {"--db", path, "list"});
+    for (int k = 0; k < 2; ++k)
+      start(VIRDAL_CLI, {"--db", path, "design", "--diameter", QString::number(5 + k), "--depth", "14"});
+    std::map<int, double> reported;
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+      QProcess& p = *programs[i];
+      ASSERT_TRUE(p.waitForFinished(120000));
+      const QString err = QString::fromUtf8(p.readAllStandardError());
+      EXPECT_EQ(p.exitCode(), 0) << i << ": " << err.toStdString();
+      const QString out = QString::fromUtf8(p.readAllStandardOutput());
+      if (i < 3) Collect(out, reported);
+      if (i >= 3 && i < 6) EXPECT_FALSE(err.contains("Создан")) << err.toStdString();
+    }
+    EXPECT_EQ(reported.size(), 300u);
+    WithSqlite(path, [&](QSqlDatabase& db) {
+      EXPECT_EQ(Sql(db, "SELECT count(*) FROM \"Размеры\"").toInt(), 302);
+      EXPECT_EQ(Sql(db, "SELECT count(DISTINCT \"обозначение_детали\") FROM \"Детали\"").toInt(), 302);
+      ExpectWholeDrills(db, reported);
+    });
+  }
+}
+
+// A reader of a catalogue that does not exist makes no file; of a blank one,
+// writes nothing into it.
+TEST(SqliteFaults, AReaderMakesNothing) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("sverla.db");
+  const CliResult list = RunCli({"--db", path, "list"});
+  EXPECT_EQ(list.status, 0) << list.err.toStdString();
+  EXPECT_TRUE(list.out.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(path));
+  EXPECT_NE(RunCli({"--db", path, "show", "--id", "1"}).status, 0);
+  EXPECT_FALSE(QFileInfo::exists(path));
+  { QFile blank(path); ASSERT_TRUE(blank.open(QIODevice::WriteOnly)); }
+  EXPECT_EQ(RunCli({"--db", path, "list"}).status, 0);
+  EXPECT_EQ(QFileInfo(path).size(), 0);
+  // A design then makes the catalogue as usual.
+  EXPECT_EQ(RunCli({"--db", path, "design", "--diameter", "2,5", "--depth", "14"}).status, 0);
+  EXPECT_EQ(RunCli({"--db", path, "list"}).out.count('\n'), 1);
 }
 
 TEST(SqliteFaults, KilledDesignsLeaveNoHalfDrill) {

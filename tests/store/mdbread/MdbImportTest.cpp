@@ -101,7 +101,10 @@ TEST_F(MdbImport, AppendGivesNewIdsAndParts) {
   ASSERT_EQ(mine.id, 1);
   const QStringList before = Dump(*c);
 
-  const MdbImportCounts n = ImportMdb(*c, FixturePath(), true);
+  // The file's 000.000-01 is in use: it gets the next number free of the
+  // catalogue's and of the file's own (4 and 5 are the file's).
+  const MdbImportCounts n = ImportMdb(*c, FixturePath(), true, {}, ClashAnswer::Renumber);
+  EXPECT_EQ(n.renumberedPartsRows, 1);
   EXPECT_EQ(n.sizesRows, 3);
   EXPECT_EQ(n.partsRows, 5);
   EXPECT_EQ(n.orphanPartsRows, 2);
@@ -121,7 +124,7 @@ TEST_F(MdbImport, AppendGivesNewIdsAndParts) {
     parts << QString("%1 %2 %3 %4").arg(q.value(0).toString(), q.value(1).toString(),
                                        q.value(2).isNull() ? "NULL" : q.value(2).toString(),
                                        q.value(3).toString());
-  EXPECT_EQ(parts, (QStringList{"1 1 1 000.000-01", "2 1 2 000.000-01", "3 2 NULL 000.000-02",
+  EXPECT_EQ(parts, (QStringList{"1 1 1 000.000-01", "2 6 2 000.000-06", "3 2 NULL 000.000-02",
                                 "4 3 3 000.000-03", "5 4 4 ", "6 5 NULL 000.000-05"}));
   EXPECT_EQ(c->appendDrill(CalculateSizes(3, 40)).id, 5);
 }
@@ -136,7 +139,8 @@ TEST_F(MdbImport, FailureWhileWritingRollsEverythingBack) {
   for (const bool append : {false, true}) {
     SCOPED_TRACE(append);
     const QStringList before = Dump(*c);
-    const std::string message = Thrown<MdbImportError>([&] { ImportMdb(*c, FixturePath(), append); });
+    const std::string message =
+        Thrown<MdbImportError>([&] { ImportMdb(*c, FixturePath(), append, {}, ClashAnswer::Renumber); });
     EXPECT_NE(message.find("нельзя"), std::string::npos) << message;
     EXPECT_NE(message.find("ключом 3"), std::string::npos) << message;
     EXPECT_EQ(Dump(*c), before);
@@ -174,8 +178,24 @@ TEST_F(MdbImport, CommandLine) {
   EXPECT_EQ(again.status, 1);
   EXPECT_TRUE(again.err.contains("--append")) << again.err.toStdString();
 
-  const CliResult append = RunCli({"--db", db, "import-mdb", FixturePath(), "--append"});
+  // The same file again: its designations are in use, so the append wants
+  // an answer, and gets the designations named.
+  const CliResult clash = RunCli({"--db", db, "import-mdb", FixturePath(), "--append"});
+  EXPECT_EQ(clash.status, 1);
+  EXPECT_TRUE(clash.err.contains("уже есть в каталоге") && clash.err.contains("--clash"))
+      << clash.err.toStdString();
+  EXPECT_EQ(RunCli({"--db", db, "import-mdb", FixturePath(), "--append", "--clash", "never"}).status, 1);
+  const CliResult skip = RunCli({"--db", db, "import-mdb", FixturePath(), "--append", "--clash", "skip"});
+  EXPECT_EQ(skip.status, 0) << skip.err.toStdString();
+  EXPECT_TRUE(skip.err.contains("Пропущено")) << skip.err.toStdString();
+  const CliResult append = RunCli({"--db", db, "import-mdb", FixturePath(), "--append", "--clash", "renumber"});
   EXPECT_EQ(append.status, 0) << append.err.toStdString();
+  EXPECT_TRUE(append.err.contains("новые номера")) << append.err.toStdString();
+  {
+    const auto c = OpenCatalogue(db);
+    EXPECT_EQ(Value(*c, "SELECT count(*) FROM \"Детали\"").toInt(), 10);
+    EXPECT_EQ(Value(*c, "SELECT count(DISTINCT \"обозначение_детали\") FROM \"Детали\"").toInt(), 10);
+  }
   {
     const auto c = OpenCatalogue(db);
     EXPECT_EQ(Value(*c, "SELECT count(*) FROM \"Размеры\"").toInt(), 6);

@@ -106,7 +106,7 @@ TEST(MdbImportPostgres, SameRowsAsIntoSqlite) {
   EXPECT_EQ(std::bit_cast<std::uint64_t>(р5.value(0).toDouble()), 0x402f333333333334u);
 
   EXPECT_THROW(ImportMdb(*c, FixturePath(), false), MdbImportError);
-  ImportMdb(*c, FixturePath(), true);
+  ImportMdb(*c, FixturePath(), true, {}, ClashAnswer::Renumber);
   // The identity continues above every id named (the orphan's 999).
   EXPECT_EQ(Column(*c, "SELECT id FROM \"Детали\" WHERE \"ключ\" > 5 ORDER BY \"ключ\""),
             (QStringList{"'1000'", "NULL", "'1001'", "'1002'", "NULL"}));
