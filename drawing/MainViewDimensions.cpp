@@ -90,16 +90,22 @@ void DrawMainViewItem(Pen& pen, MainViewItem item, const MainViewPoints& p, cons
 }
 
 void WriteMainViewDimensions(Pen& pen, char sep, const Sizes& s, const MainViewPlacement& pl) {
-  const MainViewPoints p = MainViewPointsOf(s, pl.frame);
-  const MainViewTexts t = MainViewTextsOf(s, sep);
   pen.Layer("Razmery");
   pen.DimStyle("Den_stil");
-  for (MainViewItem item :
-       {MainViewItem::р3, MainViewItem::Chamfer, MainViewItem::р4, MainViewItem::р5, MainViewItem::р2,
-        MainViewItem::р7, MainViewItem::р8, MainViewItem::Angle, MainViewItem::RoughnessWorking,
-        MainViewItem::RoughnessWorkingBelow, MainViewItem::RoughnessShank, MainViewItem::ViewArrow,
-        MainViewItem::SectionMarkAbove, MainViewItem::SectionMarkBelow})
-    DrawMainViewItem(pen, item, p, t, pl);
+  constexpr MainViewItem kItems[] = {
+      MainViewItem::р3, MainViewItem::Chamfer, MainViewItem::р4, MainViewItem::р5, MainViewItem::р2,
+      MainViewItem::р7, MainViewItem::р8, MainViewItem::Angle, MainViewItem::RoughnessWorking,
+      MainViewItem::RoughnessWorkingBelow, MainViewItem::RoughnessShank, MainViewItem::ViewArrow,
+      MainViewItem::SectionMarkAbove, MainViewItem::SectionMarkBelow};
+  if (pl.fromModel) {
+    const ModelView v = MainViewModelOf(s, pl.frame);
+    const MainViewTexts t = MainViewModelTextsOf(s, sep);
+    for (MainViewItem item : kItems) DrawMainViewModelItem(pen, item, v, t, pl);
+    return;
+  }
+  const MainViewPoints p = MainViewPointsOf(s, pl.frame);
+  const MainViewTexts t = MainViewTextsOf(s, sep);
+  for (MainViewItem item : kItems) DrawMainViewItem(pen, item, p, t, pl);
 }
 
 }  // namespace virdal

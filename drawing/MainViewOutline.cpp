@@ -66,6 +66,7 @@ void DrawMainViewOutline(Pen& pen, const MainViewPoints& p, Point windowFrom, Po
 }
 
 void WriteMainViewOutline(Pen& pen, const Sizes& s, const MainViewPlacement& pl) {
+  if (pl.fromModel) return DrawModelOutline(pen, MainViewModelOf(s, pl.frame), "a02", "a01", "a03");
   DrawMainViewOutline(pen, MainViewPointsOf(s, pl.frame), pl.WM1, pl.WM2);
 }
 

@@ -9,6 +9,7 @@
 // drawing has always been drawn with, kept digit for digit.
 
 #include "DrawingScript.h"
+#include "DrillGeometry.h"
 #include "Pen.h"
 #include "ScriptWriter.h"
 
@@ -43,6 +44,9 @@ struct MainViewPlacement {
   Point DM17;                           // a point of the angle's arc
   BlockMark DM18, DM19, DM20;           // roughness marks sh0_4, sh0_8, sh0_4
   BlockMark DM21, DM22, DM23;           // view arrow b, section marks a1, a2
+  // Drawn from the drill's geometry (the fitted layout), not by the classic
+  // points; the mirror's window is then unused.
+  bool fromModel = false;
 };
 
 struct ViewBPlacement {
@@ -53,6 +57,7 @@ struct ViewBPlacement {
   Point PV27;        // start of the caption
   std::string caption;
   BlockMark PV28, PV29, PV30, PV31;  // section marks b1, b2; roughness marks sh0_4, sh0_4
+  bool fromModel = false;  // drawn from the drill's geometry (the fitted layout)
 };
 
 struct SectionAAPlacement {
@@ -175,6 +180,49 @@ void DrawSectionBBOutline(Pen& pen, const SectionBBPoints& p);
 enum class SectionBBItem { Angle, р13, Caption, Roughness };
 void DrawSectionBBItem(Pen& pen, SectionBBItem item, const SectionBBPoints& p, const SectionTexts& t,
                        const SectionBBPlacement& pl);
+
+// The main view and view B drawn from the drill's geometry (DrillGeometry.h),
+// at the view's frame: the outline one closed contour of lines and arcs, the
+// visible edges, the axis, view B's break line, and every dimension by the
+// model's definition points. Main view: the drill's end at X0 (the shank's
+// end on the right, the tip on the left, as in the classic drawing); view B:
+// the tip at X0 − M·р2.
+struct ModelView {
+  std::vector<geometry::Segment> outline;  // sheet coordinates; break lines left out
+  std::vector<std::pair<Point, Point>> edges;
+  Point axisFrom, axisTo;
+  std::vector<geometry::Dimension> dimensions;  // definition points on the sheet
+  // The break line (view B): from `breakTop` down to `breakBottom`, its
+  // bulge `breakBulge` to the left above the axis and to the right below it.
+  bool hasBreak = false;
+  Point breakTop, breakBottom;
+  double breakBulge = 0;
+  int namedLine = -1, namedArc = -1;  // outline segments the dimensions pick
+  // The surfaces the roughness marks stand on (upper face or lip, left to
+  // right), the upper outline of the neck or shank, and the cut places.
+  Point faceFrom, faceTo, cylinderFrom, cylinderTo;
+  double cutX = 0;       // main view: section А-А's place (sheet x)
+  double cutTop = 0;     // the part's top above the axis there
+  Point planeAt, planeDirection;  // view B: section Б-Б's plane (a unit direction into the blade)
+  const geometry::Dimension* dimension(const std::string& size) const;
+};
+ModelView MainViewModelOf(const Sizes& s, const ViewFrame& f);
+// A view of the model on the sheet at `f`, the part's x `xAt0` drawn at X0.
+ModelView ModelViewOnSheet(const geometry::View& view, const ViewFrame& f, double xAt0);
+ModelView ViewBModelOf(const Sizes& s, const ViewFrame& f);
+// The texts of the program's own drawing: the classic numbers (р3 as it is
+// drawn) with «R» before the radius, the minute sign after angular
+// tolerances, and the deviations with the decimal separator of the nominals.
+MainViewTexts MainViewModelTextsOf(const Sizes& s, char decimalSeparator);
+ViewBTexts ViewBModelTextsOf(const Sizes& s, char decimalSeparator);
+// Main view: names a01 (the upper fillet), a02 (the upper face), a03 (the
+// axis). View B: a04 (the upper lip), a05 (the axis).
+void DrawModelOutline(Pen& pen, const ModelView& v, const char* lineName, const char* arcName,
+                      const char* axisName);
+void DrawMainViewModelItem(Pen& pen, MainViewItem item, const ModelView& v, const MainViewTexts& t,
+                           const MainViewPlacement& pl);
+void DrawViewBModelItem(Pen& pen, ViewBItem item, const ModelView& v, const ViewBTexts& t,
+                        const ViewBPlacement& pl);
 
 // The stages of the script, each written with the script's pen.
 void WriteMainViewOutline(Pen& pen, const Sizes& s, const MainViewPlacement& p);

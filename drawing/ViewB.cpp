@@ -100,6 +100,20 @@ void DrawViewBItem(Pen& pen, ViewBItem item, const ViewBPoints& p, const ViewBTe
 }
 
 void WriteViewB(Pen& pen, char sep, const Sizes& s, const ViewBPlacement& pl) {
+  if (pl.fromModel) {
+    const ModelView v = ViewBModelOf(s, pl.frame);
+    const ViewBTexts t = ViewBModelTextsOf(s, sep);
+    DrawModelOutline(pen, v, "a04", "a06", "a05");
+    pen.Layer("Razmery");
+    pen.DimStyle("Den_stil");
+    DrawViewBModelItem(pen, ViewBItem::Angle, v, t, pl);
+    DrawViewBModelItem(pen, ViewBItem::р1, v, t, pl);
+    pen.Layer("Text");
+    for (ViewBItem item : {ViewBItem::Caption, ViewBItem::SectionMarkAbove, ViewBItem::SectionMarkBelow,
+                           ViewBItem::RoughnessLine, ViewBItem::RoughnessFace})
+      DrawViewBModelItem(pen, item, v, t, pl);
+    return;
+  }
   const ViewBPoints p = ViewBPointsOf(s, pl.frame);
   const ViewBTexts t = ViewBTextsOf(s, sep);
   DrawViewBOutline(pen, p, pl.PV12, pl.PV13);

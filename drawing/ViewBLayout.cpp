@@ -14,25 +14,18 @@ ViewBLayout LayOutViewB(const Sizes& s, double M, char sep, const SheetMeasure& 
   ViewBPlacement& p = out.p;
   p.frame = {0, 0, M};
   p.caption = "B (M" + ScaleText(M, sep) + ")";
-  const ViewBPoints P = ViewBPointsOf(s, p.frame);
-  const ViewBTexts T = ViewBTextsOf(s, sep);
-
-  Box upper;
-  for (const Point& q : {P.PV1, P.PV2, P.PV3, P.PV4, P.PV5, P.PV6, P.PV7, P.PV8, P.PV9, P.PV10, P.PV11})
-    upper.add(q);
-  p.PV12 = {upper.x0 - kWindowMargin, upper.y0 - kWindowMargin};
-  p.PV13 = {upper.x1 + kWindowMargin, upper.y1 + kWindowMargin};
+  p.fromModel = true;
+  const ModelView V = ViewBModelOf(s, p.frame);
+  const ViewBTexts T = ViewBModelTextsOf(s, sep);
 
   FootprintPen pen(m);
-  DrawViewBOutline(pen, P, p.PV12, p.PV13);
+  DrawModelOutline(pen, V, "a04", "a06", "a05");
   Outline o;
   o.segments = pen.drawn().lines;
-  const std::vector<Segment>& spline = pen.lastSpline();  // the break line
-  // The part: the upper outline from the break leftwards, the lower one
-  // back, and the break line from the bottom up.
-  std::vector<Point> body = {P.PV3, P.PV2, P.PV4, P.PV9, P.PV10};
-  for (int i = static_cast<int>(body.size()) - 1; i >= 1; --i) body.push_back(Mirror(body[i]));
-  for (std::size_t i = spline.size(); i-- > 1;) body.push_back(spline[i].a);
+  // The part: the contour, closed by the break line.
+  std::vector<Point> body;
+  for (const geometry::Segment& seg : V.outline)
+    if (!seg.isBreak) body.push_back({seg.from.x, seg.from.y});
   o.bodies.push_back(body);
   o.box = BoxOfSegments(o.segments);
 
@@ -40,21 +33,22 @@ ViewBLayout LayOutViewB(const Sizes& s, double M, char sep, const SheetMeasure& 
   Begin(sc, o);
   Placer pl{sc};
   const Box ob = o.box;
-  auto draw = [&](ViewBItem i) { return [&, i](Pen& q) { DrawViewBItem(q, i, P, T, p); }; };
+  auto draw = [&](ViewBItem i) { return [&, i](Pen& q) { DrawViewBModelItem(q, i, V, T, p); }; };
   auto item = [&](ViewBItem i) { return pen.Trace(draw(i)); };
 
   // The diameter left of the view, and the angle of the left end between
   // the axis and the face's extension.
   {
     Rows left(false);
-    const Point a = P.PV10, b = P.PV9;
+    const Point a = V.faceFrom, b = V.faceTo;
     const double t = (b.x != a.x) ? (b.y - a.y) / (b.x - a.x) : 0;
     auto lineAt = [&](double x) { return a.y + t * (x - a.x); };
     LinearPlaces diameter{[&](Point loc) {
                             p.PV26 = loc;
                             return item(ViewBItem::р1);
                           },
-                          left, {LinearSide::Left, ob.x0}, P.PV9, P.PV25};
+                          left, {LinearSide::Left, ob.x0}, Point{V.dimension("р1")->p1.x, V.dimension("р1")->p1.y},
+                          Point{V.dimension("р1")->p2.x, V.dimension("р1")->p2.y}};
     p.PV24 = {ob.x0 - 10, lineAt(ob.x0 - 10) / 2};
     auto angle = [&](int k, Footprint& f) {
       const double x = ob.x0 - 6 - 6 * k;
@@ -65,40 +59,55 @@ ViewBLayout LayOutViewB(const Sizes& s, double M, char sep, const SheetMeasure& 
     p.PV26 = PlaceLinearWith(pl, diameter, left, angle, 30);
   }
 
-  // Roughness marks: on the long horizontal line, and on the inclined face
-  // turned with it.
+  // Roughness marks: on the neck, and on the upper lip turned with it.
   {
     std::vector<SurfaceSpot> line, face;
-    const double lineX = -M * (s.р2 - s.р3 + (s.р2 - s.р3) / 8 + s.р6 - s.р2 / 7);
+    const Point c0 = V.cylinderFrom, c1 = V.cylinderTo;
+    const double lineX = (c0.x + c1.x) / 2;
     for (int k = 0; k < 9; ++k) {
       const double x = lineX + (k % 2 ? 1 : -1) * 6 * ((k + 1) / 2);
-      if (x >= P.PV9.x + 0.5 && x <= P.PV4.x - 0.5) line.push_back({{x, P.PV4.y}, "0"});
+      if (x >= c0.x + 0.5 && x <= c1.x - 0.5) line.push_back({{x, c0.y}, "0"});
     }
-    if (line.empty()) line.push_back({P.PV4, "0"});
-    const std::string faceAngle = WholeDegrees(Angle(Sub(P.PV9, P.PV10)));
+    if (line.empty()) line.push_back({{lineX, c0.y}, "0"});
+    const std::string faceAngle = WholeDegrees(Angle(Sub(V.faceTo, V.faceFrom)));
     for (double t : {0.5, 0.35, 0.65, 0.2, 0.8})
-      face.push_back({Add(P.PV10, Mul(Sub(P.PV9, P.PV10), t)), faceAngle});
+      face.push_back({Add(V.faceFrom, Mul(Sub(V.faceTo, V.faceFrom), t)), faceAngle});
     PlaceSurfaceMark(pl, pen, draw(ViewBItem::RoughnessLine), line, true, true, ob, p.PV30);
     PlaceSurfaceMark(pl, pen, draw(ViewBItem::RoughnessFace), face, true, true, ob, p.PV31);
   }
 
-  // Section marks Б above and below the view, at one place along it.
-  const double sectionX = -M * (s.р2 - s.р2 / 3);
-  pl.place(
-      [&](int k, Footprint& f) {
-        const double x = SwingAbout(sectionX, 8, k, 30);
-        p.PV28 = {{x, ob.y1 + 14 + 4 * SwingLevel(k, 10)}, "0", {}};
-        f = item(ViewBItem::SectionMarkAbove);
-        return true;
-      },
-      true, 60);
-  pl.place(
-      [&](int k, Footprint& f) {
-        p.PV29 = {{p.PV28.at.x, ob.y0 - 14 - 4 * k}, "0", {}};
-        f = item(ViewBItem::SectionMarkBelow);
-        return true;
-      },
-      true, 30);
+  // Section marks Б at the ends of the section's plane, outside the part,
+  // the strokes along the plane toward it.
+  {
+    const Point at = V.planeAt, dir = V.planeDirection;
+    // Where the plane's line leaves the contour on either side of `at`.
+    double tIn = 0, tOut = 0;
+    for (const geometry::Segment& seg : V.outline) {
+      const Point a{seg.from.x, seg.from.y}, e{seg.to.x, seg.to.y};
+      const Point r = Sub(e, a);
+      const double den = CrossZ(dir, r);
+      if (std::abs(den) < 1e-12 * (Len(r) + 1e-300)) continue;
+      const double t = CrossZ(Sub(a, at), r) / den, u = CrossZ(Sub(a, at), dir) / den;
+      if (u < -1e-9 || u > 1 + 1e-9) continue;
+      tIn = std::min(tIn, t), tOut = std::max(tOut, t);
+    }
+    const double turn = Angle(dir) - 90;  // the blocks' strokes are upright
+    const std::string rotation = NumberText(std::abs(turn) < 1e-12 ? 0.0 : turn);
+    pl.place(
+        [&](int k, Footprint& f) {
+          p.PV29 = {Add(at, Mul(dir, tIn - 14 - 4 * k)), rotation, {}};
+          f = item(ViewBItem::SectionMarkBelow);
+          return true;
+        },
+        true, 40);
+    pl.place(
+        [&](int k, Footprint& f) {
+          p.PV28 = {Add(at, Mul(dir, tOut + 14 + 4 * k)), rotation, {}};
+          f = item(ViewBItem::SectionMarkAbove);
+          return true;
+        },
+        true, 40);
+  }
 
   // The caption above the view, over the middle of its outline.
   const Footprint probe = m.Text({0, 0}, 7, 0, p.caption);
@@ -113,8 +122,6 @@ ViewBLayout LayOutViewB(const Sizes& s, double M, char sep, const SheetMeasure& 
       false, 90);
 
   out.box = sc.box;
-  out.box.add(p.PV12);
-  out.box.add(p.PV13);
   out.clean = pl.clean;
   return out;
 }

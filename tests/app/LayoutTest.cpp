@@ -2,6 +2,7 @@
 // fitted drawing passes every rule of the sheet check across the range.
 
 #include "DrawingLayout.h"
+#include "DrillGeometry.h"
 #include "EngineSheetMeasure.h"
 #include "FittedLayout.h"
 #include "GoldenScripts.h"
@@ -230,21 +231,27 @@ TEST(FittedLayout, ScriptReadsCleanlyAndNamesItsScalesAndDiameters) {
       EXPECT_NE(std::find(classicMessages.begin(), classicMessages.end(), m.text), classicMessages.end())
           << d.name() << ": " << m.text;
 
-    // The same drawing, entity for entity, on the outline's layers and in its
-    // dimensions, as the reference drill's classic one (whose mirror windows
-    // are right): each mirror took its half outline and nothing else; only the
-    // template's scale text may be gone.
-    auto counts = [](const cad::Drawing& dr) {
+    // The sections: the same drawing, entity for entity, on the outline's
+    // layers and in their dimensions, as the reference drill's classic one;
+    // only the template's scale text may be gone. (The main view and view B
+    // are drawn from the drill's geometry: see the test after this one.)
+    auto counts = [](const CheckedDrawing& checked) {
+      const cad::Drawing& dr = checked.drawing;
       std::map<std::string, int> n;
       for (std::size_t i = dr.templateEntities; i < dr.entities.size(); ++i) {
         const cad::Entity& e = dr.entities[i];
+        bool ownView = false;
+        for (const cad::SheetPart& part : checked.parts)
+          ownView = ownView || ((part.name == "главный вид" || part.name == "вид B") && e.handle >= part.first &&
+                                e.handle < part.end);
+        if (ownView) continue;
         if (e.layer != "Razmery" && e.layer != "Text") ++n[e.layer + " " + std::to_string(e.shape.index())];
         if (std::holds_alternative<cad::Dimension>(e.shape) || std::holds_alternative<cad::Insert>(e.shape))
           ++n["kind " + std::to_string(e.shape.index())];
       }
       return n;
     };
-    EXPECT_EQ(counts(f.drawing), counts(reference.drawing)) << d.name();
+    EXPECT_EQ(counts(f), counts(reference)) << d.name();
     EXPECT_EQ(f.drawing.templateEntities + (fitted.scales.main != 5 ? 1 : 0), reference.drawing.templateEntities)
         << d.name();
 
@@ -266,6 +273,98 @@ TEST(FittedLayout, ScriptReadsCleanlyAndNamesItsScalesAndDiameters) {
         if (t->insert.x > 818 && t->insert.x < 836 && t->insert.y > 25 && t->insert.y < 40) inCell.push_back(t->text);
     EXPECT_EQ(inCell, std::vector<std::string>{ScaleText(fitted.scales.main, sep)}) << d.name();
   }
+}
+
+
+// The main view and view B of the fitted drawing are drawn from the drill's
+// geometry, over the range and beyond it: their outlines closed and
+// uncrossed, every dimension's drawn value at the view's scale its text's
+// (linear within 0,5 % or 0,05 mm of the part, angles within 0,2°), the
+// section marks А at the cut 7·р3/12 from the tip and the marks Б on the
+// plane of section Б-Б; the texts with «R», the minute sign and the
+// deviations in the separator of their nominals.
+TEST(FittedLayout, MainViewAndViewBAreDrawnAsTheirDimensionsSay) {
+  std::vector<test::SweepDrill> drills = test::SweepDrills();
+  for (const test::SweepDrill& beyond : {test::SweepDrill{0.05, 0.2}, test::SweepDrill{0.1, 3},
+                                         test::SweepDrill{3, 60}, test::SweepDrill{80, 200},
+                                         test::SweepDrill{120, 2400}})
+    drills.push_back(beyond);
+  for (const test::SweepDrill& d : drills)
+    for (char sep : {',', '.'}) {
+      const std::string name = d.name() + " separator " + sep;
+      const Sizes s = CalculateSizes(d.diameter, d.depth);
+      const geometry::DrillGeometry g = geometry::BuildDrillGeometry(s);
+      const ChosenDrawing fitted = BuildChosenDrawing(s, NewDrillTexts(), sep, DrawingLayout::Fitted);
+      const CheckedDrawing f = CheckDrawingScript(fitted.script, fitted.stages);
+      std::vector<cad::SheetPart> own;
+      for (const cad::SheetPart& p : f.parts)
+        if (p.name == "главный вид" || p.name == "вид B") own.push_back(p);
+      ASSERT_EQ(own.size(), 2u) << name;
+      // Beyond the range a neck of no thickness (р6 over р5/2), a shank too
+      // short for its two chamfers or a blade not shorter than the neck make
+      // outlines that cross, as the model says; every other drill's are
+      // closed and uncrossed.
+      bool overlapping = false;
+      for (const geometry::GeometryIssue& issue : g.violations)
+        overlapping = overlapping || issue.code == "shank-length" || issue.code == "blade-length" || issue.code == "neck";
+      if (!overlapping)
+        for (const cad::Violation& v : cad::OutlineViolations(f.drawing, own)) ADD_FAILURE() << name << ": " << v.text;
+      // Where the sizes make no part (a blade written as 0 long, a fillet
+      // longer than the blade), the model itself cannot draw every size.
+      bool drawable = true;
+      for (const geometry::View* view : {&g.mainView, &g.viewB})
+        for (const geometry::Dimension& dim : view->dimensions)
+          drawable = drawable && std::abs(geometry::Measured(dim) - dim.value) <= 1e-9 * (1 + std::abs(dim.value));
+      if (drawable)
+        for (const cad::Violation& v : cad::DimensionViolations(f.drawing, own))
+          ADD_FAILURE() << name << ": " << v.text;
+
+      // Every dimension of the two views is one the rule measures, with its
+      // notation; the outline's box and axis give where the marks must be.
+      const std::string plus05 = std::string("+0") + sep + "5^";
+      for (std::size_t v = 0; v < 2; ++v) {
+        int measured = 0;
+        double left = 1e300, axisY = 0, tip = 0;
+        std::vector<const cad::Insert*> marks;
+        for (const cad::Entity& e : f.drawing.entities) {
+          if (e.handle < own[v].first || e.handle >= own[v].end) continue;
+          if (const auto* dim = std::get_if<cad::Dimension>(&e.shape)) {
+            if (v == 0 && dim->text.find("h14") != std::string::npos) tip = dim->p1.x;
+            ASSERT_TRUE(cad::DimensionTextValue(dim->text)) << name << ": " << dim->text;
+            ++measured;
+            if (dim->kind == cad::DimKind::Radius) EXPECT_EQ(dim->text.rfind("R", 0), 0u) << name << ": " << dim->text;
+            if (dim->kind == cad::DimKind::Angular)
+              EXPECT_NE(dim->text.find("%%d%%p20'"), std::string::npos) << name << ": " << dim->text;
+            if (dim->text.find("\\S +") != std::string::npos && dim->text.find("+0,2") == std::string::npos &&
+                dim->text.find("+0.2") == std::string::npos)
+              EXPECT_NE(dim->text.find(plus05), std::string::npos) << name << ": " << dim->text;
+          }
+          if (const auto* l = std::get_if<cad::Line>(&e.shape)) {
+            if (e.layer == "Osnovnie") left = std::min({left, l->a.x, l->b.x});
+            if (e.layer == "Osevie") axisY = l->a.y;
+          }
+          if (const auto* ins = std::get_if<cad::Insert>(&e.shape))
+            if (ins->block == "a1" || ins->block == "a2" || ins->block == "b1" || ins->block == "b2")
+              marks.push_back(ins);
+        }
+        const bool fillet = g.mainView.dimension("р8") != nullptr;
+        // (A blade written as 0 long has no lip for view B's angle.)
+        EXPECT_EQ(measured, v == 0 ? (fillet ? 8 : 7) : (g.bladeLength > 0 ? 2 : 1)) << name;
+        ASSERT_EQ(marks.size(), 2u) << name;
+        if (v == 0) {
+          const double cutX = tip + fitted.scales.main * g.sectionAAx;
+          for (const cad::Insert* m : marks) EXPECT_NEAR(m->insert.x, cutX, 1e-6 * (1 + std::abs(cutX))) << name;
+        } else {
+          const double B = fitted.scales.viewB;
+          const cad::Point at{left + B * g.sectionBBAt.x, axisY + B * g.sectionBBAt.y};
+          for (const cad::Insert* m : marks) {
+            const cad::Point r = m->insert - at;
+            const double off = r.x * g.sectionBBDirection.y - r.y * g.sectionBBDirection.x;
+            EXPECT_NEAR(off, 0, 1e-6 * (1 + std::abs(at.x) + std::abs(at.y))) << name << " " << m->block;
+          }
+        }
+      }
+    }
 }
 
 }  // namespace
