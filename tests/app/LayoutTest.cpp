@@ -63,14 +63,18 @@ void ExpectMarksApartAndDimensionsUpright(const CheckedDrawing& fitted, const Ch
           for (const cad::Segment& b : prims[j].segments) least = std::min(least, Gap(a, b));
     EXPECT_GE(least, 1.5) << name << ": block " << mark->block;
   }
-  auto angles = [](const cad::Drawing& dr) {
+  // The sections' dimensions are the model's (FittedSections tests them).
+  auto angles = [](const CheckedDrawing& checked) {
     std::vector<double> out;
-    for (const cad::Entity& e : dr.entities)
+    for (const cad::Entity& e : checked.drawing.entities) {
+      const int stage = checked.run.stageOf(e.handle);
+      if (stage >= 0 && checked.run.stages[stage].name.rfind("section-", 0) == 0) continue;
       if (const auto* dim = std::get_if<cad::Dimension>(&e.shape); dim && dim->kind == cad::DimKind::Linear)
         out.push_back(dim->angle);
+    }
     return out;
   };
-  EXPECT_EQ(angles(d), angles(reference.drawing)) << name;
+  EXPECT_EQ(angles(fitted), angles(reference)) << name;
 }
 
 // Over the whole range: the classic drawing as it is, and the fitted one,
@@ -233,18 +237,22 @@ TEST(FittedLayout, ScriptReadsCleanlyAndNamesItsScalesAndDiameters) {
     // The same drawing, entity for entity, on the outline's layers and in its
     // dimensions, as the reference drill's classic one (whose mirror windows
     // are right): each mirror took its half outline and nothing else; only the
-    // template's scale text may be gone.
-    auto counts = [](const cad::Drawing& dr) {
+    // template's scale text may be gone. The sections, drawn from the
+    // drill's model, are not the classic's figures (FittedSections tests them).
+    auto counts = [](const CheckedDrawing& checked) {
+      const cad::Drawing& dr = checked.drawing;
       std::map<std::string, int> n;
       for (std::size_t i = dr.templateEntities; i < dr.entities.size(); ++i) {
         const cad::Entity& e = dr.entities[i];
+        const int stage = checked.run.stageOf(e.handle);
+        if (stage >= 0 && checked.run.stages[stage].name.rfind("section-", 0) == 0) continue;
         if (e.layer != "Razmery" && e.layer != "Text") ++n[e.layer + " " + std::to_string(e.shape.index())];
         if (std::holds_alternative<cad::Dimension>(e.shape) || std::holds_alternative<cad::Insert>(e.shape))
           ++n["kind " + std::to_string(e.shape.index())];
       }
       return n;
     };
-    EXPECT_EQ(counts(f.drawing), counts(reference.drawing)) << d.name();
+    EXPECT_EQ(counts(f), counts(reference)) << d.name();
     EXPECT_EQ(f.drawing.templateEntities + (fitted.scales.main != 5 ? 1 : 0), reference.drawing.templateEntities)
         << d.name();
 
