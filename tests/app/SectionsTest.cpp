@@ -175,6 +175,15 @@ TEST(FittedSections, TextsFollowTheSeparatorAndTheEngineHasNoMessage) {
     EXPECT_EQ(bb.find("_v\r"), std::string::npos);
     EXPECT_NE(aa.find("_.-hatch\r_p\rANSI31\r"), std::string::npos);
     EXPECT_NE(bb.find("_.-hatch\r_p\rANSI31\r"), std::string::npos);
+  }
+  // Across the range, a land written as «0» included (Ø0,1 × 0,1: its
+  // dimension, whose origins would meet, is left out).
+  for (const Hole& hole : std::vector<Hole>{{0.1, 0.1}, {0.1, 1}, {2.5, 14}, {9, 135}, {50, 750}}) {
+    SCOPED_TRACE(hole.name());
+    const Sizes sh = CalculateSizes(hole.d, hole.h);
+    const ChosenDrawing c = BuildChosenDrawing(sh, Texts(), ',', DrawingLayout::Fitted);
+    const std::string sections = c.script.substr(c.stages[3].begin, c.stages[5].begin - c.stages[3].begin);
+    EXPECT_EQ(sections.find("^-0,05;}") == std::string::npos, PlainNumberText(sh.р13) == "0");
     const CheckedDrawing checked = CheckDrawingScript(c.script, c.stages, false);
     for (const cad::Message& m : checked.run.messages)
       if (m.position >= c.stages[3].begin && m.position < c.stages[5].begin) ADD_FAILURE() << m.text;
