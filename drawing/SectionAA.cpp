@@ -8,6 +8,7 @@
 #include "SheetLayout.h"
 #include "Stages.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace virdal {
