@@ -136,10 +136,4 @@ Point HatchSeedPoint(const Hatch& h) {
   return {};
 }
 
-double SectionHatchScale(double areaMm2) {
-  const double side = std::sqrt(std::max(0.0, std::isfinite(areaMm2) ? areaMm2 : 0.0));
-  const double spacing = std::clamp(std::round(side / 10 * 2) / 2, 1.0, 10.0);
-  return spacing / 3.175;
-}
-
 }  // namespace virdal::cad

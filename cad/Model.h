@@ -350,11 +350,6 @@ double LoopArea2(const std::vector<Point>& loop);
 // A point inside the hatch's area (DXF's seed point); the first vertex when
 // none is found.
 Point HatchSeedPoint(const Hatch& hatch);
-// The pattern scale of ANSI31 for a section whose hatched area on the sheet
-// is `areaMm2` square millimetres: the lines 1 to 10 mm apart on the sheet
-// (GOST 2.306), the spacing growing with the square root of the area
-// (a tenth of the side of the square of that area) in steps of 0.5 mm.
-double SectionHatchScale(double areaMm2);
 
 // --- dimensions ---------------------------------------------------------------
 

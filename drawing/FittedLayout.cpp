@@ -8,6 +8,7 @@
 
 #include "FittedLayout.h"
 
+#include "DrillGeometry.h"
 #include "FootprintPen.h"
 #include "LayoutGeometry.h"
 #include "Placement.h"
@@ -251,6 +252,15 @@ std::string ScaleText(double factor, char sep) {
   return "1:" + PlainNumberText(1 / factor, sep);
 }
 
+namespace {
+// The width and height of a section's outline on the part.
+Point SectionExtent(const geometry::View& v) {
+  Box b;
+  for (const geometry::Vec2& q : geometry::Flatten(v.outline, 1e-3)) b.add(Point{q.x, q.y});
+  return b.empty() ? Point{0, 0} : Point{b.width(), b.height()};
+}
+}  // namespace
+
 std::optional<SheetPlan> FittedPlan(const Sizes& s, char sep, const layout::SheetMeasure& m, FittedScales* scales,
                                     double scaleCap) {
   SheetPlan plan;
@@ -263,6 +273,8 @@ std::optional<SheetPlan> FittedPlan(const Sizes& s, char sep, const layout::Shee
 
   Views views(s, sep, m);
   const std::vector<double>& series = StandardScales();
+  const geometry::DrillGeometry model = geometry::BuildDrillGeometry(s);
+  const Point extentAA = SectionExtent(model.sectionAA), extentBB = SectionExtent(model.sectionBB);
   // Clean layouts first (every item placed where it fits), down to a few
   // steps below the largest scale at which the main view goes on the sheet;
   // when there is none, the first layout that packs. (A clean layout, when
@@ -307,7 +319,7 @@ std::optional<SheetPlan> FittedPlan(const Sizes& s, char sep, const layout::Shee
         if (!withB.place(vb.box, false, bShift)) continue;
         for (double A : series) {
           if (A > 4 * M * (1 + 1e-9) || A < M * (1 - 1e-9)) continue;
-          if (A * std::abs(s.р5 - 2 * s.р6) > std::min(empty.area.width(), empty.area.height())) continue;
+          if (A * extentAA.x > empty.area.width() || A * extentAA.y > empty.area.height()) continue;
           const SectionAALayout& aa = views.sectionAA(A);
           if (needClean && !aa.clean) continue;
           Packer withA = withB;
@@ -315,7 +327,7 @@ std::optional<SheetPlan> FittedPlan(const Sizes& s, char sep, const layout::Shee
           if (!withA.place(aa.box, false, aShift)) continue;
           for (double C : series) {
             if (C > 4 * M * (1 + 1e-9) || C < M * (1 - 1e-9)) continue;
-            if (C * 8 * std::abs(s.р14) > empty.area.width()) continue;
+            if (C * extentBB.x > empty.area.width() || C * extentBB.y > empty.area.height()) continue;
             const SectionBBLayout& bb = views.sectionBB(C);
             if (needClean && !bb.clean) continue;
             Packer all = withA;

@@ -1,5 +1,6 @@
-// Section A-A of the fitted layout: its outline drawn with the footprint pen,
-// then each item at the first candidate place where it fits.
+// Section A-A of the fitted layout: drawn from the drill's model, its
+// outline with the footprint pen, then each item at the first candidate
+// place where it fits.
 
 #include "FittedLayout.h"
 #include "ViewLayouts.h"
@@ -13,24 +14,23 @@ SectionAALayout LayOutSectionAA(const Sizes& s, double M, char sep, const SheetM
   SectionAALayout out;
   SectionAAPlacement& p = out.p;
   p.frame = {0, 0, M};
+  p.fromModel = true;
   p.caption = "A-A (M" + ScaleText(M, sep) + ")";
-  const SectionAAPoints P = SectionAAPointsOf(s, p.frame);
-  const SectionTexts T = SectionAATextsOf(s, sep);
-  const double RA = std::abs(P.RA);
+  const SectionAAModel P = SectionAAModelOf(s, p.frame);
+  const SectionTexts T = SectionModelTextsOf(s.р11, s.р13, sep);
 
   FootprintPen pen(m);
-  DrawSectionAAOutline(pen, P);
+  DrawSectionAAModelOutline(pen, P);
   Outline o;
   o.segments = pen.drawn().lines;
-  std::vector<Point> circle;
-  for (int i = 0; i < 72; ++i) circle.push_back(Add(P.CA0, Mul(Dir(5.0 * i), RA)));
-  o.bodies.push_back(circle);
+  o.bodies.push_back(P.outline);
   o.box = BoxOfSegments(o.segments);
+  if (o.box.empty()) o.box.add(Point{0, 0});
   Scene sc;
   Begin(sc, o);
   Placer pl{sc};
   const Box ob = o.box;
-  auto item = [&](SectionAAItem i) { return pen.Trace([&](Pen& q) { DrawSectionAAItem(q, i, P, T, p); }); };
+  auto item = [&](SectionAAItem i) { return pen.Trace([&](Pen& q) { DrawSectionAAModelItem(q, i, P, T, p); }); };
 
   Rows left(false);
   p.DA2 = PlaceLinear(
@@ -39,11 +39,11 @@ SectionAALayout LayOutSectionAA(const Sizes& s, double M, char sep, const SheetM
         p.DA2 = loc;
         return item(SectionAAItem::р13);
       },
-      left, {LinearSide::Left, ob.x0}, P.PA2, P.PA3);
+      left, {LinearSide::Left, ob.x0}, P.landFrom, P.landTo);
   {
     // The arc above the section, between the vertical centre line and the
-    // slanted edge's extension.
-    const Point a = P.PA3, b = P.PA4;
+    // relieved side's extension (the angle р11 opens upwards between them).
+    const Point a = P.sideFrom, b = P.sideTo;
     auto xAt = [&](double y) { return std::abs(b.y - a.y) < 1e-12 ? a.x : a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y); };
     p.DA1 = {xAt(ob.y1 + 8) / 2, ob.y1 + 8};
     pl.place(

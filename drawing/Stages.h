@@ -60,10 +60,13 @@ struct ViewBPlacement {
   bool fromModel = false;  // drawn from the drill's geometry (the fitted layout)
 };
 
+// `fromModel`: the section drawn from the drill's model (the fitted
+// layout), not from the classic fixed fractions.
 struct SectionAAPlacement {
   ViewFrame frame;
   Point DA1, DA2, TA1;  // angle's arc, dimension line, caption
   std::string caption;
+  bool fromModel = false;
 };
 
 struct SectionBBPlacement {
@@ -71,6 +74,7 @@ struct SectionBBPlacement {
   Point DB1, DB2, TB1;  // angle's arc, dimension line, caption
   std::string caption;
   BlockMark PB3;  // roughness mark sh0_8
+  bool fromModel = false;
 };
 
 // The technical requirements' first two lines and, when the main view is not
@@ -223,6 +227,45 @@ void DrawMainViewModelItem(Pen& pen, MainViewItem item, const ModelView& v, cons
                            const MainViewPlacement& pl);
 void DrawViewBModelItem(Pen& pen, ViewBItem item, const ModelView& v, const ViewBTexts& t,
                         const ViewBPlacement& pl);
+
+// The sections of the program's own drawing, from the drill's model
+// (DrillGeometry) at the section's frame: each outline one closed polyline,
+// hatched; every dimension's definition points on the model's features, so
+// that the value the CAD program measures is the text's.
+struct SectionAAModel {
+  std::vector<Point> outline;  // closed
+  double hatchScale = 1;
+  Point sideFrom, sideTo;      // the relieved side (a06), the angle р11 from it
+  Point HA1, HA2, VA1, VA2;    // the centre lines; a07 the vertical one
+  Point landFrom, landTo;      // the land р13, measured vertically
+};
+SectionAAModel SectionAAModelOf(const Sizes& s, const ViewFrame& f);
+void DrawSectionAAModelOutline(Pen& pen, const SectionAAModel& p);
+void DrawSectionAAModelItem(Pen& pen, SectionAAItem item, const SectionAAModel& p, const SectionTexts& t,
+                            const SectionAAPlacement& pl);
+
+// Б-Б is a local section: its edges on the contour layer from one end of
+// the break to the other, the break a thin wavy line, and the hatch's
+// boundary a closed polyline along both on the hatching layer.
+struct SectionBBModel {
+  std::vector<Point> edges;     // open: from the break's lower end round to its upper end
+  std::vector<Point> breakFit;  // the break line's fit points, upper end to lower end
+  Point breakStartTangent, breakEndTangent;
+  std::vector<Point> boundary;  // closed: the edges and the break's wave
+  double hatchScale = 1;
+  Point faceFrom, faceTo;    // the rake face (a08)
+  Point flankFrom, flankTo;  // the flank (a09), the angle р12 between them
+  Point landFrom, landTo;    // the land р13, aligned
+  Point roughnessAt;         // the flank's middle
+};
+SectionBBModel SectionBBModelOf(const Sizes& s, const ViewFrame& f);
+void DrawSectionBBModelOutline(Pen& pen, const SectionBBModel& p);
+void DrawSectionBBModelItem(Pen& pen, SectionBBItem item, const SectionBBModel& p, const SectionTexts& t,
+                            const SectionBBPlacement& pl);
+
+// The sections' texts in the program's own drawing: the deviation of р13
+// with the decimal separator of the setting, like its nominal.
+SectionTexts SectionModelTextsOf(double angle, double land, char decimalSeparator);
 
 // The stages of the script, each written with the script's pen.
 void WriteMainViewOutline(Pen& pen, const Sizes& s, const MainViewPlacement& p);

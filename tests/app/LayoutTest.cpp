@@ -64,14 +64,18 @@ void ExpectMarksApartAndDimensionsUpright(const CheckedDrawing& fitted, const Ch
           for (const cad::Segment& b : prims[j].segments) least = std::min(least, Gap(a, b));
     EXPECT_GE(least, 1.5) << name << ": block " << mark->block;
   }
-  auto angles = [](const cad::Drawing& dr) {
+  // The sections' dimensions are the model's (FittedSections tests them).
+  auto angles = [](const CheckedDrawing& checked) {
     std::vector<double> out;
-    for (const cad::Entity& e : dr.entities)
+    for (const cad::Entity& e : checked.drawing.entities) {
+      const int stage = checked.run.stageOf(e.handle);
+      if (stage >= 0 && checked.run.stages[stage].name.rfind("section-", 0) == 0) continue;
       if (const auto* dim = std::get_if<cad::Dimension>(&e.shape); dim && dim->kind == cad::DimKind::Linear)
         out.push_back(dim->angle);
+    }
     return out;
   };
-  EXPECT_EQ(angles(d), angles(reference.drawing)) << name;
+  EXPECT_EQ(angles(fitted), angles(reference)) << name;
 }
 
 // Over the whole range: the classic drawing as it is, and the fitted one,
@@ -231,10 +235,11 @@ TEST(FittedLayout, ScriptReadsCleanlyAndNamesItsScalesAndDiameters) {
       EXPECT_NE(std::find(classicMessages.begin(), classicMessages.end(), m.text), classicMessages.end())
           << d.name() << ": " << m.text;
 
-    // The sections: the same drawing, entity for entity, on the outline's
-    // layers and in their dimensions, as the reference drill's classic one;
-    // only the template's scale text may be gone. (The main view and view B
-    // are drawn from the drill's geometry: see the test after this one.)
+    // The template and the technical requirements: the same drawing, entity
+    // for entity, on the outline's layers and in its dimensions, as the
+    // reference drill's classic one; only the template's scale text may be
+    // gone. Every view is drawn from the drill's geometry, not as the classic
+    // figures (the tests after this one and FittedSections hold them).
     auto counts = [](const CheckedDrawing& checked) {
       const cad::Drawing& dr = checked.drawing;
       std::map<std::string, int> n;
@@ -245,6 +250,8 @@ TEST(FittedLayout, ScriptReadsCleanlyAndNamesItsScalesAndDiameters) {
           ownView = ownView || ((part.name == "главный вид" || part.name == "вид B") && e.handle >= part.first &&
                                 e.handle < part.end);
         if (ownView) continue;
+        const int stage = checked.run.stageOf(e.handle);
+        if (stage >= 0 && checked.run.stages[stage].name.rfind("section-", 0) == 0) continue;
         if (e.layer != "Razmery" && e.layer != "Text") ++n[e.layer + " " + std::to_string(e.shape.index())];
         if (std::holds_alternative<cad::Dimension>(e.shape) || std::holds_alternative<cad::Insert>(e.shape))
           ++n["kind " + std::to_string(e.shape.index())];

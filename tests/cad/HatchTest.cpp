@@ -143,12 +143,6 @@ TEST(HatchSegments, LieInsideTheLoopsOnlyAndEndOnThem) {
   }
 }
 
-TEST(SectionHatchScale, SpacingOneToTenMillimetresOnTheSheet) {
-  const std::vector<std::pair<double, double>> cases = {
-      {0, 1}, {25, 1}, {400, 2}, {900, 3}, {2500, 5}, {3000, 5.5}, {10000, 10}, {1e6, 10}};
-  for (const auto& [area, spacing] : cases) EXPECT_NEAR(SectionHatchScale(area) * 3.175, spacing, 1e-9) << area;
-}
-
 TEST(HatchDxf, ReadsBackWhatWasWritten) {
   const RunResult r = RunTyped(kHatchedRectangle);
   TempDir dir;
