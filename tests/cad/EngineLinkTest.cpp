@@ -81,6 +81,15 @@ TEST(CliDraw, WritesTheDrawingAndTheMessages) {
   EXPECT_EQ(dims["Razmery Dimension"], 14);
   EXPECT_EQ(dims["Osnovnie Line"], 59);
 
+  // Sizes that make no part as drawn (6 × 36: R р8 larger than its step): the
+  // drawing is made, and its messages say so after the layout's.
+  ASSERT_EQ(Cli(dir, "design --diameter 6 --depth 36 >/dev/null 2>&1"), 0);
+  ASSERT_EQ(Cli(dir, "draw --id 2 -o odd.dxf --messages 2>odd.txt"), 0) << FileText(dir.file("odd.txt"));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("odd.dxf")));
+  EXPECT_NE(FileText(dir.file("odd.txt")).find("\nСверло не может быть таким, как на чертеже: R р8 = 3,32 больше"),
+            std::string::npos)
+      << FileText(dir.file("odd.txt"));
+
   // Wrong requests fail with a message and leave no file.
   EXPECT_NE(Cli(dir, "draw --id 1 -o drill.xyz 2>/dev/null"), 0);
   EXPECT_FALSE(std::filesystem::exists(dir.file("drill.xyz")));
