@@ -133,7 +133,14 @@ CheckedDrawing CheckDrawingScript(const std::string& script, const DrawingScript
 }
 
 CheckedDrawing CheckChosenDrawing(const ChosenDrawing& chosen) {
-  CheckedDrawing c = CheckDrawingScript(chosen.script, chosen.stages);
+  CheckedDrawing c;
+  if (chosen.placementChecked) {
+    c = *chosen.placementChecked;
+    for (cad::Violation& v : cad::CheckSheetDrawing(c.drawing, c.parts).violations)
+      c.report.violations.push_back(std::move(v));
+  } else {
+    c = CheckDrawingScript(chosen.script, chosen.stages);
+  }
   std::vector<cad::Violation> part;
   for (const std::string& message : chosen.partViolations) {
     cad::Violation v;
@@ -195,12 +202,14 @@ ChosenDrawing BuildChosenDrawing(const Sizes& sizes, const PartTexts& texts, cha
     std::string script = BuildDrawingScript(sizes, texts, sep, *plan, stages);
     // The placement rules only: what the views draw does not change with
     // where they stand.
-    const CheckedDrawing checked = CheckDrawingScript(script, stages, true, false, cad::SheetRules::Placement);
-    const std::size_t score = checked.report.gross() * 100000 + checked.report.strict();
+    auto checked = std::make_shared<CheckedDrawing>(
+        CheckDrawingScript(script, stages, true, false, cad::SheetRules::Placement));
+    const std::size_t score = checked->report.gross() * 100000 + checked->report.strict();
     if (score < best) {
       best = score;
       c.script = std::move(script);
       c.stages = stages;
+      c.placementChecked = std::move(checked);
       c.scales = {scales.main, scales.viewB, scales.sectionAA, scales.sectionBB};
     }
     if (score == 0) break;

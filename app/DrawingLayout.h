@@ -12,6 +12,7 @@
 #include "SheetCheck.h"
 #include "StagedRun.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct DrawingScales {
   double main = 0, viewB = 0, sectionAA = 0, sectionBB = 0;
 };
 
+struct CheckedDrawing;
+
 // A built script and how it was chosen.
 struct ChosenDrawing {
   std::string script;
@@ -47,6 +50,10 @@ struct ChosenDrawing {
   std::vector<std::string> partViolations;  // the model's Russian messages
   // The drawing's name for the link (PrepareDrawing: the drill's designation).
   std::string name;
+  // A fitted drawing as the layout ran it on the template, with the report
+  // of the placement rules: the whole check adds only the rules on what the
+  // views draw, instead of running the script again.
+  std::shared_ptr<const CheckedDrawing> placementChecked;
 };
 
 // Builds the script of the drill in the requested layout. With `checkClassic`

@@ -215,6 +215,22 @@ TEST(AutoLayout, TakesTheClassicScriptOnlyWhereItPassesEveryGrossRule) {
   EXPECT_TRUE(BuildChosenDrawing(large, NewDrillTexts(), ',', DrawingLayout::Classic).classicGross.empty());
 }
 
+// The whole check of a chosen drawing reuses the layout's run of its script:
+// it reports what checking the script afresh reports, after the model's
+// findings on the sizes.
+TEST(FittedLayout, ChosenDrawingsCheckIsTheScriptsCheck) {
+  for (const test::SweepDrill& d : {test::SweepDrill{0.1, 1.5}, test::SweepDrill{2.5, 14}, test::SweepDrill{6, 36},
+                                    test::SweepDrill{50, 750}})
+    for (DrawingLayout layout : {DrawingLayout::Fitted, DrawingLayout::Classic}) {
+      const ChosenDrawing c = BuildChosenDrawing(CalculateSizes(d.diameter, d.depth), NewDrillTexts(), ',', layout);
+      std::string expected;
+      for (const std::string& m : c.partViolations)
+        expected += "грубое: сверло не может быть таким, как на чертеже — " + m + "\n";
+      expected += CheckDrawingScript(c.script, c.stages).report.text();
+      EXPECT_EQ(CheckChosenDrawing(c).report.text(), expected) << d.name();
+    }
+}
+
 // The technical requirements and the remaining surfaces' roughness, per
 // layout: the classic script writes the texts it always has; the program's
 // own sheet mends their typing errors (э for з, an ellipsis, the blank before
