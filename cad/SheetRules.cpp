@@ -362,7 +362,7 @@ std::vector<Violation> HatchViolations(const Drawing& d, const std::vector<Sheet
     Box box;  // where the section is, for the message's place
     for (const Entity& e : d.entities)
       if (InPart(p, e)) box.add(EntityExtents(d, e));
-    if (!hatched) out.push_back(Gross(Rule::SectionUnhatched, nullptr, nullptr, box, "сечение без штриховки — " + p.name));
+    out.push_back(Gross(Rule::SectionUnhatched, nullptr, nullptr, box, "сечение без штриховки — " + p.name));
   }
   return out;
 }
