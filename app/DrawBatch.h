@@ -78,7 +78,7 @@ struct DrawBatchOptions {
   std::string templateFile;
   // The sheet layout of every drawing; auto chooses for each drill as a
   // single drawing does.
-  DrawingLayout layout = DrawingLayout::Auto;
+  DrawingLayout layout = kDefaultDrawingLayout;
   // Builds a drill's script; empty: the script of `layout`, as a single
   // drawing gets it. Called on the worker threads.
   std::function<std::string(const DrillForDrawing&)> script;

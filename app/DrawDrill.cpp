@@ -41,7 +41,7 @@ ChosenDrawing DrawDrill(Catalogue& catalogue, int id, CadLink& link, DrawingLayo
 }
 
 std::string DrawDrill(Catalogue& catalogue, int id, CadLink& link, char decimalSeparator) {
-  return DrawDrill(catalogue, id, link, DrawingLayout::Auto, decimalSeparator).script;
+  return DrawDrill(catalogue, id, link, kDefaultDrawingLayout, decimalSeparator).script;
 }
 
 }  // namespace virdal

@@ -28,7 +28,7 @@ ChosenDrawing PrepareDrawing(Catalogue& catalogue, int id, DrawingLayout layout,
 void DeliverDrawing(CadLink& link, const ChosenDrawing& chosen);
 
 // Rereads drill `id`, refuses unsafe part texts, builds the script (in the
-// layout `auto` chooses) and, when all of that succeeded, delivers it
+// default layout, fitted) and, when all of that succeeded, delivers it
 // through `link`. Returns the script. Memory that runs out on the way is a
 // std::runtime_error with kDrawingOutOfMemory.
 std::string DrawDrill(Catalogue& catalogue, int id, CadLink& link,

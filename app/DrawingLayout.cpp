@@ -1,7 +1,9 @@
 #include "DrawingLayout.h"
 
+#include "DrillGeometry.h"
 #include "EngineSheetMeasure.h"
 #include "FittedLayout.h"
+#include "SheetContract.h"
 #include "Stages.h"
 #include "Template.h"
 
@@ -11,8 +13,6 @@
 namespace virdal {
 
 namespace {
-
-const char* const kMainView = "главный вид";
 
 std::vector<cad::ScriptStage> ScriptStagesOf(const DrawingScriptStages& stages) {
   std::vector<cad::ScriptStage> out;
@@ -66,35 +66,99 @@ const cad::Drawing& CheckTemplate() {
   return templ;
 }
 
-std::vector<cad::SheetPart> SheetParts(const cad::StagedRun& run) {
+namespace {
+
+std::vector<cad::SheetPart> PartsOf(const cad::StagedRun& run, const DrawingScriptStages* stages) {
   std::vector<cad::SheetPart> parts;
   for (const cad::StageEntities& s : run.stages) {
-    const std::string& n = s.name;
-    const char* name = n == "main-view-outline" || n == "main-view-dimensions" ? kMainView
-                       : n == "view-b"                                          ? "вид B"
-                       : n == "section-a-a"                                     ? "сечение A-A"
-                       : n == "section-b-b"                                     ? "сечение Б-Б"
-                       : n == "texts" ? "технические требования и основная надпись"
-                                      : "сценарий";
-    const bool view = n != "texts" && !n.empty();
+    sheet::Stage stage{};
+    const bool known = sheet::StageOf(s.name, stage);
+    const sheet::StageInfo* info = known ? &sheet::InfoOf(stage) : nullptr;
+    const DrawingScriptStage* built = known && stages ? &(*stages)[static_cast<std::size_t>(stage)] : nullptr;
+    const std::string name = info ? std::string(info->part) : "сценарий";
     if (!parts.empty() && parts.back().name == name && parts.back().end == s.first) {
       parts.back().end = s.end;
-      continue;
+    } else {
+      cad::SheetPart p;
+      p.name = name;
+      p.first = s.first;
+      p.end = s.end;
+      p.view = info && info->view;
+      p.section = info && info->section;
+      parts.push_back(std::move(p));
     }
-    parts.push_back({name, s.first, s.end, view});
+    if (!built) continue;
+    cad::SheetPart& p = parts.back();
+    if (built->scale > 0) p.scale = built->scale;
+    if (built->marksCut) {
+      const bool a = built->cut.section == sheet::Stage::SectionAA;
+      cad::SectionCut cut;
+      cut.section = std::string(sheet::InfoOf(built->cut.section).part);
+      cut.marks = a ? std::vector<std::string>{std::string(sheet::kBlockSectionAAbove),
+                                               std::string(sheet::kBlockSectionABelow)}
+                    : std::vector<std::string>{std::string(sheet::kBlockSectionBAbove),
+                                               std::string(sheet::kBlockSectionBBelow)};
+      cut.a = {built->cut.ax, built->cut.ay};
+      cut.b = {built->cut.bx, built->cut.by};
+      p.cuts.push_back(std::move(cut));
+    }
   }
   return parts;
 }
 
+std::vector<std::string> PartViolations(const Sizes& sizes) {
+  std::vector<std::string> out;
+  for (const geometry::GeometryIssue& issue : geometry::BuildDrillGeometry(sizes).violations)
+    out.push_back(issue.message);
+  return out;
+}
+
+}  // namespace
+
+std::vector<cad::SheetPart> SheetParts(const cad::StagedRun& run) { return PartsOf(run, nullptr); }
+
+std::vector<cad::SheetPart> SheetParts(const cad::StagedRun& run, const DrawingScriptStages& stages) {
+  return PartsOf(run, &stages);
+}
+
 CheckedDrawing CheckDrawingScript(const std::string& script, const DrawingScriptStages& stages, bool strict,
-                                  bool firstGrossOnly) {
+                                  bool firstGrossOnly, cad::SheetRules rules) {
   CheckedDrawing c;
   c.drawing = CheckTemplate();
   c.run = cad::RunScriptInStages(c.drawing, script, ScriptStagesOf(stages));
-  c.parts = SheetParts(c.run);
-  c.report = strict ? cad::CheckSheet(c.drawing, c.parts)
-                    : cad::CheckSheetGross(c.drawing, c.parts, cad::A1Sheet(), firstGrossOnly);
+  c.parts = SheetParts(c.run, stages);
+  c.report = strict ? cad::CheckSheet(c.drawing, c.parts, cad::A1Sheet(), rules)
+                    : cad::CheckSheetGross(c.drawing, c.parts, cad::A1Sheet(), firstGrossOnly, rules);
   return c;
+}
+
+CheckedDrawing CheckChosenDrawing(const ChosenDrawing& chosen) {
+  CheckedDrawing c;
+  if (chosen.placementChecked) {
+    c = *chosen.placementChecked;
+    for (cad::Violation& v : cad::CheckSheetDrawing(c.drawing, c.parts).violations)
+      c.report.violations.push_back(std::move(v));
+  } else {
+    c = CheckDrawingScript(chosen.script, chosen.stages);
+  }
+  std::vector<cad::Violation> part;
+  for (const std::string& message : chosen.partViolations) {
+    cad::Violation v;
+    v.severity = cad::Severity::Gross;
+    v.rule = cad::Rule::PartImpossible;
+    v.text = "сверло не может быть таким, как на чертеже — " + message;
+    part.push_back(std::move(v));
+  }
+  c.report.violations.insert(c.report.violations.begin(), part.begin(), part.end());
+  return c;
+}
+
+std::string PartViolationsNote(const ChosenDrawing& chosen) {
+  if (chosen.partViolations.empty()) return {};
+  std::string text = "Сверло не может быть таким, как на чертеже: ";
+  for (std::size_t i = 0; i < chosen.partViolations.size(); ++i)
+    text += (i ? "; " : "") + chosen.partViolations[i];
+  return text + ".";
 }
 
 std::string DescribeScales(const DrawingScales& s, char sep) {
@@ -106,6 +170,7 @@ std::string DescribeScales(const DrawingScales& s, char sep) {
 ChosenDrawing BuildChosenDrawing(const Sizes& sizes, const PartTexts& texts, char sep, DrawingLayout requested,
                                  bool checkClassic) {
   ChosenDrawing c;
+  c.partViolations = PartViolations(sizes);
   if (requested != DrawingLayout::Fitted) {
     c.script = BuildDrawingScript(sizes, texts, sep, c.stages);
     c.layout = DrawingLayout::Classic;
@@ -117,7 +182,7 @@ ChosenDrawing BuildChosenDrawing(const Sizes& sizes, const PartTexts& texts, cha
     if (!sure) {
       // auto alone needs one gross violation to decide; the windows name them all.
       const CheckedDrawing checked = CheckDrawingScript(c.script, c.stages, false, !checkClassic);
-      for (const cad::Violation& v : checked.report.violations) c.classicGross.push_back(v.text);
+      c.classicGross = checked.report.violations;
       if (requested == DrawingLayout::Classic || c.classicGross.empty()) return c;
     }
     c.chosenByAuto = true;
@@ -135,12 +200,16 @@ ChosenDrawing BuildChosenDrawing(const Sizes& sizes, const PartTexts& texts, cha
     if (!plan) break;
     DrawingScriptStages stages;
     std::string script = BuildDrawingScript(sizes, texts, sep, *plan, stages);
-    const CheckedDrawing checked = CheckDrawingScript(script, stages);
-    const std::size_t score = checked.report.gross() * 100000 + checked.report.strict();
+    // The placement rules only: what the views draw does not change with
+    // where they stand.
+    auto checked = std::make_shared<CheckedDrawing>(
+        CheckDrawingScript(script, stages, true, false, cad::SheetRules::Placement));
+    const std::size_t score = checked->report.gross() * 100000 + checked->report.strict();
     if (score < best) {
       best = score;
       c.script = std::move(script);
       c.stages = stages;
+      c.placementChecked = std::move(checked);
       c.scales = {scales.main, scales.viewB, scales.sectionAA, scales.sectionBB};
     }
     if (score == 0) break;

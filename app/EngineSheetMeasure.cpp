@@ -1,6 +1,7 @@
 #include "EngineSheetMeasure.h"
 
 #include "SheetCheck.h"
+#include "SheetContract.h"
 
 #include <cmath>
 
@@ -49,7 +50,7 @@ layout::Footprint SheetMeasureOfEngine::Linear(Point p1, Point p2, double angle,
                                                const std::string& text) const {
   cad::Dimension d;
   d.kind = cad::DimKind::Linear;
-  d.style = "Den_stil";
+  d.style = std::string(sheet::kDimStyle);
   d.p1 = C(p1);
   d.p2 = C(p2);
   d.angle = angle;
@@ -61,7 +62,7 @@ layout::Footprint SheetMeasureOfEngine::Linear(Point p1, Point p2, double angle,
 layout::Footprint SheetMeasureOfEngine::Aligned(Point p1, Point p2, Point location, const std::string& text) const {
   cad::Dimension d;
   d.kind = cad::DimKind::Aligned;
-  d.style = "Den_stil";
+  d.style = std::string(sheet::kDimStyle);
   d.p1 = C(p1);
   d.p2 = C(p2);
   d.angle = cad::AngleOf(d.p2 - d.p1);
@@ -74,7 +75,7 @@ layout::Footprint SheetMeasureOfEngine::Radius(Point centre, double radius, doub
                                                Point location, const std::string& text) const {
   cad::Dimension d;
   d.kind = cad::DimKind::Radius;
-  d.style = "Den_stil";
+  d.style = std::string(sheet::kDimStyle);
   d.p1 = C(centre);
   d.location = C(location);
   d.text = text;
@@ -97,7 +98,7 @@ layout::Footprint SheetMeasureOfEngine::Angular(Point a1, Point a2, Point b1, Po
                                                 const std::string& text) const {
   cad::Dimension d;
   d.kind = cad::DimKind::Angular;
-  d.style = "Den_stil";
+  d.style = std::string(sheet::kDimStyle);
   d.p1 = C(a1);
   d.p2 = C(a2);
   d.p3 = C(b1);

@@ -1,7 +1,8 @@
 // The sheet layout's cost in a draw: what `auto` adds to building the
 // classic script (running it on the engine's template and the gross rules of
-// the sheet check), the full check, and the fitted layout of a drill that
-// needs it. Goal: auto adds under 2 ms to a draw.
+// the sheet check), the full check, the fitted layout of a drill that needs
+// it, and laying out and checking a drill in the default layout. Goals: auto
+// adds under 2 ms to a draw; laying out and checking takes under 2 ms.
 
 #include "DrawingLayout.h"
 #include "SizeCalculation.h"
@@ -50,6 +51,40 @@ void BM_CheckSheet(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CheckSheet)->Unit(benchmark::kMicrosecond);
+
+// Laying out and checking a drill in the default layout, as `check` does:
+// the fitted sheet, then every rule, placement and what the views draw.
+// Goal: under 2 ms on one core.
+void LayOutAndCheck(benchmark::State& state, double diameter, double depth) {
+  const virdal::Sizes sizes = virdal::CalculateSizes(diameter, depth);
+  const virdal::PartTexts texts = NewDrillTexts();
+  virdal::CheckTemplate();
+  for (auto _ : state) {
+    const virdal::ChosenDrawing c = virdal::BuildChosenDrawing(sizes, texts, ',', virdal::kDefaultDrawingLayout);
+    virdal::CheckedDrawing checked = virdal::CheckChosenDrawing(c);
+    benchmark::DoNotOptimize(checked.report.violations.data());
+  }
+}
+void BM_LayOutAndCheckReference(benchmark::State& s) { LayOutAndCheck(s, 2.5, 14); }
+void BM_LayOutAndCheckShortThick(benchmark::State& s) { LayOutAndCheck(s, 16, 16); }
+void BM_LayOutAndCheckLongest(benchmark::State& s) { LayOutAndCheck(s, 50, 750); }
+// The check of the reference drill's fitted sheet: the placement rules
+// alone (what the scale search runs), and every rule.
+void Check(benchmark::State& state, virdal::cad::SheetRules rules) {
+  const virdal::ChosenDrawing c = virdal::BuildChosenDrawing(virdal::CalculateSizes(2.5, 14), NewDrillTexts(), ',',
+                                                             virdal::DrawingLayout::Fitted);
+  for (auto _ : state) {
+    virdal::CheckedDrawing checked = virdal::CheckDrawingScript(c.script, c.stages, true, false, rules);
+    benchmark::DoNotOptimize(checked.report.violations.data());
+  }
+}
+void BM_CheckFittedPlacement(benchmark::State& s) { Check(s, virdal::cad::SheetRules::Placement); }
+void BM_CheckFittedAll(benchmark::State& s) { Check(s, virdal::cad::SheetRules::All); }
+BENCHMARK(BM_CheckFittedPlacement)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CheckFittedAll)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LayOutAndCheckReference)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LayOutAndCheckShortThick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LayOutAndCheckLongest)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

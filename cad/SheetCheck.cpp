@@ -1,5 +1,6 @@
 #include "SheetCheck.h"
 
+#include "SheetContract.h"
 #include "TextMetrics.h"
 
 #include <algorithm>
@@ -257,7 +258,7 @@ class Checker {
     v.entity = a ? a->entity->handle : 0;
     v.other = b ? b->entity->handle : 0;
     v.where = where;
-    v.text = (s == Severity::Gross ? "грубое: " : "строгое: ") + text;
+    v.text = text;
     report_.violations.push_back(std::move(v));
   }
 
@@ -458,23 +459,21 @@ Quad QuadOf(const Box& b) { return Quad{{b.min, Point{b.max.x, b.min.y}, b.max, 
 
 SheetFrame A1Sheet() {
   SheetFrame s;
-  s.field.add(Point{20, 5});
-  s.field.add(Point{836, 589});
-  auto zone = [](const char* name, Point a, Point b) {
-    SheetZone z;
-    z.name = name;
-    z.box.add(a);
-    z.box.add(b);
-    return z;
-  };
-  s.zones = {zone("основная надпись", {651, 5}, {836, 60}),
-             zone("код материала", {651, 60}, {716, 72}),
-             zone("обозначение в углу листа", {20, 575}, {90, 589})};
+  s.field.add(Point{sheet::kField.x0, sheet::kField.y0});
+  s.field.add(Point{sheet::kField.x1, sheet::kField.y1});
+  for (const sheet::Zone& z : sheet::kZones) {
+    SheetZone zone;
+    zone.name = std::string(z.name);
+    zone.box.add(Point{z.box.x0, z.box.y0});
+    zone.box.add(Point{z.box.x1, z.box.y1});
+    s.zones.push_back(std::move(zone));
+  }
   return s;
 }
 
 const std::vector<std::string>& OutlineLayers() {
-  static const std::vector<std::string> layers = {"Osnovnie", "Osevie", "Vspomogatelnie", "Shtrichovka"};
+  static const std::vector<std::string> layers = {std::string(sheet::kLayerContour), std::string(sheet::kLayerAxis),
+                                                  std::string(sheet::kLayerAuxiliary), std::string(sheet::kLayerHatch)};
   return layers;
 }
 
@@ -484,19 +483,41 @@ std::size_t SheetReport::gross() const {
 }
 std::size_t SheetReport::strict() const { return violations.size() - gross(); }
 
+const char* SeverityWord(Severity s) { return s == Severity::Gross ? "грубое" : "строгое"; }
+
+std::string Violation::line() const { return std::string(SeverityWord(severity)) + ": " + text; }
+
 std::string SheetReport::text() const {
   std::string out;
-  for (const Violation& v : violations) out += v.text + "\n";
+  for (const Violation& v : violations) out += v.line() + "\n";
   return out;
 }
 
-SheetReport CheckSheet(const Drawing& d, const std::vector<SheetPart>& parts, const SheetFrame& sheet) {
-  return Checker(d, parts, sheet, false).run(true);
+namespace {
+
+// The rules on what the views draw after the placement rules' report (all
+// of them gross; the first only with `firstOnly`, when nothing came before).
+SheetReport WithDrawingRules(SheetReport report, const Drawing& d, const std::vector<SheetPart>& parts,
+                             bool firstOnly) {
+  if (firstOnly && !report.violations.empty()) return report;
+  SheetReport drawn = CheckSheetDrawing(d, parts);
+  if (firstOnly && drawn.violations.size() > 1) drawn.violations.resize(1);
+  for (Violation& v : drawn.violations) report.violations.push_back(std::move(v));
+  return report;
+}
+
+}  // namespace
+
+SheetReport CheckSheet(const Drawing& d, const std::vector<SheetPart>& parts, const SheetFrame& sheet,
+                       SheetRules rules) {
+  SheetReport report = Checker(d, parts, sheet, false).run(true);
+  return rules == SheetRules::All ? WithDrawingRules(std::move(report), d, parts, false) : report;
 }
 
 SheetReport CheckSheetGross(const Drawing& d, const std::vector<SheetPart>& parts, const SheetFrame& sheet,
-                            bool firstOnly) {
-  return Checker(d, parts, sheet, firstOnly).run(false);
+                            bool firstOnly, SheetRules rules) {
+  SheetReport report = Checker(d, parts, sheet, firstOnly).run(false);
+  return rules == SheetRules::All ? WithDrawingRules(std::move(report), d, parts, firstOnly) : report;
 }
 
 }  // namespace virdal::cad

@@ -67,6 +67,15 @@ struct SheetFrame {
 // the material code box above it and the upside-down designation box.
 SheetFrame A1Sheet();
 
+// Where a section is cut, as a view shows it: the line through `a` and `b` on
+// the sheet, on which the base points of the section's marks (the blocks
+// `marks`, inserted by the view) must stand.
+struct SectionCut {
+  std::string section;             // the section's part, as messages name it: "сечение A-A"
+  std::vector<std::string> marks;  // the blocks of its marks: "a1", "a2"
+  Point a, b;
+};
+
 // A part of the drawing: the entities one or more consecutive stages made
 // (handles from `first` up to `end`). A view has an outline, dimensions,
 // symbols and a caption; the sheet's texts (technical requirements, title
@@ -75,6 +84,9 @@ struct SheetPart {
   std::string name;  // "главный вид", "вид B", …
   std::uint64_t first = 0, end = 0;
   bool view = true;
+  bool section = false;  // a section, which must be hatched
+  double scale = 0;      // sheet mm per mm of the part, 0 when unknown (read from the caption)
+  std::vector<SectionCut> cuts;  // the sections this view shows the cutting places of
 };
 
 // The layers whose lines, arcs, circles and splines are a view's outline.
@@ -92,6 +104,8 @@ enum class Rule {
   OutlineCrosses,      // gross
   DimensionDisagrees,  // gross
   SectionUnhatched,    // gross
+  SectionMarkAway,     // gross
+  PartImpossible,      // gross: the sizes make no part as drawn
 };
 
 struct Violation {
@@ -100,24 +114,29 @@ struct Violation {
   std::uint64_t entity = 0;  // the offending entity (0 for two views)
   std::uint64_t other = 0;   // the entity it meets, if any
   Box where;                 // where on the sheet
-  std::string text;          // one line, Russian: rule, which entity, where
+  std::string text;          // one line, Russian: rule, which entity, where (no severity word)
+  // The line as the check reports it: «грубое: …» or «строгое: …».
+  std::string line() const;
 };
+
+// The severity's word in a report's line: "грубое", "строгое".
+const char* SeverityWord(Severity s);
 
 struct SheetReport {
   std::vector<Violation> violations;
   std::size_t gross() const;
   std::size_t strict() const;
-  // The violations, one a line.
+  // The violations, one a line, each with its severity's word.
   std::string text() const;
 };
 
 // The rules on what the views draw (SheetRules.cpp), each view on its own,
 // all gross: a view's outline open or crossing itself; a dimension whose
 // drawn value at its view's scale is not its text's; a section without
-// hatching. Violations come with their severity; their text is without the
-// severity's word. CheckSheetDrawing runs the three and words them as
-// CheckSheet does («грубое: …»); CheckSheet and CheckSheetGross leave them
-// out.
+// hatching; a section mark away from its cutting line. Violations come with
+// their severity (a report's text() words it: «грубое: …»).
+// CheckSheetDrawing runs the four; CheckSheet and CheckSheetGross run them
+// after the placement rules when asked for `SheetRules::All`.
 //
 // A view's outline is its lines, arcs, circles, polylines and splines on the
 // contour layer "Osnovnie" and its break lines (splines on
@@ -129,11 +148,15 @@ std::vector<Violation> OutlineViolations(const Drawing& d, const std::vector<She
 // within 0,5 % or 0,05 mm of the part, whichever is larger, an angle within
 // 0,2°. A view of unknown scale has its angles checked only.
 std::vector<Violation> DimensionViolations(const Drawing& d, const std::vector<SheetPart>& parts);
-// Every section (a view named «сечение …» or «разрез …») has a hatch.
+// Every section (a part marked `section`) has a hatch.
 std::vector<Violation> HatchViolations(const Drawing& d, const std::vector<SheetPart>& parts);
+// Every section mark a view's `cuts` name stands on its cutting line: its
+// base point within 0,5 mm of the sheet; a cut whose marks are missing is
+// named too.
+std::vector<Violation> SectionMarkViolations(const Drawing& d, const std::vector<SheetPart>& parts);
 
 // The scale of a view (sheet millimetres per millimetre of the part): the
-// ratio in its caption («Б-Б (20:1)», «B (1:2,5)», «A-A (M20:1)»); for a view without one,
+// part's `scale` when it is known; else the ratio in its caption («Б-Б (20:1)», «B (1:2,5)», «A-A (M20:1)»); for a view without one,
 // the ratio in the title block's «Масштаб» cell (the main view's). 0 when
 // neither is found.
 double PartScale(const Drawing& d, const std::vector<SheetPart>& parts, std::size_t part);
@@ -144,13 +167,19 @@ std::optional<double> DimensionTextValue(const std::string& text);
 
 SheetReport CheckSheetDrawing(const Drawing& d, const std::vector<SheetPart>& parts);
 
+// Which rules a check applies: where things stand on the sheet (the
+// placement rules, which the fitted layout's scale search checks its sheets
+// by), or those and the rules on what the views draw.
+enum class SheetRules { Placement, All };
+
 // Checks the drawing. The technical requirements' zone is the box of the
 // texts of the parts that are no view, where they lie outside the fixed zones.
 SheetReport CheckSheet(const Drawing& d, const std::vector<SheetPart>& parts,
-                       const SheetFrame& sheet = A1Sheet());
+                       const SheetFrame& sheet = A1Sheet(), SheetRules rules = SheetRules::Placement);
 // Only the gross rules (for choosing a layout: stops at the first one found
 // when `firstOnly`).
 SheetReport CheckSheetGross(const Drawing& d, const std::vector<SheetPart>& parts,
-                            const SheetFrame& sheet = A1Sheet(), bool firstOnly = false);
+                            const SheetFrame& sheet = A1Sheet(), bool firstOnly = false,
+                            SheetRules rules = SheetRules::Placement);
 
 }  // namespace virdal::cad

@@ -4,6 +4,8 @@
 
 #include "SheetCheck.h"
 
+#include "SheetContract.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,11 +16,10 @@ namespace virdal::cad {
 namespace {
 
 constexpr double kEndTolerance = 0.05;  // mm on the sheet: ends that meet
-constexpr const char* kContourLayer = "Osnovnie";
-constexpr const char* kBreakLineLayer = "Vspomogatelnie";
+constexpr std::string_view kContourLayer = sheet::kLayerContour;
+constexpr std::string_view kBreakLineLayer = sheet::kLayerAuxiliary;
 
-bool SameLayer(const std::string& a, const char* b) {
-  const std::string_view w(b);
+bool SameLayer(const std::string& a, std::string_view w) {
   if (a.size() != w.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(w[i]))) return false;
@@ -114,9 +115,7 @@ std::optional<Point> Crossing(const Segment& s, const Segment& u) {
   return s.a + r * t;
 }
 
-bool IsSection(const SheetPart& p) {
-  return p.name.rfind("сечение", 0) == 0 || p.name.rfind("разрез", 0) == 0;
-}
+bool IsSection(const SheetPart& p) { return p.section; }
 
 // A ratio «a:b» at `i` of `s` (numbers with "," or "."): a / b, the end in `end`.
 std::optional<double> RatioAt(const std::string& s, std::size_t i, std::size_t& end) {
@@ -173,6 +172,7 @@ std::string ShownText(const Drawing& d, const Dimension& dim) {
 double PartScale(const Drawing& d, const std::vector<SheetPart>& parts, std::size_t part) {
   if (part >= parts.size()) return 0;
   const SheetPart& p = parts[part];
+  if (p.scale > 0) return p.scale;
   for (const Entity& e : d.entities) {
     if (!InPart(p, e)) continue;
     const std::string t = TextOf(e);
@@ -267,19 +267,32 @@ std::vector<Violation> OutlineViolations(const Drawing& d, const std::vector<She
     }
     // Open ends: an end that meets no other curve of the outline (its end,
     // or its middle where a line ends on another).
+    // The distance from an end to the rest of the outline; with `quick`,
+    // only curves whose box is within the tolerance count (enough to tell
+    // that the end meets one: the whole distance is wanted for the message).
+    auto nearestTo = [&](std::size_t i, std::size_t k, bool quick) {
+      const Point end = curves[i].ends[k];
+      double nearest = 1e300;
+      for (std::size_t j = 0; j < curves.size(); ++j) {
+        if (j == i) {
+          for (std::size_t m = 0; m < curves[j].ends.size(); ++m)
+            if (m != k) nearest = std::min(nearest, Distance(end, curves[j].ends[m]));
+          continue;
+        }
+        const Box& b = curves[j].box;
+        if (quick && (end.x < b.min.x - kEndTolerance || end.x > b.max.x + kEndTolerance ||
+                      end.y < b.min.y - kEndTolerance || end.y > b.max.y + kEndTolerance))
+          continue;
+        for (const Segment& s : curves[j].segments) nearest = std::min(nearest, DistanceToSegment(end, s));
+        if (quick && nearest <= kEndTolerance) break;
+      }
+      return nearest;
+    };
     for (std::size_t i = 0; i < curves.size(); ++i)
       for (std::size_t k = 0; k < curves[i].ends.size(); ++k) {
         const Point end = curves[i].ends[k];
-        double nearest = 1e300;
-        for (std::size_t j = 0; j < curves.size(); ++j) {
-          if (j == i) {
-            for (std::size_t m = 0; m < curves[j].ends.size(); ++m)
-              if (m != k) nearest = std::min(nearest, Distance(end, curves[j].ends[m]));
-            continue;
-          }
-          for (const Segment& s : curves[j].segments) nearest = std::min(nearest, DistanceToSegment(end, s));
-        }
-        if (nearest <= kEndTolerance) continue;
+        if (nearestTo(i, k, true) <= kEndTolerance) continue;
+        const double nearest = nearestTo(i, k, false);
         std::string text = "контур не замкнут — " + p.name + ": " + Named(*curves[i].e) + " кончается " + At(end);
         text += nearest < 1e299 ? " в " + Num(nearest, 2) + " мм от контура" : "";
         out.push_back(Gross(Rule::OutlineOpen, curves[i].e, nullptr, Box{end, end}, std::move(text)));
@@ -344,24 +357,53 @@ std::vector<Violation> HatchViolations(const Drawing& d, const std::vector<Sheet
   for (const SheetPart& p : parts) {
     if (!p.view || !IsSection(p)) continue;
     bool hatched = false;
-    Box box;
-    for (const Entity& e : d.entities) {
-      if (!InPart(p, e)) continue;
-      hatched = hatched || std::holds_alternative<Hatch>(e.shape);
-      box.add(EntityExtents(d, e));
-    }
-    if (!hatched) out.push_back(Gross(Rule::SectionUnhatched, nullptr, nullptr, box, "сечение без штриховки — " + p.name));
+    for (const Entity& e : d.entities) hatched = hatched || (InPart(p, e) && std::holds_alternative<Hatch>(e.shape));
+    if (hatched) continue;
+    Box box;  // where the section is, for the message's place
+    for (const Entity& e : d.entities)
+      if (InPart(p, e)) box.add(EntityExtents(d, e));
+    out.push_back(Gross(Rule::SectionUnhatched, nullptr, nullptr, box, "сечение без штриховки — " + p.name));
   }
+  return out;
+}
+
+std::vector<Violation> SectionMarkViolations(const Drawing& d, const std::vector<SheetPart>& parts) {
+  std::vector<Violation> out;
+  for (const SheetPart& p : parts)
+    for (const SectionCut& cut : p.cuts) {
+      const Point along = cut.b - cut.a;
+      const double length = Length(along);
+      if (!(length > 0)) continue;
+      std::vector<std::string> missing = cut.marks;
+      for (const Entity& e : d.entities) {
+        const auto* ins = InPart(p, e) ? std::get_if<Insert>(&e.shape) : nullptr;
+        if (!ins) continue;
+        const auto named = std::find(cut.marks.begin(), cut.marks.end(), ins->block);
+        if (named == cut.marks.end()) continue;
+        missing.erase(std::remove(missing.begin(), missing.end(), ins->block), missing.end());
+        const double off = std::abs(Cross(along, ins->insert - cut.a)) / length;
+        if (off <= sheet::kSectionMarkTolerance) continue;
+        out.push_back(Gross(Rule::SectionMarkAway, &e, nullptr, Box{ins->insert, ins->insert},
+                            "знак сечения не на месте — " + p.name + ": знак «" + ins->block + "» " + Handle(e) +
+                                " " + At(ins->insert) + " в " + Num(off, 2) + " мм от места, которое показывает " +
+                                cut.section));
+      }
+      for (const std::string& m : missing) {
+        Box where;
+        where.add(cut.a);
+        where.add(cut.b);
+        out.push_back(Gross(Rule::SectionMarkAway, nullptr, nullptr, where,
+                            "знак сечения не на месте — " + p.name + ": нет знака «" + m + "» у места, которое показывает " +
+                                cut.section));
+      }
+    }
   return out;
 }
 
 SheetReport CheckSheetDrawing(const Drawing& d, const std::vector<SheetPart>& parts) {
   SheetReport report;
-  for (auto rules : {OutlineViolations, DimensionViolations, HatchViolations})
-    for (Violation& v : rules(d, parts)) {
-      v.text = (v.severity == Severity::Gross ? "грубое: " : "строгое: ") + v.text;
-      report.violations.push_back(std::move(v));
-    }
+  for (auto rules : {OutlineViolations, DimensionViolations, HatchViolations, SectionMarkViolations})
+    for (Violation& v : rules(d, parts)) report.violations.push_back(std::move(v));
   return report;
 }
 

@@ -5,6 +5,7 @@
 #include "Template.h"
 
 #include "Dxf.h"
+#include "SheetContract.h"
 #include "TextMetrics.h"
 
 #include <cmath>
@@ -75,6 +76,32 @@ Block RoughnessMark(const std::string& name, const std::string& value) {
   return b;
 }
 
+// The roughness of the remaining surfaces (ГОСТ 2.309), for the sheet's
+// upper right corner: the sign half as large again as the marks on the
+// views, its value over the shelf, and «(√)» after it — the sign without a
+// value in brackets, saying that the surfaces marked on the views differ.
+Block RemainingRoughness(const std::string& name, const std::string& value) {
+  Block b;
+  b.name = name;
+  const double h = 5;
+  const double sin60 = std::sin(60 * 3.14159265358979323846 / 180);
+  const Point longTop = Direction(60) * (2 * h / sin60);
+  b.entities.push_back(InBlock(LineOn("0", {0, 0}, Direction(120) * (h / sin60), kWeightByBlock)));
+  b.entities.push_back(InBlock(LineOn("0", {0, 0}, longTop, kWeightByBlock)));
+  const double shelf = 15;
+  b.entities.push_back(InBlock(LineOn("0", longTop, longTop + Point{shelf, 0}, kWeightByBlock)));
+  b.entities.push_back(InBlock(TextOn("0", longTop + Point{1, 1}, 3.5, value)));
+  // «(√)»: brackets 5 mm high around a small sign of 3,5 mm.
+  const double x = longTop.x + shelf + 2;
+  b.entities.push_back(InBlock(TextOn("0", {x, 0}, 5, "(")));
+  const Point tip{x + 3.4, 0.5};
+  const double hs = 3.5;
+  b.entities.push_back(InBlock(LineOn("0", tip, tip + Direction(120) * (hs / sin60), kWeightByBlock)));
+  b.entities.push_back(InBlock(LineOn("0", tip, tip + Direction(60) * (2 * hs / sin60), kWeightByBlock)));
+  b.entities.push_back(InBlock(TextOn("0", {tip.x + 4.6, 0}, 5, ")")));
+  return b;
+}
+
 // A filled arrowhead with its tip at `tip`, pointing along `dir` (unit).
 Entity Arrowhead(Point tip, Point dir, double length = 5, double width = 1.6) {
   const Point back = tip - dir * length;
@@ -120,10 +147,11 @@ void Rectangle(Drawing& d, Point a, Point b, int weight) {
 // corner of the frame, the material code box above its left part, and the
 // designation box, 70 × 14, upside down at the upper left corner.
 void Sheet(Drawing& d) {
-  Rectangle(d, {0, 0}, {841, 594}, kThin);
-  Rectangle(d, {20, 5}, {836, 589}, kThick);
+  Rectangle(d, {sheet::kSheet.x0, sheet::kSheet.y0}, {sheet::kSheet.x1, sheet::kSheet.y1}, kThin);
+  Rectangle(d, {sheet::kField.x0, sheet::kField.y0}, {sheet::kField.x1, sheet::kField.y1}, kThick);
 
-  const double x0 = 651, y0 = 5, x1 = 836, y1 = 60;
+  const sheet::Rect& block = sheet::kTitleBlock.box;
+  const double x0 = block.x0, y0 = block.y0, x1 = block.x1, y1 = block.y1;
   Rectangle(d, {x0, y0}, {x1, y1}, kThick);
   // Left part: 11 rows of 5 mm; columns 7, 10, 23, 15, 10.
   // Below the header row the first two columns are one (the signers' roles).
@@ -159,15 +187,17 @@ void Sheet(Drawing& d) {
   d.add(TextOn("0", {789, 41}, 2.5, "Лит."));
   d.add(TextOn("0", {803, 41}, 2.5, "Масса"));
   d.add(TextOn("0", {819, 41}, 2.5, "Масштаб"));
-  d.add(TextOn("0", {822, 30}, 4.5, "5:1"));
+  d.add(TextOn("0", {822, 30}, 4.5, std::string(sheet::kTemplateScale)));
   d.add(TextOn("0", {787, 21}, 2.5, "Лист"));
   d.add(TextOn("0", {812, 21}, 2.5, "Листов 1"));
 
   // The material code box above the left part of the title block.
-  Rectangle(d, {x0, y1}, {x0 + 65, y1 + 12}, kThick);
+  const sheet::Rect& code = sheet::kMaterialCodeBox.box;
+  Rectangle(d, {code.x0, code.y0}, {code.x1, code.y1}, kThick);
 
   // The designation box, upside down at the upper left corner of the frame.
-  Rectangle(d, {20, 575}, {90, 589}, kThick);
+  const sheet::Rect& corner = sheet::kDesignationBox.box;
+  Rectangle(d, {corner.x0, corner.y0}, {corner.x1, corner.y1}, kThick);
 }
 
 }  // namespace
@@ -179,14 +209,17 @@ Drawing MakeTemplate() {
   // dash between them, at line type scale 1.
   d.lineTypes.push_back({"CENTER", "Center (ОСЕВАЯ) ____ _ ____ _", {20, -3, 1, -3}});
 
+  auto layer = [](std::string_view name, int colour, const char* lineType, int weight) {
+    return Layer{std::string(name), colour, lineType, weight, true};
+  };
   d.layers = {
-      {"0", 7, "Continuous", kThin, true},
-      {"Osnovnie", 7, "Continuous", kThick, true},
-      {"Osevie", 1, "CENTER", kThin, true},
-      {"Razmery", 3, "Continuous", kThin, true},
-      {"Vspomogatelnie", 8, "Continuous", kThin, true},
-      {"Shtrichovka", 4, "Continuous", kThin, true},
-      {"Text", 7, "Continuous", kThin, true},
+      layer(sheet::kLayerSheet, 7, "Continuous", kThin),
+      layer(sheet::kLayerContour, 7, "Continuous", kThick),
+      layer(sheet::kLayerAxis, 1, "CENTER", kThin),
+      layer(sheet::kLayerDimensions, 3, "Continuous", kThin),
+      layer(sheet::kLayerAuxiliary, 8, "Continuous", kThin),
+      layer(sheet::kLayerHatch, 4, "Continuous", kThin),
+      layer(sheet::kLayerText, 7, "Continuous", kThin),
   };
   // Both styles in the drafting font, so that whatever style a text takes,
   // every reader finds a font with Cyrillic letters.
@@ -198,7 +231,7 @@ Drawing MakeTemplate() {
   standard.name = "Standard";
   standard.textStyle = kDraftingStyle;
   DimStyle den;
-  den.name = "Den_stil";
+  den.name = std::string(sheet::kDimStyle);
   den.textHeight = 3.5;
   den.arrowSize = 3;
   den.extBeyond = 1.5;
@@ -211,17 +244,18 @@ Drawing MakeTemplate() {
   d.dimStyles = {standard, den};
   d.currentDimStyle = "Standard";
 
-  d.blocks.push_back(RoughnessMark("sh0_4", "Ra 0,4"));
-  d.blocks.push_back(RoughnessMark("sh0_8", "Ra 0,8"));
-  d.blocks.push_back(ViewArrow("b", "B"));
-  d.blocks.push_back(SectionMark("a1", "A", true));
-  d.blocks.push_back(SectionMark("a2", "A", false));
-  d.blocks.push_back(SectionMark("b1", "Б", true));
-  d.blocks.push_back(SectionMark("b2", "Б", false));
+  d.blocks.push_back(RoughnessMark(std::string(sheet::kBlockRoughness04), "Ra 0,4"));
+  d.blocks.push_back(RoughnessMark(std::string(sheet::kBlockRoughness08), "Ra 0,8"));
+  d.blocks.push_back(ViewArrow(std::string(sheet::kBlockViewArrow), "B"));
+  d.blocks.push_back(SectionMark(std::string(sheet::kBlockSectionAAbove), "A", true));
+  d.blocks.push_back(SectionMark(std::string(sheet::kBlockSectionABelow), "A", false));
+  d.blocks.push_back(SectionMark(std::string(sheet::kBlockSectionBAbove), "Б", true));
+  d.blocks.push_back(SectionMark(std::string(sheet::kBlockSectionBBelow), "Б", false));
+  d.blocks.push_back(RemainingRoughness(std::string(sheet::kBlockRoughnessRest), std::string(sheet::kRoughnessRestValue)));
 
   d.lineTypeScale = 1;
   d.limitsMin = {0, 0};
-  d.limitsMax = {841, 594};
+  d.limitsMax = {sheet::kSheet.x1, sheet::kSheet.y1};
   Sheet(d);
   d.currentLayer = "0";
   d.templateEntities = d.entities.size();

@@ -17,7 +17,7 @@ int Check(Context& ctx) {
   const char separator = SeparatorOption(ctx);
   const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx, true);
   const ChosenDrawing chosen = PrepareDrawing(*catalogue, id, layout, separator);
-  const CheckedDrawing checked = CheckDrawingScript(chosen.script, chosen.stages);
+  const CheckedDrawing checked = CheckChosenDrawing(chosen);
   Out(QString::fromStdString(checked.report.text()));
   Err(QString::fromStdString(LayoutNote(chosen)) +
       QStringLiteral("; грубых нарушений: %1, строгих: %2\n")

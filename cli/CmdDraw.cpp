@@ -45,8 +45,10 @@ int Draw(Context& ctx) {
   EngineLink link;
   const ChosenDrawing chosen = DrawDrill(*catalogue, id, link, layout);
   if (Flag(ctx, "--messages")) {
-    // A fitted drawing says so, with its scales, before the engine's messages.
-    const std::string note = chosen.layout == DrawingLayout::Fitted ? LayoutNote(chosen) + "\n" : "";
+    // A fitted drawing says so, with its scales, before the engine's messages;
+    // so does a drawing of sizes that make no part as drawn.
+    std::string note = chosen.layout == DrawingLayout::Fitted ? LayoutNote(chosen) + "\n" : "";
+    if (const std::string part = PartViolationsNote(chosen); !part.empty()) note += part + "\n";
     Err(QString::fromStdString(note + link.messageText()));
   }
   if (ext == "dxf")

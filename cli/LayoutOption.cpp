@@ -8,7 +8,7 @@ namespace virdal::cli {
 
 DrawingLayout LayoutOption(const Context& ctx) {
   try {
-    return ParseDrawingLayout(Option(ctx, "--layout", "auto").toStdString());
+    return ParseDrawingLayout(Option(ctx, "--layout", DrawingLayoutName(kDefaultDrawingLayout)).toStdString());
   } catch (const std::invalid_argument& e) {
     throw std::runtime_error(std::string(e.what()) + " (--layout)");
   }

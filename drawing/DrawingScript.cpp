@@ -1,5 +1,6 @@
 #include "DrawingScript.h"
 
+#include "DrillGeometry.h"
 #include "Stages.h"
 #include "Utf8.h"
 
@@ -48,6 +49,8 @@ void CheckPartTexts(const PartTexts& t) {
   CheckField(t.масса_детали, "масса_детали", "масса детали");
 }
 
+double SectionAAPlace(const Sizes& s) { return geometry::BuildDrillGeometry(s).sectionAAx; }
+
 SheetPlan ClassicPlan(const Sizes& s) {
   SheetPlan plan;
   plan.main = ClassicMainView(s);
@@ -65,17 +68,32 @@ std::string BuildDrawingScript(const Sizes& sizes, const PartTexts& texts, char 
   ScriptWriter w(script, decimalSeparator);
   ScriptPen pen(w);
   const char sep = decimalSeparator;
-  stages[0] = {"main-view-outline", script.size()};
+  auto begin = [&](sheet::Stage stage, double scale) {
+    DrawingScriptStage& st = stages[static_cast<std::size_t>(stage)];
+    st = {};
+    st.name = sheet::InfoOf(stage).id.data();
+    st.begin = script.size();
+    st.stage = stage;
+    st.scale = scale;
+    return &st;
+  };
+  begin(sheet::Stage::MainViewOutline, plan.main.frame.M);
   WriteMainViewOutline(pen, sizes, plan.main);
-  stages[1] = {"main-view-dimensions", script.size()};
+  // The main view marks section A-A where the model cuts it: across the axis
+  // at its distance from the tip (the frame's origin is the shank's end).
+  DrawingScriptStage* dims = begin(sheet::Stage::MainViewDimensions, plan.main.frame.M);
+  const ViewFrame& f = plan.main.frame;
+  const double cutX = f.X0 + f.M * (SectionAAPlace(sizes) - sizes.р4);
+  dims->marksCut = true;
+  dims->cut = {sheet::Stage::SectionAA, cutX, f.Y0, cutX, f.Y0 + 1};
   WriteMainViewDimensions(pen, sep, sizes, plan.main);
-  stages[2] = {"view-b", script.size()};
+  begin(sheet::Stage::ViewB, plan.viewB.frame.M);
   WriteViewB(pen, sep, sizes, plan.viewB);
-  stages[3] = {"section-a-a", script.size()};
+  begin(sheet::Stage::SectionAA, plan.sectionAA.frame.M);
   WriteSectionAA(pen, sep, sizes, plan.sectionAA);
-  stages[4] = {"section-b-b", script.size()};
+  begin(sheet::Stage::SectionBB, plan.sectionBB.frame.M);
   WriteSectionBB(pen, sep, sizes, plan.sectionBB);
-  stages[5] = {"texts", script.size()};
+  begin(sheet::Stage::Texts, 0);
   WriteTitleBlockTexts(pen, texts, plan.texts);
   return script;
 }

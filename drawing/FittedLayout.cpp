@@ -67,24 +67,35 @@ SectionBBPlacement Moved(SectionBBPlacement p, Point d) {
 
 // The drawing field and what is the sheet's own: the title block with the
 // material code box, the designation box and the technical requirements.
+Box BoxOfRect(const sheet::Rect& r) { return {r.x0, r.y0, r.x1, r.y1}; }
+
 struct Sheet {
-  Box field{20, 5, 836, 589};
+  Box field = BoxOfRect(sheet::kField);
   std::vector<Box> zones;
 };
 
 Sheet SheetFor(const TextsPlacement& texts, const SheetMeasure& m) {
   Sheet sh;
-  sh.zones.push_back({651, 5, 836, 60});
-  sh.zones.push_back({651, 60, 716, 72});
-  sh.zones.push_back({20, 575, 90, 589});
+  for (const sheet::Zone& z : sheet::kZones) sh.zones.push_back(BoxOfRect(z.box));
   Box req;
-  const std::pair<Point, const std::string*> lines[] = {
-      {{650, 130}, &texts.requirement1}, {{650, 120}, &texts.requirement2}};
-  for (const auto& [at, text] : lines) req.add(BoxOf(m.Text(at, 4.5, 0, *text)));
-  req.add(BoxOf(m.Text({650, 110}, 4.5, 0, "2. HRCз 58..62.")));
-  req.add(BoxOf(m.Text({650, 100}, 4.5, 0, "3. Не допускается замена материала на стальУ12А.")));
+  const std::string* lines[] = {&texts.requirement1, &texts.requirement2, &texts.requirement3, &texts.requirement4};
+  for (std::size_t i = 0; i < 4; ++i)
+    req.add(BoxOf(m.Text({sheet::kRequirementX, sheet::kRequirementY[i]}, sheet::kRequirementHeight, 0, *lines[i])));
   sh.zones.push_back(req);
   return sh;
+}
+
+// The technical requirements of the program's own sheet: р1 and р5 of the
+// drill, the hardness and the material written right, and the roughness of
+// the remaining surfaces in the corner.
+TextsPlacement FittedTexts(const Sizes& s, char sep) {
+  TextsPlacement t;
+  t.requirement1 = "1. Биение диаметра " + PlainNumberText(s.р1, sep) + " относительно диаметра";
+  t.requirement2 = "   " + PlainNumberText(s.р5, sep) + "h6 не более 0,01 мм.";
+  t.requirement3 = std::string(sheet::kHardness);
+  t.requirement4 = std::string(sheet::kMaterial);
+  t.remainingRoughness = true;
+  return t;
 }
 
 // Places boxes one after another at the highest, then leftmost, free place.
@@ -197,15 +208,16 @@ bool ArrangeInRows(const std::array<Box, 4>& views, const Packer& sheet, Point s
 // the cell, the main view's scale written centred in it.
 void WriteScaleCell(TextsPlacement& t, double M, char sep, const SheetMeasure& m) {
   if (M == 5) return;
+  const sheet::Rect& cell = sheet::kScaleCell;
   t.rewriteScale = true;
-  t.eraseFrom = {818.6, 25.6};
-  t.eraseTo = {835.4, 39.4};
+  t.eraseFrom = {cell.x0 + 0.6, cell.y0 + 0.6};
+  t.eraseTo = {cell.x1 - 0.6, cell.y1 - 0.6};
   t.scaleText = ScaleText(M, sep);
   const double w = BoxOf(m.Text({0, 0}, 4.5, 0, t.scaleText)).width();
   const double h = std::floor((w > 15 ? 4.5 * 15 / w : 4.5) * 10) / 10;
   t.scaleHeight = h;
   const double wh = BoxOf(m.Text({0, 0}, h, 0, t.scaleText)).width();
-  t.scaleAt = {std::round((827 - wh / 2) * 10) / 10, 30};
+  t.scaleAt = {std::round(((cell.x0 + cell.x1) / 2 - wh / 2) * 10) / 10, 30};
 }
 
 // Every view laid out once per scale it is tried at.
@@ -264,8 +276,7 @@ Point SectionExtent(const geometry::View& v) {
 std::optional<SheetPlan> FittedPlan(const Sizes& s, char sep, const layout::SheetMeasure& m, FittedScales* scales,
                                     double scaleCap) {
   SheetPlan plan;
-  plan.texts.requirement1 = "1. Биение диаметра " + PlainNumberText(s.р1, sep) + " относительно диаметра";
-  plan.texts.requirement2 = "   " + PlainNumberText(s.р5, sep) + "h6 не более 0,01 мм.";
+  plan.texts = FittedTexts(s, sep);
   const Sheet sheet = SheetFor(plan.texts, m);
   Packer empty;
   empty.area = sheet.field.grown(-kEdgeGap);
@@ -373,9 +384,7 @@ std::optional<SheetPlan> FittedPlan(const Sizes& s, char sep, const layout::Shee
 }
 
 bool SomePlanPacksCleanly(const Sizes& s, char sep, const layout::SheetMeasure& m, double M) {
-  TextsPlacement texts;
-  texts.requirement1 = "1. Биение диаметра " + PlainNumberText(s.р1, sep) + " относительно диаметра";
-  texts.requirement2 = "   " + PlainNumberText(s.р5, sep) + "h6 не более 0,01 мм.";
+  const TextsPlacement texts = FittedTexts(s, sep);
   const Sheet sheet = SheetFor(texts, m);
   Packer empty;
   empty.area = sheet.field.grown(-kEdgeGap);

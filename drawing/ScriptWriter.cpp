@@ -1,6 +1,7 @@
 #include "ScriptWriter.h"
 
 #include "NumberText.h"
+#include "SheetContract.h"
 
 namespace virdal {
 
@@ -24,7 +25,7 @@ ScriptWriter& ScriptWriter::Layer(std::string_view layer) {
   return Answer("_.-layer").Answer("_s").Answer(layer).Enter();
 }
 
-ScriptWriter& ScriptWriter::DimStyle() { return Answer("_.-dimstyle").Enter().Answer("Den_stil"); }
+ScriptWriter& ScriptWriter::DimStyle() { return Answer("_.-dimstyle").Enter().Answer(sheet::kDimStyle); }
 
 ScriptWriter& ScriptWriter::Handle(std::string_view name) {
   return Raw("(setq ").Raw(name).Raw(" (entlast)) ");

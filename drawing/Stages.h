@@ -12,6 +12,7 @@
 #include "DrillGeometry.h"
 #include "Pen.h"
 #include "ScriptWriter.h"
+#include "SheetContract.h"
 
 #include <string>
 #include <vector>
@@ -77,12 +78,17 @@ struct SectionBBPlacement {
   bool fromModel = false;
 };
 
-// The technical requirements' first two lines and, when the main view is not
-// at the template's scale, the scale cell of the title block: the template's
-// own text is erased with a window inside the cell and the scale written anew.
+// The technical requirements' four lines (sheet::kRequirementY), the
+// roughness of the remaining surfaces in the sheet's corner and, when the
+// main view is not at the template's scale, the scale cell of the title
+// block: the template's own text is erased with a window inside the cell and
+// the scale written anew. The defaults are the classic script's.
 struct TextsPlacement {
   std::string requirement1 = "1. Биение диаметра 2,56 относительно диаметра";
   std::string requirement2 = "   3h6 не более 0,01 мм.";
+  std::string requirement3 = std::string(sheet::kClassicHardness);
+  std::string requirement4 = std::string(sheet::kClassicMaterial);
+  bool remainingRoughness = false;
   bool rewriteScale = false;
   Point eraseFrom, eraseTo;  // window inside the scale cell, left to right
   Point scaleAt;

@@ -1,15 +1,15 @@
 // Technical requirements and the title block texts, at fixed sheet positions
-// on the layer Text that section Б-Б left current.
+// on the layer Text that section Б-Б left current; on the program's own
+// sheet, the roughness of the remaining surfaces in the upper right corner.
 
 #include "Stages.h"
 
 namespace virdal {
 
 void WriteTitleBlockTexts(Pen& w, const PartTexts& t, const TextsPlacement& p) {
-  w.Text({650, 130}, 4.5, 0, p.requirement1);
-  w.Text({650, 120}, 4.5, 0, p.requirement2);
-  w.Text({650, 110}, 4.5, 0, "2. HRCз 58..62.");  // Latin HRC, Cyrillic з
-  w.Text({650, 100}, 4.5, 0, "3. Не допускается замена материала на стальУ12А.");
+  const std::string* lines[] = {&p.requirement1, &p.requirement2, &p.requirement3, &p.requirement4};
+  for (std::size_t i = 0; i < 4; ++i)
+    w.Text({sheet::kRequirementX, sheet::kRequirementY[i]}, sheet::kRequirementHeight, 0, *lines[i]);
   w.Text({740, 50}, 6, 0, t.обозначение_детали);
   w.Text({87, 585}, 6, 180, t.обозначение_детали);
   w.Text({740, 30}, 5, 0, t.наименование_детали);
@@ -22,6 +22,8 @@ void WriteTitleBlockTexts(Pen& w, const PartTexts& t, const TextsPlacement& p) {
     w.EraseWindow(p.eraseFrom, p.eraseTo);
     w.Text(p.scaleAt, p.scaleHeight, 0, p.scaleText);
   }
+  if (p.remainingRoughness)
+    w.Insert(sheet::kBlockRoughnessRest, {sheet::kRoughnessRestX, sheet::kRoughnessRestY}, "0");
 }
 
 }  // namespace virdal

@@ -582,9 +582,8 @@ void DesignWindow::calculateDrill() {
 namespace {
 
 // The question before a classic drawing that breaks the sheet is sent.
-QString ClassicSheetWarning(const std::vector<std::string>& gross) {
-  QString first = QString::fromStdString(gross.front());
-  if (first.startsWith(QStringLiteral("грубое: "))) first.remove(0, 8);
+QString ClassicSheetWarning(const std::vector<cad::Violation>& gross) {
+  const QString first = QString::fromStdString(gross.front().text);
   return QStringLiteral("Классическая раскладка листа (настройка Layout) для этого сверла не годится: "
                         "проверка листа нашла грубых нарушений: %1, например:\n%2\n\n"
                         "Вычертить сверло в классической раскладке всё равно?")
@@ -623,10 +622,10 @@ void DesignWindow::drawDrill() {
     if (send) {
       if (!cadLink_ || IsLinkPerDrawing(kind))
         cadLink_ = CreateCadLink(kind, this, QStringLiteral("Сверло %1").arg(selectedDrillId_));
-      if (chosen.layout == DrawingLayout::Fitted) {
-        const QString note = FittedSheetNote(chosen);
-        if (!NoteDrawing(*cadLink_, note)) layoutNote = note;
-      }
+      QString note = chosen.layout == DrawingLayout::Fitted ? FittedSheetNote(chosen) : QString();
+      const QString part = QString::fromStdString(PartViolationsNote(chosen));
+      if (!part.isEmpty()) note += (note.isEmpty() ? QString() : QStringLiteral("\n")) + part;
+      if (!note.isEmpty() && !NoteDrawing(*cadLink_, note)) layoutNote = note;
       DeliverDrawing(*cadLink_, chosen);
       sent = true;
     }

@@ -30,7 +30,7 @@ struct DrawingsExportRequest {
   DrawingFormat format = DrawingFormat::Pdf;
   int dpi = 150;  // PNG only
   QString albumPath;
-  DrawingLayout layout = DrawingLayout::Auto;  // the windows' setting Layout
+  DrawingLayout layout = kDefaultDrawingLayout;  // the windows' setting Layout
 };
 
 // The question: which drills, and a folder with a format or one album.

@@ -1,5 +1,7 @@
 #include "Settings.h"
 
+#include "DrawingLayout.h"
+
 #include <QSettings>
 
 namespace virdal {
@@ -27,7 +29,9 @@ QString DefaultCadLink() {
 
 QString CadLinkSetting() { return Read("CadLink", DefaultCadLink()).toLower(); }
 
-QString LayoutSetting() { return Read("Layout", QStringLiteral("auto")).toLower(); }
+QString LayoutSetting() {
+  return Read("Layout", QString::fromLatin1(DrawingLayoutName(kDefaultDrawingLayout))).toLower();
+}
 
 QString WebPageAddress() { return Read("WebPageAddress", QString::fromUtf8(kDefaultWebPageAddress)); }
 

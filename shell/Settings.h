@@ -22,7 +22,7 @@ inline constexpr const char* kDefaultWebPageAddress = "http://localhost/virdal";
 inline constexpr const char* kDefaultDatabase = "sverla.db";
 
 QString CadLinkSetting();
-// Layout, "auto" when not set.
+// Layout, "fitted" (kDefaultDrawingLayout) when not set.
 QString LayoutSetting();
 QString WebPageAddress();
 // The catalogue: the command line's --db when given, else the setting.

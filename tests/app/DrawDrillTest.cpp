@@ -44,12 +44,14 @@ class DrawDrillTest : public ::testing::Test {
     QSqlQuery q(catalogue->database());
     ASSERT_TRUE(q.exec(sql)) << sql.toStdString();
   }
-  std::string Expected() const {
+  // The script of the reference drill (2,5 × 14) in a layout, the default's when not named.
+  std::string Expected(DrawingLayout layout = kDefaultDrawingLayout) const {
     const NewPartsRow row = MakeNewPartsRow(1, id);
-    return BuildDrawingScript(CalculateSizes(2.5, 14),
+    return BuildChosenDrawing(CalculateSizes(2.5, 14),
                               {row.обозначение_детали, row.наименование_детали,
-                               row.наименование_и_марка_материала, row.код_материала,
-                               row.масса_детали});
+                               row.наименование_и_марка_материала, row.код_материала, row.масса_детали},
+                              ',', layout)
+        .script;
   }
   QTemporaryDir dir;
   QString db;
@@ -135,7 +137,9 @@ TEST_F(DrawDrillTest, CliRefusesWithOneLineAndWritesNothing) {
 }
 
 // check prints the violations one a line and fails on a gross one; script
-// and check take the layout; auto keeps the reference drill's classic script.
+// and check take the layout, fitted by default; the classic sheet of the
+// reference drill shows the faults of its lines against its own dimensions,
+// so auto too draws it fitted.
 TEST_F(DrawDrillTest, CliChecksTheSheetInEachLayout) {
   const int large = catalogue->appendDrill(CalculateSizes(6, 36)).id;
   catalogue.reset();
@@ -149,18 +153,51 @@ TEST_F(DrawDrillTest, CliChecksTheSheetInEachLayout) {
     EXPECT_TRUE(l.startsWith("грубое: ") || l.startsWith("строгое: ")) << l.toStdString();
   EXPECT_TRUE(classic.err.contains("раскладка classic")) << classic.err.toStdString();
 
-  for (const QString& layout : {QString("fitted"), QString("auto")}) {
-    const test::CliResult fitted = test::RunCli({"--db", db, "check", "--id", big, "--layout", layout});
-    EXPECT_EQ(fitted.status, 0) << fitted.out.toStdString() << fitted.err.toStdString();
-    EXPECT_TRUE(fitted.out.isEmpty()) << fitted.out.toStdString();
-    EXPECT_TRUE(fitted.err.contains("раскладка fitted")) << fitted.err.toStdString();
-  }
-  EXPECT_EQ(test::RunCli({"--db", db, "check", "--id", ref}).status, 0);
+  const test::CliResult reference = test::RunCli({"--db", db, "check", "--id", ref, "--layout", "classic"});
+  EXPECT_EQ(reference.status, 1);
+  for (const char* fault : {"размер не по чертежу — вид B: размер «45°±20» #", "начерчено 36,4°, в тексте 45°",
+                            "размер не по чертежу — вид B: размер «Ø2,5 -0.003» #", "начерчено 4,92 мм",
+                            "размер не по чертежу — сечение Б-Б: размер «60°±1°» #", "начерчено 45°",
+                            "грубое: сечение без штриховки — сечение A-A",
+                            "грубое: сечение без штриховки — сечение Б-Б", "грубое: контур не замкнут — главный вид"})
+    EXPECT_TRUE(reference.out.contains(QString::fromUtf8(fault))) << fault << " not in\n" << reference.out.toStdString();
 
-  const test::CliResult autoScript = test::RunCli({"--db", db, "script", "--id", ref});
+  // Placed by the layout, the fitted sheet breaks no placement rule: what its
+  // check may still name is what its views draw.
+  for (const QStringList& layout : {QStringList{}, QStringList{"--layout", "fitted"}, QStringList{"--layout", "auto"}})
+    for (const QString& drill : {ref, big}) {
+      const test::CliResult fitted = test::RunCli(QStringList{"--db", db, "check", "--id", drill} + layout);
+      EXPECT_TRUE(fitted.err.contains("раскладка fitted")) << fitted.err.toStdString();
+      for (const QString& l : fitted.out.split('\n', Qt::SkipEmptyParts)) {
+        bool drawn = false;
+        for (const char* rule : {"контур не замкнут", "контур пересекает себя", "размер не по чертежу",
+                                 "сечение без штриховки", "знак сечения не на месте",
+                                 "сверло не может быть таким, как на чертеже — "})
+          drawn = drawn || l.startsWith(QString::fromUtf8("грубое: ") + QString::fromUtf8(rule));
+        EXPECT_TRUE(drawn) << l.toStdString();
+      }
+      EXPECT_EQ(fitted.status, fitted.out.isEmpty() ? 0 : 1);
+    }
+  // 6 × 36: R р8 larger than the step from the blade to the neck. The check
+  // names the model's finding first, in every layout; the drawing is made.
+  for (const QString& layout : {QString("classic"), QString("fitted")}) {
+    const test::CliResult r = test::RunCli({"--db", db, "check", "--id", big, "--layout", layout});
+    EXPECT_TRUE(r.out.startsWith(QString::fromUtf8("грубое: сверло не может быть таким, как на чертеже — R р8 = 3,32 "
+                                                   "больше ступени 2,693 между пером и шейкой")))
+        << r.out.toStdString();
+  }
+  const test::CliResult chosen = test::RunCli({"--db", db, "check", "--id", ref, "--layout", "auto"});
+  EXPECT_TRUE(chosen.err.contains("выбрана автоматически")) << chosen.err.toStdString();
+
+  const test::CliResult defaultScript = test::RunCli({"--db", db, "script", "--id", ref});
   const test::CliResult classicScript = test::RunCli({"--db", db, "script", "--id", ref, "--layout", "classic"});
-  EXPECT_EQ(autoScript.out.toStdString(), Expected());
-  EXPECT_EQ(classicScript.out.toStdString(), Expected());
+  EXPECT_EQ(defaultScript.out.toStdString(), Expected(DrawingLayout::Fitted));
+  EXPECT_EQ(classicScript.out.toStdString(), Expected(DrawingLayout::Classic));
+  EXPECT_EQ(classicScript.out.toStdString(), BuildDrawingScript(CalculateSizes(2.5, 14), [&] {
+              const NewPartsRow row = MakeNewPartsRow(1, id);
+              return PartTexts{row.обозначение_детали, row.наименование_детали, row.наименование_и_марка_материала,
+                               row.код_материала, row.масса_детали};
+            }()));
   const test::CliResult fittedScript = test::RunCli({"--db", db, "script", "--id", big, "--layout", "fitted"});
   ASSERT_EQ(fittedScript.status, 0);
   EXPECT_TRUE(fittedScript.out.contains("_.erase\r_w\r818.6,25.6\r835.4,39.4\r\r")) << "the scale cell";

@@ -79,8 +79,9 @@ void ExpectMarksApartAndDimensionsUpright(const CheckedDrawing& fitted, const Ch
 }
 
 // Over the whole range: the classic drawing as it is, and the fitted one,
-// which must pass the gross and the strict rules; auto takes the classic one
-// exactly where it passes the gross rules. The table goes to stdout.
+// which must pass the placement rules, gross and strict (what its views draw
+// is their own tests' matter); auto takes the classic one exactly where it
+// passes every gross rule. The table goes to stdout.
 TEST(FittedLayout, PassesEveryRuleAcrossTheRange) {
   const ChosenDrawing classicReference =
       BuildChosenDrawing(CalculateSizes(2.5, 14), NewDrillTexts(), ',', DrawingLayout::Classic);
@@ -92,7 +93,8 @@ TEST(FittedLayout, PassesEveryRuleAcrossTheRange) {
     const ChosenDrawing classic = BuildChosenDrawing(s, NewDrillTexts(), ',', DrawingLayout::Classic);
     const CheckedDrawing c = CheckDrawingScript(classic.script, classic.stages);
     const ChosenDrawing fitted = BuildChosenDrawing(s, NewDrillTexts(), ',', DrawingLayout::Fitted);
-    const CheckedDrawing f = CheckDrawingScript(fitted.script, fitted.stages);
+    const CheckedDrawing f =
+        CheckDrawingScript(fitted.script, fitted.stages, true, false, cad::SheetRules::Placement);
     // auto: classic exactly where the classic drawing passes the gross rules.
     const ChosenDrawing a = BuildChosenDrawing(s, NewDrillTexts(), ',', DrawingLayout::Auto);
     EXPECT_EQ(a.layout, c.report.gross() == 0 ? DrawingLayout::Classic : DrawingLayout::Fitted) << d.name();
@@ -182,22 +184,27 @@ TEST(FittedLayout, ScalesKeepTheirRulesAcrossTheRange) {
   }
 }
 
-// The reference drill's classic drawing passes the gross rules, so auto keeps
-// today's script byte for byte; a drill the classic layout runs off the sheet
-// with gets the fitted one, and says so.
-TEST(AutoLayout, KeepsTheClassicScriptWhereItIsRight) {
+// Even the reference drill's classic drawing breaks the gross rules on what
+// its views draw (its lines contradict its dimensions), so auto gives it the
+// fitted sheet and says so; placed, the classic sheet would pass. A drill
+// the classic layout runs off the sheet with gets the fitted one too.
+TEST(AutoLayout, TakesTheClassicScriptOnlyWhereItPassesEveryGrossRule) {
   const Sizes reference = CalculateSizes(2.5, 14);
   for (char sep : {',', '.'}) {
     const ChosenDrawing a = BuildChosenDrawing(reference, NewDrillTexts(), sep, DrawingLayout::Auto);
-    EXPECT_EQ(a.script, BuildDrawingScript(reference, NewDrillTexts(), sep));
-    EXPECT_EQ(a.layout, DrawingLayout::Classic);
-    EXPECT_FALSE(a.chosenByAuto);
-    EXPECT_TRUE(a.classicGross.empty());
+    EXPECT_EQ(a.script, BuildChosenDrawing(reference, NewDrillTexts(), sep, DrawingLayout::Fitted).script);
+    EXPECT_EQ(a.layout, DrawingLayout::Fitted);
+    EXPECT_TRUE(a.chosenByAuto);
+    ASSERT_EQ(a.classicGross.size(), 1u);  // auto stops at the first
+    EXPECT_EQ(a.classicGross.front().severity, cad::Severity::Gross);
   }
-  const CheckedDrawing c = CheckDrawingScript(BuildDrawingScript(reference, NewDrillTexts(), ','),
-                                              BuildChosenDrawing(reference, NewDrillTexts(), ',',
-                                                                 DrawingLayout::Classic).stages);
-  EXPECT_EQ(c.report.gross(), 0u) << c.report.text();
+  const ChosenDrawing classicReference = BuildChosenDrawing(reference, NewDrillTexts(), ',', DrawingLayout::Classic);
+  EXPECT_EQ(classicReference.script, BuildDrawingScript(reference, NewDrillTexts(), ','));
+  const CheckedDrawing placed = CheckDrawingScript(classicReference.script, classicReference.stages, true, false,
+                                                   cad::SheetRules::Placement);
+  EXPECT_EQ(placed.report.gross(), 0u) << placed.report.text();
+  const CheckedDrawing c = CheckDrawingScript(classicReference.script, classicReference.stages);
+  EXPECT_GT(c.report.gross(), 0u);
 
   const Sizes large = CalculateSizes(6, 36);
   const ChosenDrawing a = BuildChosenDrawing(large, NewDrillTexts(), ',', DrawingLayout::Auto);
@@ -211,6 +218,62 @@ TEST(AutoLayout, KeepsTheClassicScriptWhereItIsRight) {
   EXPECT_EQ(forced.classicGross.size(), classic.report.gross());
   EXPECT_FALSE(forced.classicGross.empty());
   EXPECT_TRUE(BuildChosenDrawing(large, NewDrillTexts(), ',', DrawingLayout::Classic).classicGross.empty());
+}
+
+// The whole check of a chosen drawing reuses the layout's run of its script:
+// it reports what checking the script afresh reports, after the model's
+// findings on the sizes.
+TEST(FittedLayout, ChosenDrawingsCheckIsTheScriptsCheck) {
+  for (const test::SweepDrill& d : {test::SweepDrill{0.1, 1.5}, test::SweepDrill{2.5, 14}, test::SweepDrill{6, 36},
+                                    test::SweepDrill{50, 750}})
+    for (DrawingLayout layout : {DrawingLayout::Fitted, DrawingLayout::Classic}) {
+      const ChosenDrawing c = BuildChosenDrawing(CalculateSizes(d.diameter, d.depth), NewDrillTexts(), ',', layout);
+      std::string expected;
+      for (const std::string& m : c.partViolations)
+        expected += "грубое: сверло не может быть таким, как на чертеже — " + m + "\n";
+      expected += CheckDrawingScript(c.script, c.stages).report.text();
+      EXPECT_EQ(CheckChosenDrawing(c).report.text(), expected) << d.name();
+    }
+}
+
+// The technical requirements and the remaining surfaces' roughness, per
+// layout: the classic script writes the texts it always has; the program's
+// own sheet mends their typing errors (э for з, an ellipsis, the blank before
+// У12А) and sets the roughness sign in the sheet's upper right corner, clear
+// of everything else.
+TEST(FittedLayout, RequirementTextsPerLayout) {
+  struct Case {
+    DrawingLayout layout;
+    std::string hardness, material;
+    int signs;
+  } cases[] = {
+      {DrawingLayout::Classic, "2. HRC\xD0\xB7 58..62.", "3. Не допускается замена материала на стальУ12А.", 0},
+      {DrawingLayout::Fitted, "2. HRC\xD1\x8D 58\xE2\x80\xA6" "62.", "3. Не допускается замена материала на сталь У12А.", 1},
+  };
+  for (const Case& c : cases)
+    for (const test::SweepDrill& d : {test::SweepDrill{2.5, 14}, test::SweepDrill{50, 750}})
+      for (char sep : {',', '.'}) {
+        const ChosenDrawing chosen =
+            BuildChosenDrawing(CalculateSizes(d.diameter, d.depth), NewDrillTexts(), sep, c.layout);
+        const CheckedDrawing k = CheckDrawingScript(chosen.script, chosen.stages);
+        std::map<double, std::string> rows;  // y → the text at x 650
+        int signs = 0;
+        for (std::size_t i = k.drawing.templateEntities; i < k.drawing.entities.size(); ++i) {
+          const cad::Entity& e = k.drawing.entities[i];
+          if (const auto* t = std::get_if<cad::Text>(&e.shape); t && t->insert.x == 650) rows[t->insert.y] = t->text;
+          const auto* ins = std::get_if<cad::Insert>(&e.shape);
+          if (!ins || ins->block != "sh_rest") continue;
+          ++signs;
+          const cad::Box b = cad::EntityExtents(k.drawing, e);
+          EXPECT_TRUE(b.min.x >= 786 && b.max.x <= 836 && b.min.y >= 566 && b.max.y <= 589)
+              << b.min.x << " " << b.min.y << " " << b.max.x << " " << b.max.y;
+        }
+        EXPECT_EQ(rows[110], c.hardness) << d.name();
+        EXPECT_EQ(rows[100], c.material) << d.name();
+        EXPECT_EQ(signs, c.signs) << d.name();
+        for (const cad::Violation& v : k.report.violations)
+          EXPECT_EQ(v.text.find("шероховатость остальных"), std::string::npos) << v.text;
+      }
 }
 
 // The fitted script, drawn by the engine, gives no message the classic one
@@ -258,7 +321,10 @@ TEST(FittedLayout, ScriptReadsCleanlyAndNamesItsScalesAndDiameters) {
       }
       return n;
     };
-    EXPECT_EQ(counts(f), counts(reference)) << d.name();
+    // The fitted sheet adds one insert: the remaining surfaces' roughness.
+    std::map<std::string, int> expected = counts(reference);
+    ++expected["kind " + std::to_string(cad::Shape(cad::Insert{}).index())];
+    EXPECT_EQ(counts(f), expected) << d.name();
     EXPECT_EQ(f.drawing.templateEntities + (fitted.scales.main != 5 ? 1 : 0), reference.drawing.templateEntities)
         << d.name();
 
@@ -272,7 +338,7 @@ TEST(FittedLayout, ScriptReadsCleanlyAndNamesItsScalesAndDiameters) {
     EXPECT_TRUE(has("Б-Б (M" + ScaleText(fitted.scales.sectionBB, sep) + ")")) << d.name();
     EXPECT_TRUE(has("1. Биение диаметра " + PlainNumberText(s.р1) + " относительно диаметра")) << d.name();
     EXPECT_TRUE(has("   " + PlainNumberText(s.р5) + "h6 не более 0,01 мм.")) << d.name();
-    EXPECT_TRUE(has("3. Не допускается замена материала на стальУ12А.")) << d.name();
+    EXPECT_TRUE(has("3. Не допускается замена материала на сталь У12А.")) << d.name();
     // The scale cell (x 818…836, y 25…40) holds the main view's scale alone.
     std::vector<std::string> inCell;
     for (const cad::Entity& e : f.drawing.entities)

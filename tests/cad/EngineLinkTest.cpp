@@ -65,7 +65,13 @@ std::string FileText(const std::string& p) {
 TEST(CliDraw, WritesTheDrawingAndTheMessages) {
   TempDir dir;
   ASSERT_EQ(Cli(dir, "design --diameter 2,5 --depth 14 >/dev/null 2>&1"), 0);
-  ASSERT_EQ(Cli(dir, "draw --id 1 -o drill.dxf --messages 2>messages.txt"), 0) << FileText(dir.file("messages.txt"));
+  // The default sheet is laid out for the drill, and its messages say so first.
+  ASSERT_EQ(Cli(dir, "draw --id 1 -o fitted.dxf --messages 2>fitted.txt"), 0) << FileText(dir.file("fitted.txt"));
+  EXPECT_EQ(FileText(dir.file("fitted.txt")).rfind("раскладка fitted: главный вид ", 0), 0u)
+      << FileText(dir.file("fitted.txt"));
+  // The classic one: the script's sheet, its one message that of DIMALIGNED "_v".
+  ASSERT_EQ(Cli(dir, "draw --id 1 -o drill.dxf --layout classic --messages 2>messages.txt"), 0)
+      << FileText(dir.file("messages.txt"));
   const std::string messages = FileText(dir.file("messages.txt"));
   EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 1) << messages;
   EXPECT_NE(messages.find("DIMALIGNED"), std::string::npos) << messages;
@@ -74,6 +80,15 @@ TEST(CliDraw, WritesTheDrawingAndTheMessages) {
   for (const Entity& e : d.entities) ++dims[e.layer + " " + KindName(e)];
   EXPECT_EQ(dims["Razmery Dimension"], 14);
   EXPECT_EQ(dims["Osnovnie Line"], 59);
+
+  // Sizes that make no part as drawn (6 × 36: R р8 larger than its step): the
+  // drawing is made, and its messages say so after the layout's.
+  ASSERT_EQ(Cli(dir, "design --diameter 6 --depth 36 >/dev/null 2>&1"), 0);
+  ASSERT_EQ(Cli(dir, "draw --id 2 -o odd.dxf --messages 2>odd.txt"), 0) << FileText(dir.file("odd.txt"));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("odd.dxf")));
+  EXPECT_NE(FileText(dir.file("odd.txt")).find("\nСверло не может быть таким, как на чертеже: R р8 = 3,32 больше"),
+            std::string::npos)
+      << FileText(dir.file("odd.txt"));
 
   // Wrong requests fail with a message and leave no file.
   EXPECT_NE(Cli(dir, "draw --id 1 -o drill.xyz 2>/dev/null"), 0);

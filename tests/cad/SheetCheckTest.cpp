@@ -25,7 +25,7 @@ struct Sheet {
   // Starts a part; what is added until the next one belongs to it.
   void part(const std::string& name, bool view = true) {
     if (!parts.empty()) parts.back().end = d.nextHandle;
-    parts.push_back({name, d.nextHandle, d.nextHandle, view});
+    parts.push_back({name, d.nextHandle, d.nextHandle, view, false, 0, {}});
   }
   void line(Point a, Point b, const std::string& layer = "Osnovnie") {
     Entity e;
@@ -136,7 +136,9 @@ TEST(SheetCheck, NamesEachBrokenRule) {
     ASSERT_NE(v, r.violations.end()) << c.name << ":\n" << r.text();
     EXPECT_EQ(v->severity, c.severity) << c.name;
     EXPECT_NE(v->text.find(c.says), std::string::npos) << c.name << ": " << v->text;
-    EXPECT_EQ(v->text.rfind(c.severity == Severity::Gross ? "грубое: " : "строгое: ", 0), 0u) << v->text;
+    // The severity is data; the report's line words it.
+    EXPECT_EQ(v->line(), std::string(c.severity == Severity::Gross ? "грубое: " : "строгое: ") + v->text);
+    EXPECT_EQ(v->text.find("грубое"), std::string::npos) << v->text;
   }
 }
 

@@ -5,10 +5,12 @@
 
 #include "CadTestSupport.h"
 #include "SheetCheck.h"
+#include "SheetContract.h"
 #include "StagedRun.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -43,7 +45,10 @@ Checked Check(const std::vector<std::pair<std::string, std::string>>& pieces) {
   const StagedRun run = RunScriptInStages(c.d, script, stages);
   for (const Message& m : run.messages) ADD_FAILURE() << m.text;
   for (const StageEntities& s : run.stages)
-    if (!s.name.empty()) c.parts.push_back({s.name, s.first, s.end, true});
+    if (!s.name.empty()) {
+      c.parts.push_back({s.name, s.first, s.end, true, false, 0, {}});
+      c.parts.back().section = s.name.rfind("сечение", 0) == 0;
+    }
   c.report = CheckSheetDrawing(c.d, c.parts);
   return c;
 }
@@ -185,14 +190,15 @@ TEST(SheetRules, FindTheClassicDrawingsFaults) {
   const StagedRun run = RunScriptInStages(d, script, cadStages);
   std::vector<SheetPart> parts;
   for (const StageEntities& s : run.stages) {
-    const std::string n = s.name;
-    const std::string name = n.rfind("main-view", 0) == 0 ? "главный вид"
-                             : n == "view-b"               ? "вид B"
-                             : n == "section-a-a"          ? "сечение A-A"
-                             : n == "section-b-b"          ? "сечение Б-Б"
-                                                           : "технические требования";
-    if (!parts.empty() && parts.back().name == name) parts.back().end = s.end;
-    else parts.push_back({name, s.first, s.end, name != "технические требования"});
+    sheet::Stage stage{};
+    ASSERT_TRUE(sheet::StageOf(s.name, stage)) << s.name;
+    const sheet::StageInfo& info = sheet::InfoOf(stage);
+    if (!parts.empty() && parts.back().name == info.part) parts.back().end = s.end;
+    else
+      parts.push_back({std::string(info.part), s.first, s.end, info.view, info.section, 0, {}});
+    const DrawingScriptStage& built = stages[static_cast<std::size_t>(stage)];
+    if (built.marksCut)
+      parts.back().cuts.push_back({"сечение A-A", {"a1", "a2"}, {built.cut.ax, built.cut.ay}, {built.cut.bx, built.cut.by}});
   }
   EXPECT_DOUBLE_EQ(PartScale(d, parts, 0), 5);   // the title block's «5:1»
   EXPECT_DOUBLE_EQ(PartScale(d, parts, 1), 10);  // «B (M10:1)»
@@ -210,6 +216,41 @@ TEST(SheetRules, FindTheClassicDrawingsFaults) {
        })
     EXPECT_NE(text.find(fault), std::string::npos) << fault << " not in\n" << text;
   EXPECT_EQ(report.gross(), report.violations.size());
+  // Its marks A stand at 7/12 of the blade as drawn (14,74 mm), not where
+  // the model cuts it (7/12 of the written 15): 0,76 mm away at 5:1.
+  EXPECT_EQ(std::count_if(report.violations.begin(), report.violations.end(),
+                          [](const Violation& v) { return v.rule == Rule::SectionMarkAway; }),
+            2)
+      << text;
+  EXPECT_NE(text.find("знак сечения не на месте — главный вид: знак «a1» #"), std::string::npos) << text;
+  EXPECT_NE(text.find(" в 0,76 мм от места, которое показывает сечение A-A"), std::string::npos) << text;
+}
+
+// A section's marks away from the place its view cuts, or missing.
+TEST(SheetRules, SectionMarksStandAtTheirCut) {
+  const std::string marks = "_.-layer⏎_s⏎Razmery⏎⏎_.-insert⏎a1⏎150,170⏎⏎⏎0⏎_.-insert⏎a2⏎150.4,80⏎⏎⏎0⏎";
+  struct Case {
+    const char* name;
+    double cutX;
+    std::string piece;
+    std::size_t away;
+    const char* says;
+  } cases[] = {
+      {"on the cut", 150, kRectangle + marks, 0, ""},
+      {"beside it", 153, kRectangle + marks, 2, "знак «a1» #"},
+      {"one missing", 150, kRectangle + "_.-layer⏎_s⏎Razmery⏎⏎_.-insert⏎a1⏎150,170⏎⏎⏎0⏎", 1,
+       "нет знака «a2» у места, которое показывает сечение A-A"},
+  };
+  for (const Case& c : cases) {
+    Checked k = Check({{"главный вид", c.piece}});
+    k.parts.front().cuts.push_back({"сечение A-A", {"a1", "a2"}, {c.cutX, 100}, {c.cutX, 101}});
+    const std::vector<Violation> v = SectionMarkViolations(k.d, k.parts);
+    EXPECT_EQ(v.size(), c.away) << c.name;
+    if (!v.empty()) {
+      EXPECT_NE(v.front().text.find(c.says), std::string::npos) << c.name << ": " << v.front().text;
+      EXPECT_EQ(v.front().severity, Severity::Gross);
+    }
+  }
 }
 
 }  // namespace

@@ -826,7 +826,9 @@ void DesignWindowTest::drawingEnablesCloseOnlyOnSuccess() {
   QVERIFY2(rec.messages.empty(), qPrintable(rec.texts().join("; ")));
   QCOMPARE(log->calls, (std::vector<std::string>{"ConnectAutoCad", "ShowAutoCad", "AddDocument",
                                                  "SendCommand"}));
-  QVERIFY(log->script.rfind("_.-layer\r_s\rOsnovnie\r\r_.line\r600,450\r", 0) == 0);
+  // The default sheet is the fitted one: the remaining surfaces' roughness in its corner.
+  QVERIFY(log->script.rfind("_.-layer\r_s\rOsnovnie\r\r_.line\r", 0) == 0);
+  QVERIFY(log->script.find("_.-insert\rsh_rest\r") != std::string::npos);
   QVERIFY(c.closeCad->isEnabled());
   QVERIFY(QApplication::overrideCursor() == nullptr);
   QCOMPARE(made, 1);  // one link for the run
@@ -855,9 +857,11 @@ struct WindowLinkOnTemplate : DrawingWindowLink {
   std::string templ_;
 };
 
-// A drill the classic sheet cannot hold: auto draws it fitted and the
-// drawing window's messages say so with the scales; with Layout=classic the
-// design window first asks, and No sends nothing.
+// A drill the classic sheet cannot hold: by default it is drawn fitted and
+// the drawing window's messages say so with the scales, and that its sizes
+// make no part as drawn (6 × 36: R р8 larger than its step); auto draws it
+// fitted too and says why; with Layout=classic the design window first asks,
+// and No sends nothing.
 void DesignWindowTest::drawingTellsHowTheSheetIsLaidOut() {
   TempCatalogue cat;
   cat.design({{6, 36}});
@@ -879,17 +883,19 @@ void DesignWindowTest::drawingTellsHowTheSheetIsLaidOut() {
   QVERIFY2(rec.messages.empty(), qPrintable(rec.texts().join("; ")));
   QVERIFY(link && link->window());
   const QString messages = link->window()->messages();
-  QVERIFY2(messages.startsWith("Классическая раскладка листа для этого сверла не годится: лист разложен по "
-                               "сверлу, масштабы: главный вид "),
+  QVERIFY2(messages.startsWith("Лист разложен по сверлу (настройка Layout), масштабы: главный вид "),
+           qPrintable(messages));
+  QVERIFY2(messages.contains("\nСверло не может быть таким, как на чертеже: R р8 = 3,32 больше ступени"),
            qPrintable(messages));
   link->CloseAutoCad();
 
-  // Layout=fitted: the messages name the scales all the same.
-  QSettings(kOrganization, kApplication).setValue("Layout", "fitted");
+  // Layout=auto: the classic sheet fails the check, and the messages say so.
+  QSettings(kOrganization, kApplication).setValue("Layout", "auto");
   c.draw->click();
   QVERIFY2(rec.messages.empty(), qPrintable(rec.texts().join("; ")));
   QVERIFY(link && link->window());
-  QVERIFY2(link->window()->messages().startsWith("Лист разложен по сверлу (настройка Layout), масштабы: главный вид "),
+  QVERIFY2(link->window()->messages().startsWith("Классическая раскладка листа для этого сверла не годится: лист "
+                                                 "разложен по сверлу, масштабы: главный вид "),
            qPrintable(link->window()->messages()));
   link->CloseAutoCad();
 
@@ -911,6 +917,7 @@ void DesignWindowTest::drawingTellsHowTheSheetIsLaidOut() {
     QCOMPARE(rec.messages[0].kind, MessageKind::Confirmation);
     QVERIFY2(rec.messages[0].text.contains("проверка листа нашла грубых нарушений: "),
              qPrintable(rec.messages[0].text));
+    QVERIFY2(!rec.messages[0].text.contains("грубое: "), qPrintable(rec.messages[0].text));
     QVERIFY(QApplication::overrideCursor() == nullptr);
     if (answer == QMessageBox::No) {
       QVERIFY(log->calls.empty());
