@@ -1,4 +1,4 @@
-#include "CadLink.h"
+#include "acad/CadLink.h"
 
 #include <filesystem>
 #if defined(_WIN32)

@@ -1,4 +1,4 @@
-#include "ComLink.h"
+#include "acad/ComLink.h"
 
 #include <string_view>
 

@@ -3,8 +3,8 @@
 // name on the automation object "AutoCAD.Application". A link is used on the
 // thread that created it, which it keeps in a single-threaded apartment.
 
-#include "CadLink.h"
-#include "ComSupport.h"
+#include "acad/CadLink.h"
+#include "acad/ComSupport.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,4 +1,4 @@
-#include "ComSupport.h"
+#include "acad/ComSupport.h"
 
 #include <cstdio>
 #include <new>

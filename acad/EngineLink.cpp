@@ -1,6 +1,6 @@
-#include "EngineLink.h"
+#include "acad/EngineLink.h"
 
-#include "Template.h"
+#include "cad/Template.h"
 
 #include <filesystem>
 #include <stdexcept>

@@ -5,9 +5,9 @@
 // command line, and the drawing stays available for the windows, the renderer
 // and the DXF writer until the next document or quit.
 
-#include "CadLink.h"
-#include "Interpreter.h"
-#include "Model.h"
+#include "acad/CadLink.h"
+#include "cad/Interpreter.h"
+#include "cad/Model.h"
 
 #include <memory>
 #include <string>

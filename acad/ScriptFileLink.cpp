@@ -1,8 +1,8 @@
-#include "ScriptFileLink.h"
+#include "acad/ScriptFileLink.h"
 
-#include "Cp1251.h"
-#include "Utf8.h"
-#include "WriteFile.h"
+#include "common/Cp1251.h"
+#include "common/Utf8.h"
+#include "common/WriteFile.h"
 
 #include <cstdint>
 #include <cstdio>

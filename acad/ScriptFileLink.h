@@ -10,7 +10,7 @@
 // Before running the .scr the user makes a new drawing from the template
 // (Shablon.dwt); the script draws into the current drawing.
 
-#include "CadLink.h"
+#include "acad/CadLink.h"
 
 #include <string>
 #include <string_view>

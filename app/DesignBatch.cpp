@@ -1,4 +1,4 @@
-#include "DesignBatch.h"
+#include "app/DesignBatch.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,13 +18,13 @@
 #include <unistd.h>
 #endif
 
-#include "Utf8.h"
+#include "common/Utf8.h"
 
-#include "DesignDrill.h"
-#include "GeometryWarning.h"
-#include "HoleInput.h"
-#include "SizeCalculation.h"
-#include "SystemError.h"
+#include "app/DesignDrill.h"
+#include "app/GeometryWarning.h"
+#include "app/HoleInput.h"
+#include "sizing/SizeCalculation.h"
+#include "common/SystemError.h"
 
 namespace virdal {
 

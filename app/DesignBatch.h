@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "BatchProgress.h"
-#include "Catalogue.h"
+#include "app/BatchProgress.h"
+#include "store/Catalogue.h"
 
 namespace virdal {
 

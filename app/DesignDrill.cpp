@@ -1,9 +1,9 @@
-#include "DesignDrill.h"
+#include "app/DesignDrill.h"
 
 #include <string>
 
-#include "NumberText.h"
-#include "SizeCalculation.h"
+#include "sizing/NumberText.h"
+#include "sizing/SizeCalculation.h"
 
 namespace virdal {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string_view>
 
-#include "Catalogue.h"
-#include "HoleInput.h"
+#include "store/Catalogue.h"
+#include "app/HoleInput.h"
 
 namespace virdal {
 

@@ -1,4 +1,4 @@
-#include "DrawBatch.h"
+#include "app/DrawBatch.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,18 +16,18 @@
 #include <set>
 #include <thread>
 
-#include "DrawDrill.h"
-#include "DrawingScript.h"
-#include "Dxf.h"
-#include "EngineLink.h"
-#include "Interpreter.h"
-#include "NumberText.h"
-#include "OutputTarget.h"
-#include "PdfAlbum.h"
-#include "Pictures.h"
-#include "SystemError.h"
-#include "Template.h"
-#include "WriteFile.h"
+#include "app/DrawDrill.h"
+#include "drawing/DrawingScript.h"
+#include "cad/Dxf.h"
+#include "acad/EngineLink.h"
+#include "cad/Interpreter.h"
+#include "sizing/NumberText.h"
+#include "common/OutputTarget.h"
+#include "cad/render/PdfAlbum.h"
+#include "cad/render/Pictures.h"
+#include "common/SystemError.h"
+#include "cad/Template.h"
+#include "common/WriteFile.h"
 
 namespace virdal {
 

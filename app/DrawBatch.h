@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "BatchProgress.h"
-#include "Catalogue.h"
-#include "DrawingLayout.h"
+#include "app/BatchProgress.h"
+#include "store/Catalogue.h"
+#include "app/DrawingLayout.h"
 
 namespace virdal {
 

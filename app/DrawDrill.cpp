@@ -1,7 +1,7 @@
-#include "DrawDrill.h"
+#include "app/DrawDrill.h"
 
-#include "DrawingScript.h"
-#include "NumberText.h"
+#include "drawing/DrawingScript.h"
+#include "sizing/NumberText.h"
 
 #include <new>
 #include <stdexcept>

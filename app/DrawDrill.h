@@ -1,10 +1,10 @@
 #pragma once
 // The draw command's work, shared by the windows and virdal-cli.
 
-#include "DrawingLayout.h"
-#include "CadLink.h"
-#include "Catalogue.h"
-#include "NumberText.h"
+#include "app/DrawingLayout.h"
+#include "acad/CadLink.h"
+#include "store/Catalogue.h"
+#include "sizing/NumberText.h"
 
 #include <string>
 

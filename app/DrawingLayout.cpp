@@ -1,11 +1,11 @@
-#include "DrawingLayout.h"
+#include "app/DrawingLayout.h"
 
-#include "DrillGeometry.h"
-#include "EngineSheetMeasure.h"
-#include "FittedLayout.h"
-#include "SheetContract.h"
-#include "Stages.h"
-#include "Template.h"
+#include "drawing/DrillGeometry.h"
+#include "app/EngineSheetMeasure.h"
+#include "drawing/FittedLayout.h"
+#include "drawing/SheetContract.h"
+#include "drawing/Stages.h"
+#include "cad/Template.h"
 
 #include <cctype>
 #include <stdexcept>

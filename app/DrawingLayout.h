@@ -8,9 +8,9 @@
 //             check, else fitted.
 // The default is fitted, the drawing whose lines follow its dimensions.
 
-#include "DrawingScript.h"
-#include "SheetCheck.h"
-#include "StagedRun.h"
+#include "drawing/DrawingScript.h"
+#include "cad/SheetCheck.h"
+#include "cad/StagedRun.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
-#include "EngineSheetMeasure.h"
+#include "app/EngineSheetMeasure.h"
 
-#include "SheetCheck.h"
-#include "SheetContract.h"
+#include "cad/SheetCheck.h"
+#include "drawing/SheetContract.h"
 
 #include <cmath>
 

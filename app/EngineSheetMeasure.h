@@ -3,8 +3,8 @@
 // template's sheet, for the fitted layout: the same geometry and text
 // metrics the sheet check measures with.
 
-#include "FittedLayout.h"
-#include "Model.h"
+#include "drawing/FittedLayout.h"
+#include "cad/Model.h"
 
 namespace virdal {
 

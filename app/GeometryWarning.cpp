@@ -1,8 +1,8 @@
-#include "GeometryWarning.h"
+#include "app/GeometryWarning.h"
 
-#include "DrillGeometry.h"
-#include "NumberText.h"
-#include "SizeCalculation.h"
+#include "drawing/DrillGeometry.h"
+#include "sizing/NumberText.h"
+#include "sizing/SizeCalculation.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
-#include "HoleInput.h"
+#include "app/HoleInput.h"
 
-#include "NumberText.h"
-#include "SizeCalculation.h"
+#include "sizing/NumberText.h"
+#include "sizing/SizeCalculation.h"
 
 #include <charconv>
 #include <iterator>

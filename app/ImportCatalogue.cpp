@@ -1,6 +1,6 @@
-#include "ImportCatalogue.h"
+#include "app/ImportCatalogue.h"
 
-#include "MdbImport.h"
+#include "store/MdbImport.h"
 
 namespace virdal {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "Catalogue.h"
+#include "store/Catalogue.h"
 
 namespace virdal {
 

@@ -1,6 +1,6 @@
-#include "OpenCatalogue.h"
+#include "app/OpenCatalogue.h"
 
-#include "OutputTarget.h"
+#include "common/OutputTarget.h"
 
 #include <QDir>
 #include <QSettings>

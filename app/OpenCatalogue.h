@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "Catalogue.h"
+#include "store/Catalogue.h"
 
 namespace virdal {
 

@@ -15,12 +15,12 @@
 #include <memory>
 #include <vector>
 
-#include "BenchStoreCommon.h"
-#include "DrawBatch.h"
-#include "DrawDrill.h"
-#include "Dxf.h"
-#include "EngineLink.h"
-#include "RenderFiles.h"
+#include "bench/BenchStoreCommon.h"
+#include "app/DrawBatch.h"
+#include "app/DrawDrill.h"
+#include "cad/Dxf.h"
+#include "acad/EngineLink.h"
+#include "cad/render/RenderFiles.h"
 
 using namespace virdal;
 

@@ -21,10 +21,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "BenchStoreCommon.h"
-#include "DesignWindow.h"
-#include "MessageBoxes.h"
-#include "Settings.h"
+#include "bench/BenchStoreCommon.h"
+#include "shell/DesignWindow.h"
+#include "shell/MessageBoxes.h"
+#include "shell/Settings.h"
 
 namespace {
 

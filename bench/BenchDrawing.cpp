@@ -1,8 +1,8 @@
 // The drawing script of one drill, all six stages, beside a plain copy of a
 // string of the same length: the copy is the floor no builder can go under.
 
-#include "DrawingScript.h"
-#include "SizeCalculation.h"
+#include "drawing/DrawingScript.h"
+#include "sizing/SizeCalculation.h"
 
 #include <benchmark/benchmark.h>
 

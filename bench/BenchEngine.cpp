@@ -1,12 +1,12 @@
 // The built-in engine: one drill's script to a DXF file (goal: under 5 ms),
 // and its parts: opening the template, running the script, writing the file.
 
-#include "DrawingScript.h"
-#include "Dxf.h"
-#include "Interpreter.h"
-#include "SizeCalculation.h"
-#include "Template.h"
-#include "TextMetrics.h"
+#include "drawing/DrawingScript.h"
+#include "cad/Dxf.h"
+#include "cad/Interpreter.h"
+#include "sizing/SizeCalculation.h"
+#include "cad/Template.h"
+#include "cad/TextMetrics.h"
 
 #include <benchmark/benchmark.h>
 

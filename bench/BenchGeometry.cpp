@@ -3,8 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "DrillGeometry.h"
-#include "SizeCalculation.h"
+#include "drawing/DrillGeometry.h"
+#include "sizing/SizeCalculation.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // it, and laying out and checking a drill in the default layout. Goals: auto
 // adds under 2 ms to a draw; laying out and checking takes under 2 ms.
 
-#include "DrawingLayout.h"
-#include "SizeCalculation.h"
+#include "app/DrawingLayout.h"
+#include "sizing/SizeCalculation.h"
 
 #include <benchmark/benchmark.h>
 

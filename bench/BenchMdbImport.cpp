@@ -1,8 +1,8 @@
 // Import of legacy .mdb catalogues: reading the Access fixture, and writing
 // many rows into a fresh SQLite catalogue in one transaction.
 
-#include "Catalogue.h"
-#include "MdbImport.h"
+#include "store/Catalogue.h"
+#include "store/MdbImport.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,14 +4,14 @@
 // 60 ms; beside it the same PNG as one band on one thread, as the sheet was
 // written before it was banded.
 
-#include "DrawingScript.h"
-#include "Frontend.h"
-#include "Interpreter.h"
-#include "PngWriter.h"
-#include "RenderBackend.h"
-#include "RenderFiles.h"
-#include "SizeCalculation.h"
-#include "Template.h"
+#include "drawing/DrawingScript.h"
+#include "cad/render/Frontend.h"
+#include "cad/Interpreter.h"
+#include "cad/render/PngWriter.h"
+#include "cad/render/RenderBackend.h"
+#include "cad/render/RenderFiles.h"
+#include "sizing/SizeCalculation.h"
+#include "cad/Template.h"
 
 #include <benchmark/benchmark.h>
 

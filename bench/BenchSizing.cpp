@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "RoundDecimals.h"
-#include "SizeCalculation.h"
+#include "sizing/RoundDecimals.h"
+#include "sizing/SizeCalculation.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "BenchProcess.h"
-#include "Catalogue.h"
+#include "bench/BenchProcess.h"
+#include "store/Catalogue.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -17,7 +17,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
-#include "BenchStoreCommon.h"
+#include "bench/BenchStoreCommon.h"
 
 namespace {
 

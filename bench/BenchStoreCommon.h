@@ -19,10 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "BenchProcess.h"
-#include "Catalogue.h"
-#include "DrillList.h"
-#include "SizeCalculation.h"
+#include "bench/BenchProcess.h"
+#include "store/Catalogue.h"
+#include "store/DrillList.h"
+#include "sizing/SizeCalculation.h"
 
 namespace benchstore {
 

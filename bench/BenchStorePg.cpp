@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <map>
 
-#include "BenchStoreCommon.h"
+#include "bench/BenchStoreCommon.h"
 
 namespace {
 

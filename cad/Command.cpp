@@ -1,7 +1,7 @@
-#include "Command.h"
+#include "cad/Command.h"
 
-#include "Ascii.h"
-#include "Limits.h"
+#include "cad/Ascii.h"
+#include "cad/Limits.h"
 
 #include <map>
 

@@ -5,9 +5,9 @@
 // ending. The interpreter feeds it answers until it ends or the input does;
 // the end of the input cancels it where it stands.
 
-#include "CommandLine.h"
-#include "Messages.h"
-#include "Model.h"
+#include "cad/CommandLine.h"
+#include "cad/Messages.h"
+#include "cad/Model.h"
 
 #include <memory>
 #include <string>

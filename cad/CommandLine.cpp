@@ -1,6 +1,6 @@
-#include "CommandLine.h"
+#include "cad/CommandLine.h"
 
-#include "Ascii.h"
+#include "cad/Ascii.h"
 
 #include <cctype>
 

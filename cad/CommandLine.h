@@ -9,9 +9,9 @@
 // with a variable's value. An answer the prompt does not accept gets the
 // message «ответ «…» не принят: требуется …» and the same prompt again.
 
-#include "Lisp.h"
-#include "Messages.h"
-#include "Model.h"
+#include "cad/Lisp.h"
+#include "cad/Messages.h"
+#include "cad/Model.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // location, before which the text may be overridden ("_t") and, for a linear
 // one, the direction fixed ("_h", "_v", "_r").
 
-#include "Command.h"
-#include "Selection.h"
+#include "cad/Command.h"
+#include "cad/Selection.h"
 
 #include <algorithm>
 #include <cmath>

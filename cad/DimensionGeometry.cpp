@@ -3,8 +3,8 @@
 // line (or beside it when the line is too short), in the look of Russian
 // drawing standards.
 
-#include "Model.h"
-#include "TextMetrics.h"
+#include "cad/Model.h"
+#include "cad/TextMetrics.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Drawing: LINE, ARC, CIRCLE, SPLINE, PLINE.
 
-#include "Command.h"
-#include "Limits.h"
+#include "cad/Command.h"
+#include "cad/Limits.h"
 
 #include <cmath>
 

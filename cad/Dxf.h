@@ -7,7 +7,7 @@
 // are written in code page 1251, which AutoCAD, LibreCAD and ezdxf all decode
 // from that header; any other non-ASCII character is written as \U+XXXX.
 
-#include "Model.h"
+#include "cad/Model.h"
 
 #include <stdexcept>
 #include <string>

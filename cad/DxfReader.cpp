@@ -1,9 +1,9 @@
 // DXF reader over dxflib's callbacks: the template, and drawings read back.
 
-#include "Dxf.h"
-#include "Utf8.h"
+#include "cad/Dxf.h"
+#include "common/Utf8.h"
 
-#include "Ascii.h"
+#include "cad/Ascii.h"
 
 #include <dl_creationadapter.h>
 #include <dl_dxf.h>

@@ -4,12 +4,12 @@
 // of what readers need (text styles without their font file, texts without
 // their oblique angle) are written with its group writer in the same file.
 
-#include "Cp1251.h"
-#include "Dxf.h"
-#include "Extents.h"
-#include "TextMetrics.h"
-#include "Utf8.h"
-#include "WriteFile.h"
+#include "common/Cp1251.h"
+#include "cad/Dxf.h"
+#include "cad/Extents.h"
+#include "cad/TextMetrics.h"
+#include "common/Utf8.h"
+#include "common/WriteFile.h"
 
 #include <dl_dxf.h>
 

@@ -1,7 +1,7 @@
 // Editing: MIRROR and ERASE, both on an object selection.
 
-#include "Command.h"
-#include "Selection.h"
+#include "cad/Command.h"
+#include "cad/Selection.h"
 
 #include <type_traits>
 #include <variant>

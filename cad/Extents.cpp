@@ -1,4 +1,4 @@
-#include "Extents.h"
+#include "cad/Extents.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 // Bounding boxes of entities, in drawing coordinates: for window selection and
 // for fitting a drawing into a view.
 
-#include "Model.h"
+#include "cad/Model.h"
 
 #include <optional>
 

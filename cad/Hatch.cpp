@@ -1,8 +1,8 @@
 // Hatch patterns and the lines of a hatch cut to its loops.
 
-#include "Model.h"
+#include "cad/Model.h"
 
-#include "Ascii.h"
+#include "cad/Ascii.h"
 
 #include <algorithm>
 #include <cmath>

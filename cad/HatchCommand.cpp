@@ -1,9 +1,9 @@
 // Hatching: -HATCH with its command-line prompts, the boundary given by
 // selected closed polylines (no search for a boundary around a point).
 
-#include "Command.h"
-#include "Limits.h"
-#include "Selection.h"
+#include "cad/Command.h"
+#include "cad/Limits.h"
+#include "cad/Selection.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // Block insertion: -INSERT: block name, insertion point, X scale, Y scale
 // (⏎: the X scale), rotation.
 
-#include "Command.h"
-#include "Messages.h"
+#include "cad/Command.h"
+#include "cad/Messages.h"
 
 namespace virdal::cad {
 

@@ -1,8 +1,8 @@
-#include "Interpreter.h"
+#include "cad/Interpreter.h"
 
-#include "Command.h"
-#include "CommandLine.h"
-#include "Lisp.h"
+#include "cad/Command.h"
+#include "cad/CommandLine.h"
+#include "cad/Lisp.h"
 
 namespace virdal::cad {
 

@@ -9,9 +9,9 @@
 // No input makes it fail: every prompt consumes input, and the end of the
 // input cancels the running command.
 
-#include "Limits.h"
-#include "Messages.h"
-#include "Model.h"
+#include "cad/Limits.h"
+#include "cad/Messages.h"
+#include "cad/Model.h"
 
 #include <cstddef>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "Lisp.h"
+#include "cad/Lisp.h"
 
-#include "Ascii.h"
-#include "Limits.h"
+#include "cad/Ascii.h"
+#include "cad/Limits.h"
 
 #include <algorithm>
 #include <cctype>

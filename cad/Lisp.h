@@ -6,8 +6,8 @@
 // What one expression may build, and all variables may hold, is bounded
 // (Limits.h); an expression that goes beyond is refused as a whole.
 
-#include "Messages.h"
-#include "Model.h"
+#include "cad/Messages.h"
+#include "cad/Model.h"
 
 #include <cstddef>
 #include <cstdint>

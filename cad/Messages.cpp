@@ -1,6 +1,6 @@
-#include "Messages.h"
+#include "cad/Messages.h"
 
-#include "Limits.h"
+#include "cad/Limits.h"
 
 namespace virdal::cad {
 

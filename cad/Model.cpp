@@ -1,6 +1,6 @@
-#include "Model.h"
+#include "cad/Model.h"
 
-#include "Ascii.h"
+#include "cad/Ascii.h"
 
 #include <algorithm>
 #include <cmath>

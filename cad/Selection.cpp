@@ -1,6 +1,6 @@
-#include "Selection.h"
+#include "cad/Selection.h"
 
-#include "Extents.h"
+#include "cad/Extents.h"
 
 #include <cstdio>
 

@@ -2,7 +2,7 @@
 // Choosing entities: the object selection of the editing commands, and the
 // single object pick of the dimension commands.
 
-#include "Command.h"
+#include "cad/Command.h"
 
 #include <cstdint>
 #include <unordered_set>

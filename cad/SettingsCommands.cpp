@@ -1,8 +1,8 @@
 // Settings: -LAYER (Set, Make, New) and -DIMSTYLE (Restore).
 
-#include "Command.h"
-#include "Limits.h"
-#include "Messages.h"
+#include "cad/Command.h"
+#include "cad/Limits.h"
+#include "cad/Messages.h"
 
 #include <utility>
 

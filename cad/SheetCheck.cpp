@@ -1,7 +1,7 @@
-#include "SheetCheck.h"
+#include "cad/SheetCheck.h"
 
-#include "SheetContract.h"
-#include "TextMetrics.h"
+#include "drawing/SheetContract.h"
+#include "cad/TextMetrics.h"
 
 #include <algorithm>
 #include <cctype>

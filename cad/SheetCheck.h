@@ -13,8 +13,8 @@
 // their runs; outlines are the lines, arcs, circles and splines the views
 // draw on the outline, axis, auxiliary and hatching layers.
 
-#include "Extents.h"
-#include "Model.h"
+#include "cad/Extents.h"
+#include "cad/Model.h"
 
 #include <array>
 #include <cstddef>

@@ -2,9 +2,9 @@
 // outlines; dimensions whose drawn value is their text's at the view's
 // scale; hatched sections.
 
-#include "SheetCheck.h"
+#include "cad/SheetCheck.h"
 
-#include "SheetContract.h"
+#include "drawing/SheetContract.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "StagedRun.h"
+#include "cad/StagedRun.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 // each entity: the handles the drawing gives out grow with every entity added,
 // so the entities of a stage are those whose handle lies in its range.
 
-#include "Interpreter.h"
-#include "Model.h"
+#include "cad/Interpreter.h"
+#include "cad/Model.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,11 +2,11 @@
 // drawing standards (frame and title block of ГОСТ 2.104, roughness marks of
 // ГОСТ 2.309, dimension style after ГОСТ 2.307).
 
-#include "Template.h"
+#include "cad/Template.h"
 
-#include "Dxf.h"
-#include "SheetContract.h"
-#include "TextMetrics.h"
+#include "cad/Dxf.h"
+#include "drawing/SheetContract.h"
+#include "cad/TextMetrics.h"
 
 #include <cmath>
 #include <filesystem>

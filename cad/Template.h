@@ -4,7 +4,7 @@
 // into assets/); the engine opens the file the way the CAD program opens its
 // template.
 
-#include "Model.h"
+#include "cad/Model.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 // Single-line text: -TEXT (TEXT, DTEXT): start point (or Justify, Style
 // first), height unless the style fixes it, rotation, the text itself.
 
-#include "Command.h"
-#include "Messages.h"
+#include "cad/Command.h"
+#include "cad/Messages.h"
 
 #include <map>
 #include <utility>

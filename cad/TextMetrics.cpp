@@ -1,4 +1,4 @@
-#include "TextMetrics.h"
+#include "cad/TextMetrics.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

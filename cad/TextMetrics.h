@@ -8,7 +8,7 @@
 // texts are in millimetres of the drawing. A text's height is the height of
 // its capitals, as in the CAD program.
 
-#include "Model.h"
+#include "cad/Model.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "BatchStop.h"
+#include "cli/BatchStop.h"
 
-#include "Command.h"
+#include "cli/Command.h"
 
 #include <cerrno>
 #include <csignal>

@@ -2,11 +2,11 @@
 // engine in the chosen layout. Prints the violations, one a line; exits with
 // 1 when there is a gross one.
 
-#include "DrawingLayout.h"
-#include "Catalogue.h"
-#include "Command.h"
-#include "DrawDrill.h"
-#include "LayoutOption.h"
+#include "app/DrawingLayout.h"
+#include "store/Catalogue.h"
+#include "cli/Command.h"
+#include "app/DrawDrill.h"
+#include "cli/LayoutOption.h"
 
 namespace virdal::cli {
 namespace {

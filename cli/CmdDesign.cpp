@@ -7,14 +7,14 @@
 #include <utility>
 #include <vector>
 
-#include "Catalogue.h"
-#include "BatchStop.h"
-#include "Command.h"
-#include "DesignBatch.h"
-#include "DesignDrill.h"
-#include "GeometryWarning.h"
-#include "Progress.h"
-#include "Sizes.h"
+#include "store/Catalogue.h"
+#include "cli/BatchStop.h"
+#include "cli/Command.h"
+#include "app/DesignBatch.h"
+#include "app/DesignDrill.h"
+#include "app/GeometryWarning.h"
+#include "cli/Progress.h"
+#include "sizing/Sizes.h"
 
 namespace virdal::cli {
 namespace {

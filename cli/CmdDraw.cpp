@@ -1,14 +1,14 @@
 // draw: the drawing of one stored drill made by the built-in engine, written
 // as a file by its extension: .dxf, or rendered as .pdf, .svg or .png.
 
-#include "Catalogue.h"
-#include "Command.h"
-#include "DrawBatchCommand.h"
-#include "DrawDrill.h"
-#include "Dxf.h"
-#include "EngineLink.h"
-#include "LayoutOption.h"
-#include "Pictures.h"
+#include "store/Catalogue.h"
+#include "cli/Command.h"
+#include "cli/DrawBatchCommand.h"
+#include "app/DrawDrill.h"
+#include "cad/Dxf.h"
+#include "acad/EngineLink.h"
+#include "cli/LayoutOption.h"
+#include "cad/render/Pictures.h"
 
 #include <QFileInfo>
 

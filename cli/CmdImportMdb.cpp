@@ -1,7 +1,7 @@
 // import-mdb: the tables of a legacy Access catalogue into the catalogue.
 
-#include "Command.h"
-#include "ImportCatalogue.h"
+#include "cli/Command.h"
+#include "app/ImportCatalogue.h"
 
 #include <cstdio>
 #include <stdexcept>

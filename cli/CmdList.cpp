@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "Catalogue.h"
-#include "Command.h"
-#include "Utf8.h"
+#include "store/Catalogue.h"
+#include "cli/Command.h"
+#include "common/Utf8.h"
 
 namespace virdal::cli {
 namespace {

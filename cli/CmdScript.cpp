@@ -1,12 +1,12 @@
 // script: the drawing script of one stored drill, exactly as the CAD program
 // gets it (stdout), or as a script file for its SCRIPT command (--scr FILE).
 
-#include "Catalogue.h"
-#include "Command.h"
-#include "DrawDrill.h"
-#include "LayoutOption.h"
-#include "ScriptFileLink.h"
-#include "WriteFile.h"
+#include "store/Catalogue.h"
+#include "cli/Command.h"
+#include "app/DrawDrill.h"
+#include "cli/LayoutOption.h"
+#include "acad/ScriptFileLink.h"
+#include "common/WriteFile.h"
 
 #include <cstdio>
 #include <stdexcept>

@@ -1,8 +1,8 @@
 // show: the 14 sizes of one drill as the size labels show them.
 
-#include "Catalogue.h"
-#include "Command.h"
-#include "Sizes.h"
+#include "store/Catalogue.h"
+#include "cli/Command.h"
+#include "sizing/Sizes.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -10,7 +10,7 @@
 #include <initializer_list>
 #include <memory>
 
-#include "Catalogue.h"
+#include "store/Catalogue.h"
 
 namespace virdal::cli {
 

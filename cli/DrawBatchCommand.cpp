@@ -1,12 +1,12 @@
-#include "DrawBatchCommand.h"
+#include "cli/DrawBatchCommand.h"
 
-#include "BatchStop.h"
-#include "Catalogue.h"
-#include "DrawBatch.h"
-#include "LayoutOption.h"
-#include "Progress.h"
-#include "Pictures.h"
-#include "Utf8.h"
+#include "cli/BatchStop.h"
+#include "store/Catalogue.h"
+#include "app/DrawBatch.h"
+#include "cli/LayoutOption.h"
+#include "cli/Progress.h"
+#include "cad/render/Pictures.h"
+#include "common/Utf8.h"
 
 #include <QDir>
 

@@ -2,7 +2,7 @@
 // draw --all | --ids: the drawings of many drills in one run, into a folder
 // (one file per drill) or into one PDF album.
 
-#include "Command.h"
+#include "cli/Command.h"
 
 namespace virdal::cli {
 

@@ -1,6 +1,6 @@
-#include "LayoutOption.h"
+#include "cli/LayoutOption.h"
 
-#include "NumberText.h"
+#include "sizing/NumberText.h"
 
 #include <stdexcept>
 

@@ -2,8 +2,8 @@
 // Options shared by script, draw and check: the sheet layout and the decimal
 // separator of the numbers inside dimension texts.
 
-#include "DrawingLayout.h"
-#include "Command.h"
+#include "app/DrawingLayout.h"
+#include "cli/Command.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // table's function is exported; the renderer, the engine and everything else
 // linked in stay the module's own.
 
-#include "PicturesModule.h"
+#include "cli/PicturesModule.h"
 
 #include <QCoreApplication>
 

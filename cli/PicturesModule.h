@@ -4,7 +4,7 @@
 // so that every other command starts without Qt Gui. The module hands over
 // the renderer's entry points (Pictures.h) through one table.
 
-#include "Pictures.h"
+#include "cad/render/Pictures.h"
 
 namespace virdal::cli {
 

@@ -1,8 +1,8 @@
 // Pictures.h for virdal-cli: the renderer is loaded from the picture module
 // beside the program the first time a picture is asked for.
 
-#include "OutputTarget.h"
-#include "PicturesModule.h"
+#include "common/OutputTarget.h"
+#include "cli/PicturesModule.h"
 
 #include <QCoreApplication>
 #include <QDir>

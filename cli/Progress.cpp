@@ -1,6 +1,6 @@
-#include "Progress.h"
+#include "cli/Progress.h"
 
-#include "Command.h"
+#include "cli/Command.h"
 
 #include <cstdio>
 #include <unistd.h>

@@ -1,9 +1,9 @@
 // virdal-cli: the program's jobs without windows.
 
-#include "Command.h"
-#include "OpenCatalogue.h"
-#include "Pictures.h"
-#include "QtMessages.h"
+#include "cli/Command.h"
+#include "app/OpenCatalogue.h"
+#include "cad/render/Pictures.h"
+#include "store/QtMessages.h"
 #include "Version.h"
 
 #include <QCoreApplication>

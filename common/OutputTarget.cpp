@@ -1,6 +1,6 @@
-#include "OutputTarget.h"
+#include "common/OutputTarget.h"
 
-#include "WriteFile.h"
+#include "common/WriteFile.h"
 
 #include <chrono>
 #include <filesystem>

@@ -1,7 +1,7 @@
-#include "WriteFile.h"
+#include "common/WriteFile.h"
 
-#include "OutputTarget.h"
-#include "SystemError.h"
+#include "common/OutputTarget.h"
+#include "common/SystemError.h"
 
 #include <algorithm>
 #include <chrono>

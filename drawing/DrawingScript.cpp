@@ -1,8 +1,8 @@
-#include "DrawingScript.h"
+#include "drawing/DrawingScript.h"
 
-#include "DrillGeometry.h"
-#include "Stages.h"
-#include "Utf8.h"
+#include "drawing/DrillGeometry.h"
+#include "drawing/Stages.h"
+#include "common/Utf8.h"
 
 #include <cstdint>
 #include <cstdio>

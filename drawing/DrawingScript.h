@@ -2,9 +2,9 @@
 // The command-line script of one drill's working drawing: one UTF-8 string,
 // character 13 ending every answer, no line feed.
 
-#include "DrillRecords.h"
-#include "SheetContract.h"
-#include "Sizes.h"
+#include "records/DrillRecords.h"
+#include "drawing/SheetContract.h"
+#include "sizing/Sizes.h"
 
 #include <array>
 #include <cstddef>

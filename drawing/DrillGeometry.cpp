@@ -1,9 +1,9 @@
 // The drill's shape from its sizes: outlines, cut places, dimensions'
 // definition points, and the conditions under which such a part can exist.
 
-#include "DrillGeometry.h"
+#include "drawing/DrillGeometry.h"
 
-#include "NumberText.h"
+#include "sizing/NumberText.h"
 
 #include <algorithm>
 #include <cmath>

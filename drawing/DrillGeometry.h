@@ -20,7 +20,7 @@
 // face is seen lies below the axis). 2D coordinates: x along the axis from
 // the tip, y up; the sections' own axes are given with them.
 
-#include "Sizes.h"
+#include "sizing/Sizes.h"
 
 #include <optional>
 #include <string>

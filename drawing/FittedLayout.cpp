@@ -6,14 +6,14 @@
 // text and stay outside the part. The views' boxes are then packed on the
 // sheet around its zones; the scales are stepped down until everything fits.
 
-#include "FittedLayout.h"
+#include "drawing/FittedLayout.h"
 
-#include "DrillGeometry.h"
-#include "FootprintPen.h"
-#include "LayoutGeometry.h"
-#include "Placement.h"
-#include "ViewLayouts.h"
-#include "NumberText.h"
+#include "drawing/DrillGeometry.h"
+#include "drawing/FootprintPen.h"
+#include "drawing/LayoutGeometry.h"
+#include "drawing/Placement.h"
+#include "drawing/ViewLayouts.h"
+#include "sizing/NumberText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,8 +9,8 @@
 // dimension; the layout asks a SheetMeasure, which the program gives from its
 // drawing engine, so that the layout and the sheet check measure alike.
 
-#include "SheetMeasure.h"
-#include "Stages.h"
+#include "drawing/SheetMeasure.h"
+#include "drawing/Stages.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
-#include "FootprintPen.h"
+#include "drawing/FootprintPen.h"
 
-#include "LayoutGeometry.h"
+#include "drawing/LayoutGeometry.h"
 
 #include <cstdlib>
 #include <utility>

@@ -5,8 +5,8 @@
 // draws them. It keeps the entities it has drawn, as the CAD program does,
 // for the mirror's window to select and for dimensions to pick by name.
 
-#include "Pen.h"
-#include "SheetMeasure.h"
+#include "drawing/Pen.h"
+#include "drawing/SheetMeasure.h"
 
 #include <cstddef>
 #include <map>

@@ -2,7 +2,7 @@
 // The plane geometry of the layout: vectors, boxes, segments and the tests
 // the collision model makes with them, in sheet units (mm).
 
-#include "SheetMeasure.h"
+#include "drawing/SheetMeasure.h"
 
 #include <algorithm>
 #include <cmath>

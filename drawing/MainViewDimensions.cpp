@@ -1,9 +1,9 @@
 // Main view: dimensions with their tolerances, and the block symbols; the
 // classic placement of the main view (5:1 at 600, 450).
 
-#include "NumberText.h"
-#include "SheetLayout.h"
-#include "Stages.h"
+#include "sizing/NumberText.h"
+#include "drawing/SheetLayout.h"
+#include "drawing/Stages.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 // Main view of the fitted layout: its outline drawn with the footprint pen,
 // then each item at the first candidate place where it fits.
 
-#include "FittedLayout.h"
-#include "ViewLayouts.h"
+#include "drawing/FittedLayout.h"
+#include "drawing/ViewLayouts.h"
 
 #include <algorithm>
 #include <cmath>

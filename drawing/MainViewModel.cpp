@@ -4,8 +4,8 @@
 // the lips end, the axis, and the dimensions by the model's definition
 // points, so that what a CAD program measures is what the texts say.
 
-#include "NumberText.h"
-#include "Stages.h"
+#include "sizing/NumberText.h"
+#include "drawing/Stages.h"
 
 #include <algorithm>
 #include <cmath>

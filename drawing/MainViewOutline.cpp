@@ -1,7 +1,7 @@
 // Main view: the upper half of the outline, mirrored about the axis, one
 // more line on the upper half only, and the axis on its own layer.
 
-#include "Stages.h"
+#include "drawing/Stages.h"
 
 namespace virdal {
 

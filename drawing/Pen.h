@@ -6,7 +6,7 @@
 // collision tests. So the lines the layout keeps texts off are the lines
 // the script draws.
 
-#include "ScriptWriter.h"
+#include "drawing/ScriptWriter.h"
 
 #include <initializer_list>
 #include <span>

@@ -7,10 +7,10 @@
 // apart, spots along a surface, leaders out to a shelf, positions swinging
 // about a preferred one.
 
-#include "FootprintPen.h"
-#include "LayoutGeometry.h"
-#include "NumberText.h"
-#include "Stages.h"
+#include "drawing/FootprintPen.h"
+#include "drawing/LayoutGeometry.h"
+#include "sizing/NumberText.h"
+#include "drawing/Stages.h"
 
 #include <functional>
 #include <map>

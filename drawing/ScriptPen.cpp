@@ -1,7 +1,7 @@
 // The pen that writes the drawing script: each stroke as the CAD program's
 // command with its answers, as AutoCAD's command line takes them.
 
-#include "Pen.h"
+#include "drawing/Pen.h"
 
 namespace virdal {
 

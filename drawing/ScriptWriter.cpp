@@ -1,7 +1,7 @@
-#include "ScriptWriter.h"
+#include "drawing/ScriptWriter.h"
 
-#include "NumberText.h"
-#include "SheetContract.h"
+#include "sizing/NumberText.h"
+#include "drawing/SheetContract.h"
 
 namespace virdal {
 

@@ -2,11 +2,11 @@
 // centre lines, the angle р11 and the length р13, and the caption; the
 // classic placement (20:1 at 200, 80).
 
-#include "DrillGeometry.h"
-#include "NumberText.h"
-#include "SectionHatch.h"
-#include "SheetLayout.h"
-#include "Stages.h"
+#include "drawing/DrillGeometry.h"
+#include "sizing/NumberText.h"
+#include "drawing/SectionHatch.h"
+#include "drawing/SheetLayout.h"
+#include "drawing/Stages.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,11 +2,11 @@
 // repeated edges for the angle р12, the length р13, caption and block; the
 // classic placement (20:1 at 470, 110).
 
-#include "DrillGeometry.h"
-#include "NumberText.h"
-#include "SectionHatch.h"
-#include "SheetLayout.h"
-#include "Stages.h"
+#include "drawing/DrillGeometry.h"
+#include "sizing/NumberText.h"
+#include "drawing/SectionHatch.h"
+#include "drawing/SheetLayout.h"
+#include "drawing/Stages.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // program draws it: the layout asks a SheetMeasure, which the program gives
 // from its drawing engine, so that the layout and the sheet check measure alike.
 
-#include "ScriptWriter.h"
+#include "drawing/ScriptWriter.h"
 
 #include <array>
 #include <string>

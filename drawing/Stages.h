@@ -8,11 +8,11 @@
 // units for texts, leaders and break lines) are the proportions this
 // drawing has always been drawn with, kept digit for digit.
 
-#include "DrawingScript.h"
-#include "DrillGeometry.h"
-#include "Pen.h"
-#include "ScriptWriter.h"
-#include "SheetContract.h"
+#include "drawing/DrawingScript.h"
+#include "drawing/DrillGeometry.h"
+#include "drawing/Pen.h"
+#include "drawing/ScriptWriter.h"
+#include "drawing/SheetContract.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 // on the layer Text that section Б-Б left current; on the program's own
 // sheet, the roughness of the remaining surfaces in the upper right corner.
 
-#include "Stages.h"
+#include "drawing/Stages.h"
 
 namespace virdal {
 

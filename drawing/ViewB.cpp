@@ -2,9 +2,9 @@
 // the angle of the left end, the diameter р1, caption and blocks; the classic
 // placement (10:1 at 700, 250).
 
-#include "NumberText.h"
-#include "SheetLayout.h"
-#include "Stages.h"
+#include "sizing/NumberText.h"
+#include "drawing/SheetLayout.h"
+#include "drawing/Stages.h"
 
 namespace virdal {
 

@@ -3,8 +3,8 @@
 // of the shoulder the view reaches, with the angle of the lips and the
 // width р1 measured on the model's features.
 
-#include "NumberText.h"
-#include "Stages.h"
+#include "sizing/NumberText.h"
+#include "drawing/Stages.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,9 +3,9 @@
 // trial scale: where its dimensions, symbols and caption go, the box of all
 // of it, and whether every item found a place where it fits.
 
-#include "Placement.h"
-#include "SheetMeasure.h"
-#include "Stages.h"
+#include "drawing/Placement.h"
+#include "drawing/SheetMeasure.h"
+#include "drawing/Stages.h"
 
 namespace virdal::layout {
 

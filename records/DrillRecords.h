@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Sizes.h"
+#include "sizing/Sizes.h"
 
 namespace virdal {
 

@@ -1,8 +1,8 @@
-#include "AboutWindow.h"
+#include "shell/AboutWindow.h"
 
-#include "SiteLabel.h"
+#include "shell/SiteLabel.h"
 #include "Version.h"
-#include "WindowLook.h"
+#include "shell/WindowLook.h"
 
 #include <QLabel>
 #include <QPushButton>

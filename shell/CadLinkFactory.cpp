@@ -1,10 +1,10 @@
-#include "CadLinkFactory.h"
+#include "shell/CadLinkFactory.h"
 
-#include "DrawingWindow.h"  // complete type for the link's window pointer
-#include "DrawingWindowLink.h"
-#include "ScriptFileLink.h"
+#include "shell/DrawingWindow.h"  // complete type for the link's window pointer
+#include "shell/DrawingWindowLink.h"
+#include "acad/ScriptFileLink.h"
 #if defined(_WIN32)
-#include "ComLink.h"
+#include "acad/ComLink.h"
 #endif
 
 #include <QDir>

@@ -4,7 +4,7 @@
 //   "script"  the script written into a folder for the user's CAD program
 //   "com"     AutoCAD through COM automation (Windows only)
 
-#include "CadLink.h"
+#include "acad/CadLink.h"
 
 #include <QString>
 #include <QStringList>

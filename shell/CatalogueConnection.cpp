@@ -1,8 +1,8 @@
-#include "CatalogueConnection.h"
+#include "shell/CatalogueConnection.h"
 
-#include "MessageBoxes.h"
-#include "OpenCatalogue.h"
-#include "Settings.h"
+#include "shell/MessageBoxes.h"
+#include "app/OpenCatalogue.h"
+#include "shell/Settings.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 // that neither PGPASSWORD nor the password file gives is asked for here and
 // kept for this connection only.
 
-#include "Catalogue.h"
+#include "store/Catalogue.h"
 
 #include <QString>
 

@@ -1,16 +1,16 @@
-#include "DesignWindow.h"
+#include "shell/DesignWindow.h"
 
-#include "CadLinkFactory.h"
-#include "DesignDrill.h"
-#include "DrawDrill.h"
-#include "DrillListModel.h"
-#include "GeometryWarning.h"
-#include "ImportCatalogue.h"
-#include "MessageBoxes.h"
-#include "Settings.h"
-#include "SiteLabel.h"
-#include "SizeCalculation.h"
-#include "WindowLook.h"
+#include "shell/CadLinkFactory.h"
+#include "app/DesignDrill.h"
+#include "app/DrawDrill.h"
+#include "shell/DrillListModel.h"
+#include "app/GeometryWarning.h"
+#include "app/ImportCatalogue.h"
+#include "shell/MessageBoxes.h"
+#include "shell/Settings.h"
+#include "shell/SiteLabel.h"
+#include "sizing/SizeCalculation.h"
+#include "shell/WindowLook.h"
 
 #include <QAction>
 #include <QApplication>

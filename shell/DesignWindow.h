@@ -5,11 +5,11 @@
 // The jobs themselves are app/'s: the window reads its controls, calls them
 // and shows what they return.
 
-#include "CadLink.h"
-#include "CatalogueConnection.h"
-#include "DrawingsExport.h"
-#include "HoleInput.h"
-#include "Sizes.h"
+#include "acad/CadLink.h"
+#include "shell/CatalogueConnection.h"
+#include "shell/DrawingsExport.h"
+#include "app/HoleInput.h"
+#include "sizing/Sizes.h"
 
 #include <QMainWindow>
 

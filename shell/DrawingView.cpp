@@ -1,8 +1,8 @@
-#include "DrawingView.h"
+#include "shell/DrawingView.h"
 
-#include "MessageBoxes.h"
-#include "Palette.h"
-#include "RenderBackend.h"
+#include "shell/MessageBoxes.h"
+#include "cad/render/Palette.h"
+#include "cad/render/RenderBackend.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -2,7 +2,7 @@
 // The drawing on screen: the whole sheet fitted into the widget at first,
 // zoom with the wheel about the cursor, pan by dragging.
 
-#include "RenderPrimitives.h"
+#include "cad/render/RenderPrimitives.h"
 
 #include <QPointF>
 #include <QWidget>

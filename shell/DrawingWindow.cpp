@@ -1,12 +1,12 @@
-#include "DrawingWindow.h"
+#include "shell/DrawingWindow.h"
 
-#include "DrawBatch.h"
-#include "DrawingView.h"
-#include "Dxf.h"
-#include "Frontend.h"
-#include "MessageBoxes.h"
-#include "RenderBackend.h"
-#include "RenderFiles.h"
+#include "app/DrawBatch.h"
+#include "shell/DrawingView.h"
+#include "cad/Dxf.h"
+#include "cad/render/Frontend.h"
+#include "shell/MessageBoxes.h"
+#include "cad/render/RenderBackend.h"
+#include "cad/render/RenderFiles.h"
 
 #include <QAction>
 #include <QApplication>

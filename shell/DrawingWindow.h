@@ -3,8 +3,8 @@
 // (fit, zoom, pan), saving as DXF, PDF, SVG or PNG, printing, and the engine's
 // messages about the script.
 
-#include "Model.h"
-#include "SvgWriter.h"
+#include "cad/Model.h"
+#include "cad/render/SvgWriter.h"
 
 #include <QMainWindow>
 #include <QString>

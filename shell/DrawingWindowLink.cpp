@@ -1,6 +1,6 @@
-#include "DrawingWindowLink.h"
+#include "shell/DrawingWindowLink.h"
 
-#include "DrawingWindow.h"
+#include "shell/DrawingWindow.h"
 
 #include <QWidget>
 

@@ -3,8 +3,8 @@
 // script, and the drawing window shows the result, as AutoCAD would show its
 // drawing. "Закрыть AutoCad " closes the window.
 
-#include "CadLink.h"
-#include "EngineLink.h"
+#include "acad/CadLink.h"
+#include "acad/EngineLink.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
-#include "DrawingsExport.h"
+#include "shell/DrawingsExport.h"
 
-#include "Catalogue.h"
-#include "MessageBoxes.h"
-#include "WindowLook.h"
+#include "store/Catalogue.h"
+#include "shell/MessageBoxes.h"
+#include "shell/WindowLook.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -4,7 +4,7 @@
 // them: the dialog that asks which drills and where, and the batch run with
 // a progress dialog that can be cancelled.
 
-#include "DrawBatch.h"
+#include "app/DrawBatch.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "DrillListModel.h"
+#include "shell/DrillListModel.h"
 
-#include "Catalogue.h"
+#include "store/Catalogue.h"
 
 #include <QMetaObject>
 #include <limits>

@@ -5,7 +5,7 @@
 // is one short job of the catalogue: nothing keeps an SQLite file open while
 // the list is idle.
 
-#include "DrillList.h"
+#include "store/DrillList.h"
 
 #include <QAbstractListModel>
 

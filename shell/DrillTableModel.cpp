@@ -1,7 +1,7 @@
-#include "DrillTableModel.h"
+#include "shell/DrillTableModel.h"
 
-#include "Catalogue.h"
-#include "NumberText.h"
+#include "store/Catalogue.h"
+#include "sizing/NumberText.h"
 
 #include <optional>
 #include <stdexcept>

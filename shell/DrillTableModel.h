@@ -7,7 +7,7 @@
 
 #include <QAbstractTableModel>
 
-#include "Catalogue.h"
+#include "store/Catalogue.h"
 
 #include <array>
 #include <functional>

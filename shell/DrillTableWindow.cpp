@@ -1,10 +1,10 @@
-#include "DrillTableWindow.h"
+#include "shell/DrillTableWindow.h"
 
-#include "CatalogueConnection.h"
-#include "DrillTableModel.h"
-#include "MessageBoxes.h"
-#include "SiteLabel.h"
-#include "WindowLook.h"
+#include "shell/CatalogueConnection.h"
+#include "shell/DrillTableModel.h"
+#include "shell/MessageBoxes.h"
+#include "shell/SiteLabel.h"
+#include "shell/WindowLook.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
-#include "Program.h"
+#include "shell/Program.h"
 
-#include "Settings.h"
+#include "shell/Settings.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,10 +4,10 @@
 // design window, whose menu opens the other two; the end confirmed in the
 // design window ends the application's event loop.
 
-#include "AboutWindow.h"
-#include "DesignWindow.h"
-#include "DrillTableWindow.h"
-#include "SplashWindow.h"
+#include "shell/AboutWindow.h"
+#include "shell/DesignWindow.h"
+#include "shell/DrillTableWindow.h"
+#include "shell/SplashWindow.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "Settings.h"
+#include "shell/Settings.h"
 
-#include "DrawingLayout.h"
+#include "app/DrawingLayout.h"
 
 #include <QSettings>
 

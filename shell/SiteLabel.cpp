@@ -1,7 +1,7 @@
-#include "SiteLabel.h"
+#include "shell/SiteLabel.h"
 
-#include "MessageBoxes.h"
-#include "Settings.h"
+#include "shell/MessageBoxes.h"
+#include "shell/Settings.h"
 
 #include <QDesktopServices>
 #include <QFrame>

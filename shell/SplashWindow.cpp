@@ -1,8 +1,8 @@
-#include "SplashWindow.h"
+#include "shell/SplashWindow.h"
 
-#include "MessageBoxes.h"
-#include "SiteLabel.h"
-#include "WindowLook.h"
+#include "shell/MessageBoxes.h"
+#include "shell/SiteLabel.h"
+#include "shell/WindowLook.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,4 +1,4 @@
-#include "WindowLook.h"
+#include "shell/WindowLook.h"
 
 #include <QFrame>
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
 // Вирдал: the program's windows.
 
-#include "CadLinkFactory.h"
-#include "MessageBoxes.h"
-#include "Program.h"
-#include "QtMessages.h"
+#include "shell/CadLinkFactory.h"
+#include "shell/MessageBoxes.h"
+#include "shell/Program.h"
+#include "store/QtMessages.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "NumberText.h"
+#include "sizing/NumberText.h"
 
-#include "DecimalDigits.h"
+#include "sizing/DecimalDigits.h"
 
 #include <bit>
 #include <charconv>

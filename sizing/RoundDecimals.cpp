@@ -1,7 +1,7 @@
-#include "RoundDecimals.h"
+#include "sizing/RoundDecimals.h"
 
-#include "DecimalDigits.h"
-#include "NumberText.h"
+#include "sizing/DecimalDigits.h"
+#include "sizing/NumberText.h"
 
 #include <cmath>
 #include <stdexcept>

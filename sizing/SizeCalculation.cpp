@@ -1,7 +1,7 @@
-#include "SizeCalculation.h"
+#include "sizing/SizeCalculation.h"
 
-#include "NumberText.h"
-#include "RoundDecimals.h"
+#include "sizing/NumberText.h"
+#include "sizing/RoundDecimals.h"
 
 #include <cmath>
 #include <stdexcept>

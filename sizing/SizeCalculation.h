@@ -2,7 +2,7 @@
 // The 14 sizes of a drill from the hole's diameter and depth, and the
 // catalogue row of a new drill.
 
-#include "Sizes.h"
+#include "sizing/Sizes.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "Sizes.h"
+#include "sizing/Sizes.h"
 
 #include <stdexcept>
 

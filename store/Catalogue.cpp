@@ -2,7 +2,7 @@
 // session, run their statements through read() or write() and leave the
 // rest (connection, retries, the words of a failure) to the kind at hand.
 
-#include "Catalogue.h"
+#include "store/Catalogue.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -10,12 +10,12 @@
 #include <atomic>
 #include <limits>
 
-#include "CatalogueSchema.h"
-#include "NumberText.h"
-#include "PostgresCatalogue.h"
-#include "SizeCalculation.h"
-#include "SqlSteps.h"
-#include "SqliteCatalogue.h"
+#include "store/CatalogueSchema.h"
+#include "sizing/NumberText.h"
+#include "store/PostgresCatalogue.h"
+#include "sizing/SizeCalculation.h"
+#include "store/SqlSteps.h"
+#include "store/SqliteCatalogue.h"
 
 namespace virdal {
 

@@ -18,9 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "CatalogueRows.h"
-#include "DrillRecords.h"
-#include "Sizes.h"
+#include "store/CatalogueRows.h"
+#include "records/DrillRecords.h"
+#include "sizing/Sizes.h"
 
 namespace virdal {
 

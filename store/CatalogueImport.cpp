@@ -8,10 +8,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "Catalogue.h"
-#include "CatalogueSchema.h"
-#include "SizeCalculation.h"
-#include "SqlSteps.h"
+#include "store/Catalogue.h"
+#include "store/CatalogueSchema.h"
+#include "sizing/SizeCalculation.h"
+#include "store/SqlSteps.h"
 
 namespace virdal {
 

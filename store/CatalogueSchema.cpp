@@ -1,8 +1,8 @@
-#include "CatalogueSchema.h"
+#include "store/CatalogueSchema.h"
 
-#include "Catalogue.h"
-#include "Sizes.h"
-#include "SqlSteps.h"
+#include "store/Catalogue.h"
+#include "sizing/Sizes.h"
+#include "store/SqlSteps.h"
 
 namespace virdal::schema {
 

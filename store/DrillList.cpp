@@ -1,13 +1,13 @@
-#include "DrillList.h"
+#include "store/DrillList.h"
 
 #include <QSqlQuery>
 #include <QVariant>
 #include <algorithm>
 #include <limits>
 
-#include "Catalogue.h"
-#include "CatalogueSchema.h"
-#include "SqlSteps.h"
+#include "store/Catalogue.h"
+#include "store/CatalogueSchema.h"
+#include "store/SqlSteps.h"
 
 namespace virdal {
 

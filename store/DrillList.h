@@ -34,7 +34,7 @@
 #include <optional>
 #include <vector>
 
-#include "CatalogueRows.h"
+#include "store/CatalogueRows.h"
 
 namespace virdal {
 

@@ -9,10 +9,10 @@
 #include <QStringList>
 #include <optional>
 
-#include "Catalogue.h"
-#include "CatalogueSchema.h"
-#include "NumberText.h"
-#include "SqlSteps.h"
+#include "store/Catalogue.h"
+#include "store/CatalogueSchema.h"
+#include "sizing/NumberText.h"
+#include "store/SqlSteps.h"
 
 namespace virdal {
 

@@ -1,7 +1,7 @@
 // A legacy catalogue into the catalogue: its rows read, then written in one
 // transaction by the catalogue itself.
 
-#include "MdbImport.h"
+#include "store/MdbImport.h"
 
 namespace virdal {
 

@@ -3,7 +3,7 @@
 // (Access 2000–2003) .mdb file, read with libmdb by virdal-mdb-read, written
 // into a catalogue.
 
-#include "Catalogue.h"
+#include "store/Catalogue.h"
 
 #include <QString>
 #include <QStringList>

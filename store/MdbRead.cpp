@@ -2,10 +2,10 @@
 // virdal-mdb-read, a program of its own (mdbread/MdbReadMain.cpp says why),
 // whose rows are then checked against what a catalogue can hold.
 
-#include "MdbImport.h"
-#include "MdbRows.h"
-#include "OutputTarget.h"
-#include "SystemError.h"
+#include "store/MdbImport.h"
+#include "store/mdbread/MdbRows.h"
+#include "common/OutputTarget.h"
+#include "common/SystemError.h"
 
 #include <QCoreApplication>
 #include <QDir>

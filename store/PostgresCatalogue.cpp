@@ -1,4 +1,4 @@
-#include "PostgresCatalogue.h"
+#include "store/PostgresCatalogue.h"
 
 #include <QDeadlineTimer>
 #include <QSqlDriver>
@@ -13,8 +13,8 @@
 
 #include <cstdio>
 
-#include "CatalogueSchema.h"
-#include "SqlSteps.h"
+#include "store/CatalogueSchema.h"
+#include "store/SqlSteps.h"
 
 namespace virdal {
 

@@ -3,8 +3,8 @@
 // server: the connection stays open for the run and is opened again when the
 // server dropped it.
 
-#include "Catalogue.h"
-#include "CatalogueSchema.h"
+#include "store/Catalogue.h"
+#include "store/CatalogueSchema.h"
 
 namespace virdal {
 

@@ -1,4 +1,4 @@
-#include "QtMessages.h"
+#include "store/QtMessages.h"
 
 #include <QString>
 #include <QtGlobal>

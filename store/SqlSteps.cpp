@@ -1,4 +1,4 @@
-#include "SqlSteps.h"
+#include "store/SqlSteps.h"
 
 namespace virdal {
 

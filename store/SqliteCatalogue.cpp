@@ -1,4 +1,4 @@
-#include "SqliteCatalogue.h"
+#include "store/SqliteCatalogue.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -11,10 +11,10 @@
 #include <random>
 #include <sqlite3.h>
 
-#include "CatalogueSchema.h"
-#include "SqlSteps.h"
-#include "SqliteFile.h"
-#include "SystemError.h"
+#include "store/CatalogueSchema.h"
+#include "store/SqlSteps.h"
+#include "store/SqliteFile.h"
+#include "common/SystemError.h"
 
 namespace virdal {
 

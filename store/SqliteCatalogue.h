@@ -3,8 +3,8 @@
 // shared folder: write-ahead logging, waits for a busy file, open only while
 // a job runs, readers without write rights who leave nothing behind.
 
-#include "Catalogue.h"
-#include "CatalogueSchema.h"
+#include "store/Catalogue.h"
+#include "store/CatalogueSchema.h"
 
 namespace virdal {
 

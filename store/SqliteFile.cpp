@@ -2,7 +2,7 @@
 // header, the rights this process has on it, its folder and its log files,
 // and the messages that name what is missing.
 
-#include "SqliteFile.h"
+#include "store/SqliteFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,9 +22,9 @@
 #include <windows.h>
 #endif
 
-#include "Catalogue.h"
-#include "SqlSteps.h"
-#include "SystemError.h"
+#include "store/Catalogue.h"
+#include "store/SqlSteps.h"
+#include "common/SystemError.h"
 
 namespace virdal::sqlitefile {
 

@@ -11,7 +11,7 @@
 #include <windows.h>
 #include <oleauto.h>
 
-#include "Utf8.h"
+#include "common/Utf8.h"
 
 #include <cstdio>
 #include <cwchar>

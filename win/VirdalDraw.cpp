@@ -8,12 +8,12 @@
 // second press of the close button does). Exit status 0 on success, 1 when a
 // step fails, 2 for a wrong command line or input file.
 
-#include "CadLink.h"
-#include "ComLink.h"
-#include "ComSupport.h"
-#include "DrawingScript.h"
-#include "NumberText.h"
-#include "Sizes.h"
+#include "acad/CadLink.h"
+#include "acad/ComLink.h"
+#include "acad/ComSupport.h"
+#include "drawing/DrawingScript.h"
+#include "sizing/NumberText.h"
+#include "sizing/Sizes.h"
 
 #include <windows.h>
 

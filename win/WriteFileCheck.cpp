@@ -6,8 +6,8 @@
 // there is protected and written under its other spellings. The test then looks
 // at what is behind the links.
 
-#include "OutputTarget.h"
-#include "WriteFile.h"
+#include "common/OutputTarget.h"
+#include "common/WriteFile.h"
 
 #include <fcntl.h>
 #include <io.h>

@@ -1,8 +1,8 @@
-#include "Frontend.h"
+#include "cad/render/Frontend.h"
 
-#include "LinePattern.h"
-#include "Limits.h"
-#include "TextMetrics.h"
+#include "cad/render/LinePattern.h"
+#include "cad/Limits.h"
+#include "cad/TextMetrics.h"
 
 #include <QTransform>
 

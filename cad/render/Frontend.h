@@ -3,9 +3,9 @@
 // types, line weights, colours, blocks and dimensions, and turns everything
 // into the primitives the backends draw.
 
-#include "Model.h"
-#include "Palette.h"
-#include "RenderPrimitives.h"
+#include "cad/Model.h"
+#include "cad/render/Palette.h"
+#include "cad/render/RenderPrimitives.h"
 
 namespace virdal::render {
 

@@ -1,4 +1,4 @@
-#include "LinePattern.h"
+#include "cad/render/LinePattern.h"
 
 #include <QLineF>
 

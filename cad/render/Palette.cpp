@@ -1,4 +1,4 @@
-#include "Palette.h"
+#include "cad/render/Palette.h"
 
 #include <algorithm>
 

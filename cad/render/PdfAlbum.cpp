@@ -1,6 +1,6 @@
-#include "PdfAlbum.h"
+#include "cad/render/PdfAlbum.h"
 
-#include "WriteFile.h"
+#include "common/WriteFile.h"
 
 #include <QBuffer>
 #include <QDateTime>

@@ -5,7 +5,7 @@
 // under new numbers and writes one page tree, catalogue and cross-reference
 // table for them all.
 
-#include "Model.h"
+#include "cad/Model.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
 // The pages of a PDF album, rendered (Pictures.h).
 
-#include "Frontend.h"
-#include "Pictures.h"
-#include "RenderBackend.h"
+#include "cad/render/Frontend.h"
+#include "cad/render/Pictures.h"
+#include "cad/render/RenderBackend.h"
 
 #include <QBuffer>
 

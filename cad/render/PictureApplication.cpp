@@ -1,4 +1,4 @@
-#include "Pictures.h"
+#include "cad/render/Pictures.h"
 
 #include <QGuiApplication>
 

@@ -5,7 +5,7 @@
 // program that must start without Qt Gui (virdal-cli) defines them instead
 // by loading the renderer only when a picture is asked for.
 
-#include "Model.h"
+#include "cad/Model.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "PngWriter.h"
+#include "cad/render/PngWriter.h"
 
-#include "Frontend.h"
-#include "RenderBackend.h"
+#include "cad/render/Frontend.h"
+#include "cad/render/RenderBackend.h"
 
 #include <QIODevice>
 #include <QPainter>

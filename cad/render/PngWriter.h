@@ -12,7 +12,7 @@
 // several at once, into one small reused buffer per thread: the decoded
 // pixels are those of the whole sheet rendered at once.
 
-#include "RenderPrimitives.h"
+#include "cad/render/RenderPrimitives.h"
 
 #include <QImage>
 

@@ -1,7 +1,7 @@
-#include "RenderBackend.h"
+#include "cad/render/RenderBackend.h"
 
-#include "Frontend.h"
-#include "PngWriter.h"
+#include "cad/render/Frontend.h"
+#include "cad/render/PngWriter.h"
 
 #include <QFontDatabase>
 #include <QGlyphRun>

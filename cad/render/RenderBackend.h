@@ -3,7 +3,7 @@
 // three into files (PNG, PDF at the sheet's true size, and SVG, whose writer
 // is SvgWriter.h).
 
-#include "RenderPrimitives.h"
+#include "cad/render/RenderPrimitives.h"
 
 #include <QImage>
 #include <QRawFont>

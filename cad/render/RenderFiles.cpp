@@ -1,10 +1,10 @@
-#include "RenderFiles.h"
+#include "cad/render/RenderFiles.h"
 
-#include "Frontend.h"
-#include "PngWriter.h"
-#include "RenderBackend.h"
-#include "SvgWriter.h"
-#include "WriteFile.h"
+#include "cad/render/Frontend.h"
+#include "cad/render/PngWriter.h"
+#include "cad/render/RenderBackend.h"
+#include "cad/render/SvgWriter.h"
+#include "common/WriteFile.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -2,9 +2,9 @@
 // A drawing into a file: PNG at a resolution, PDF at the sheet's true size,
 // SVG in millimetres, all black on white for printing.
 
-#include "Model.h"
-#include "Pictures.h"
-#include "SvgWriter.h"
+#include "cad/Model.h"
+#include "cad/render/Pictures.h"
+#include "cad/render/SvgWriter.h"
 
 #include <QImage>
 #include <QString>

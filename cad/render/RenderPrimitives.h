@@ -3,7 +3,7 @@
 // polygons and text runs, in sheet millimetres (y upwards). Layers, line types,
 // styles and blocks are already resolved; a backend only draws these.
 
-#include "TextMetrics.h"
+#include "cad/TextMetrics.h"
 
 #include <QColor>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "SvgWriter.h"
+#include "cad/render/SvgWriter.h"
 
 #include <QIODevice>
 

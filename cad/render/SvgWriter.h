@@ -11,8 +11,8 @@
 //     it), stretched to the program's length with textLength; readers that
 //     honour textLength (browsers) keep the length in any font.
 
-#include "Pictures.h"
-#include "RenderBackend.h"
+#include "cad/render/Pictures.h"
+#include "cad/render/RenderBackend.h"
 
 #include <QString>
 

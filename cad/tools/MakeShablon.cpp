@@ -1,7 +1,7 @@
 // Writes the drawing template: make-shablon PATH (e.g. assets/Shablon.dxf).
 
-#include "Dxf.h"
-#include "Template.h"
+#include "cad/Dxf.h"
+#include "cad/Template.h"
 
 #include <cstdio>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "JetRow.h"
+#include "store/mdbread/JetRow.h"
 
 #include <algorithm>
 #include <numeric>

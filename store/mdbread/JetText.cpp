@@ -1,4 +1,4 @@
-#include "JetText.h"
+#include "store/mdbread/JetText.h"
 
 namespace virdal {
 

@@ -24,9 +24,9 @@ extern "C" {
 #endif
 #include <mdbtools.h>
 
-#include "JetRow.h"
-#include "JetText.h"
-#include "MdbRows.h"
+#include "store/mdbread/JetRow.h"
+#include "store/mdbread/JetText.h"
+#include "store/mdbread/MdbRows.h"
 
 #include <algorithm>
 #include <array>
@@ -50,7 +50,7 @@ extern "C" {
 #endif
 
 #if !defined(VIRDAL_HAVE_GLIB)
-#include "Utf8.h"
+#include "common/Utf8.h"
 
 // The stand-in has no g_utf8_validate: the same check of a NUL-terminated
 // text, with the program's own decoder.

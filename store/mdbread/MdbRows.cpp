@@ -1,4 +1,4 @@
-#include "MdbRows.h"
+#include "store/mdbread/MdbRows.h"
 
 #include <bit>
 #include <charconv>

@@ -1,8 +1,8 @@
 // The script-file link and the .scr form of a script.
 
-#include "DrawingScript.h"
-#include "ScriptFileLink.h"
-#include "SizeCalculation.h"
+#include "drawing/DrawingScript.h"
+#include "acad/ScriptFileLink.h"
+#include "sizing/SizeCalculation.h"
 
 #include <gtest/gtest.h>
 

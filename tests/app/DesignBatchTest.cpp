@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "DesignBatch.h"
-#include "GeometryWarning.h"
-#include "DesignDrill.h"
+#include "app/DesignBatch.h"
+#include "app/GeometryWarning.h"
+#include "app/DesignDrill.h"
 
 namespace virdal {
 namespace {

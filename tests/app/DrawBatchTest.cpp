@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "DrawBatch.h"
-#include "DrawDrill.h"
-#include "Dxf.h"
-#include "EngineLink.h"
-#include "RenderFiles.h"
-#include "SizeCalculation.h"
+#include "app/DrawBatch.h"
+#include "app/DrawDrill.h"
+#include "cad/Dxf.h"
+#include "acad/EngineLink.h"
+#include "cad/render/RenderFiles.h"
+#include "sizing/SizeCalculation.h"
 
 namespace virdal {
 namespace {

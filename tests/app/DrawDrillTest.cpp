@@ -1,11 +1,11 @@
 // The draw command and virdal-cli script on a real SQLite catalogue: what
 // reaches the CAD link, and that nothing does when the drill cannot be drawn.
 
-#include "CliRun.h"
-#include "DrawDrill.h"
-#include "DrawingScript.h"
-#include "ScriptFileLink.h"
-#include "SizeCalculation.h"
+#include "tests/support/CliRun.h"
+#include "app/DrawDrill.h"
+#include "drawing/DrawingScript.h"
+#include "acad/ScriptFileLink.h"
+#include "sizing/SizeCalculation.h"
 
 #include <QCoreApplication>
 #include <QFile>

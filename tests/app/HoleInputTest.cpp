@@ -5,9 +5,9 @@
 #include <cmath>
 #include <optional>
 
-#include "HoleInput.h"
-#include "NumberText.h"
-#include "SizeCalculation.h"
+#include "app/HoleInput.h"
+#include "sizing/NumberText.h"
+#include "sizing/SizeCalculation.h"
 
 #include <vector>
 

@@ -1,14 +1,14 @@
 // The sheet layouts: auto keeps the classic script where it is right, and the
 // fitted drawing passes every rule of the sheet check across the range.
 
-#include "DrawingLayout.h"
-#include "DrillGeometry.h"
-#include "EngineSheetMeasure.h"
-#include "FittedLayout.h"
-#include "GoldenScripts.h"
-#include "NumberText.h"
-#include "SizeCalculation.h"
-#include "SweepDrills.h"
+#include "app/DrawingLayout.h"
+#include "drawing/DrillGeometry.h"
+#include "app/EngineSheetMeasure.h"
+#include "drawing/FittedLayout.h"
+#include "tests/support/GoldenScripts.h"
+#include "sizing/NumberText.h"
+#include "sizing/SizeCalculation.h"
+#include "tests/support/SweepDrills.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include "OpenCatalogue.h"
-#include "PgServer.h"
+#include "app/OpenCatalogue.h"
+#include "tests/support/PgServer.h"
 
 namespace virdal {
 namespace {

@@ -3,13 +3,13 @@
 // dimension measuring what its text writes; read back by the engine's own
 // check, by ezdxf and by LibreCAD.
 
-#include "DrawingLayout.h"
-#include "DrillGeometry.h"
-#include "NumberText.h"
-#include "Dxf.h"
-#include "SectionHatch.h"
-#include "SizeCalculation.h"
-#include "SweepDrills.h"
+#include "app/DrawingLayout.h"
+#include "drawing/DrillGeometry.h"
+#include "sizing/NumberText.h"
+#include "cad/Dxf.h"
+#include "drawing/SectionHatch.h"
+#include "sizing/SizeCalculation.h"
+#include "tests/support/SweepDrills.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // Shared pieces of the engine's tests: the drill designed from 2,5 and 14,
 // scripts typed as the command line gets them, temporary folders.
 
-#include "DrawingScript.h"
-#include "Interpreter.h"
-#include "Model.h"
-#include "SizeCalculation.h"
-#include "Template.h"
+#include "drawing/DrawingScript.h"
+#include "cad/Interpreter.h"
+#include "cad/Model.h"
+#include "sizing/SizeCalculation.h"
+#include "cad/Template.h"
 
 #include <gtest/gtest.h>
 

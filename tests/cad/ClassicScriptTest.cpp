@@ -2,7 +2,7 @@
 // drawing is made from does not: the reference drill's script, byte for byte,
 // as the program wrote it before.
 
-#include "CadTestSupport.h"
+#include "tests/cad/CadTestSupport.h"
 
 #include <fstream>
 #include <sstream>

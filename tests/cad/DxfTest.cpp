@@ -1,10 +1,10 @@
 // The template and the DXF files: the template file made by its generator,
 // what it holds, the drawing read back, and real readers on the written file.
 
-#include "CadTestSupport.h"
-#include "Dxf.h"
-#include "Extents.h"
-#include "TextMetrics.h"
+#include "tests/cad/CadTestSupport.h"
+#include "cad/Dxf.h"
+#include "cad/Extents.h"
+#include "cad/TextMetrics.h"
 
 #include <cstdio>
 #include <fstream>

@@ -1,8 +1,8 @@
 // The engine behind the CAD link, and virdal-cli draw on a real catalogue.
 
-#include "CadTestSupport.h"
-#include "Dxf.h"
-#include "EngineLink.h"
+#include "tests/cad/CadTestSupport.h"
+#include "cad/Dxf.h"
+#include "acad/EngineLink.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // them, the hatch's lines cut to its loops, the HATCH entity in the DXF file
 // read back by the engine, ezdxf and LibreCAD.
 
-#include "CadTestSupport.h"
-#include "Dxf.h"
+#include "tests/cad/CadTestSupport.h"
+#include "cad/Dxf.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The command line: the real drill's script, the input rules, the commands'
 // geometry, and wrong or broken input.
 
-#include "CadTestSupport.h"
-#include "Extents.h"
+#include "tests/cad/CadTestSupport.h"
+#include "cad/Extents.h"
 
 #include <cmath>
 #include <random>

@@ -2,8 +2,8 @@
 // values, spline fit points, entities and layers are refused beyond their
 // limits with the command line's message, and the script goes on.
 
-#include "CadTestSupport.h"
-#include "Limits.h"
+#include "tests/cad/CadTestSupport.h"
+#include "cad/Limits.h"
 
 #include <algorithm>
 

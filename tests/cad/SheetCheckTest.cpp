@@ -2,9 +2,9 @@
 // run that tells which stage made an entity, and the angular dimensions'
 // extension lines.
 
-#include "CadTestSupport.h"
-#include "SheetCheck.h"
-#include "StagedRun.h"
+#include "tests/cad/CadTestSupport.h"
+#include "cad/SheetCheck.h"
+#include "cad/StagedRun.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // view's scale, sections hatched; on small scripts made for each rule and on
 // the classic drawing of the 2,5 × 14 drill.
 
-#include "CadTestSupport.h"
-#include "SheetCheck.h"
-#include "SheetContract.h"
-#include "StagedRun.h"
+#include "tests/cad/CadTestSupport.h"
+#include "cad/SheetCheck.h"
+#include "drawing/SheetContract.h"
+#include "cad/StagedRun.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // the alignment of single-line texts, multiline texts with their format codes
 // and attachment, texts of blocks and dimensions, slant and width factor.
 
-#include "CadTestSupport.h"
-#include "TextMetrics.h"
+#include "tests/cad/CadTestSupport.h"
+#include "cad/TextMetrics.h"
 
 #include <cmath>
 #include <fstream>

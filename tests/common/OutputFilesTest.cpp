@@ -3,7 +3,7 @@
 // the target is replaced, a write-protected target and a full disk are told
 // with the same Russian message whatever the format.
 
-#include "FileTestSupport.h"
+#include "tests/common/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 

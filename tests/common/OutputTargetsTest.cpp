@@ -4,7 +4,7 @@
 // a catalogue that is not a regular file is refused before anything is made
 // beside it. Through virdal-cli, as users meet it.
 
-#include "FileTestSupport.h"
+#include "tests/common/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 

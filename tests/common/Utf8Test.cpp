@@ -1,7 +1,7 @@
 // The visible form of a text: one line, every character shown, no terminal
 // codes.
 
-#include "Utf8.h"
+#include "common/Utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // target and at the temporary names are never followed, a write-protected
 // target is refused, and a failure leaves the folder as it was.
 
-#include "FileTestSupport.h"
-#include "WriteFile.h"
+#include "tests/common/FileTestSupport.h"
+#include "common/WriteFile.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // drawing computes (sums and products of sizes with two decimals, thirds,
 // sevenths, values next to a rounding boundary, random doubles).
 
-#include "NumberText.h"
+#include "sizing/NumberText.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // р1=1, р2=10, р3=5.26, р4=30, р5=3, р6=р7=р8=0.46, р9=4, р10=90, р11=20,
 // р12=60, р13=р14=0.19, and its edge cases.
 
-#include "DrawingScript.h"
-#include "GoldenScripts.h"
-#include "SizeCalculation.h"
-#include "SweepDrills.h"
+#include "drawing/DrawingScript.h"
+#include "tests/support/GoldenScripts.h"
+#include "sizing/SizeCalculation.h"
+#include "tests/support/SweepDrills.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // beyond, every dimension's definition points on the part and measuring its
 // text's value, and the conditions where hand-worked drills say.
 
-#include "DrillGeometry.h"
-#include "SizeCalculation.h"
-#include "SweepDrills.h"
+#include "drawing/DrillGeometry.h"
+#include "sizing/SizeCalculation.h"
+#include "tests/support/SweepDrills.h"
 
 #include <gtest/gtest.h>
 

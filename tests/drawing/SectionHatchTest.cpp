@@ -1,6 +1,6 @@
 // The hatch spacing of a section by its area on the sheet (GOST 2.306).
 
-#include "SectionHatch.h"
+#include "drawing/SectionHatch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // The design window: its states and enabling rules, the input checks, the
 // drill list, a new drill reaching the catalogue, drawing through a CAD link.
 
-#include "CadLinkFactory.h"
-#include "DrawingWindow.h"
-#include "DrawingWindowLink.h"
-#include "Dxf.h"
-#include "Template.h"
-#include "Settings.h"
-#include "ShellTestSupport.h"
-#include "DrawDrill.h"
-#include "DesignWindow.h"
+#include "shell/CadLinkFactory.h"
+#include "shell/DrawingWindow.h"
+#include "shell/DrawingWindowLink.h"
+#include "cad/Dxf.h"
+#include "cad/Template.h"
+#include "shell/Settings.h"
+#include "tests/shell/ShellTestSupport.h"
+#include "app/DrawDrill.h"
+#include "shell/DesignWindow.h"
 
-#include "Settings.h"
+#include "shell/Settings.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,14 +1,14 @@
 // The drawing window under Qt's offscreen platform: the sheet fitted into the
 // view, zoom about the cursor, panning, the menu, saving each format.
 
-#include "DrawingView.h"
-#include "DrawingWindow.h"
-#include "DrawingWindowLink.h"
-#include "DrillDrawing.h"
-#include "Dxf.h"
-#include "OpenCatalogue.h"
-#include "SmallDrawing.h"
-#include "WriteFile.h"
+#include "shell/DrawingView.h"
+#include "shell/DrawingWindow.h"
+#include "shell/DrawingWindowLink.h"
+#include "tests/support/DrillDrawing.h"
+#include "cad/Dxf.h"
+#include "app/OpenCatalogue.h"
+#include "tests/support/SmallDrawing.h"
+#include "common/WriteFile.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // for in a folder or one PDF album (read back by poppler), a drill that fails
 // named while the rest are drawn, and a cancel from the progress dialog.
 
-#include "DesignWindow.h"
-#include "DrawingsExport.h"
-#include "ShellTestSupport.h"
+#include "shell/DesignWindow.h"
+#include "shell/DrawingsExport.h"
+#include "tests/shell/ShellTestSupport.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,14 +2,14 @@
 // on 127.0.0.1): the password asked and never kept, and the drill table's
 // edits and deletions through the view's triggers.
 
-#include "CatalogueConnection.h"
-#include "DesignWindow.h"
-#include "DrillTableModel.h"
-#include "DrillTableWindow.h"
-#include "MessageBoxes.h"
-#include "PgServer.h"
-#include "Settings.h"
-#include "ShellTestSupport.h"
+#include "shell/CatalogueConnection.h"
+#include "shell/DesignWindow.h"
+#include "shell/DrillTableModel.h"
+#include "shell/DrillTableWindow.h"
+#include "shell/MessageBoxes.h"
+#include "tests/support/PgServer.h"
+#include "shell/Settings.h"
+#include "tests/shell/ShellTestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>

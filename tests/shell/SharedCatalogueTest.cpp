@@ -3,12 +3,12 @@
 // its folder (which opens and closes the file in this process, dropping every
 // POSIX lock the process holds on it) cannot break SQLite's locking.
 
-#include "CadLinkFactory.h"
-#include "CliRun.h"
-#include "DesignWindow.h"
-#include "DrillTableModel.h"
-#include "DrillTableWindow.h"
-#include "ShellTestSupport.h"
+#include "shell/CadLinkFactory.h"
+#include "tests/support/CliRun.h"
+#include "shell/DesignWindow.h"
+#include "shell/DrillTableModel.h"
+#include "shell/DrillTableWindow.h"
+#include "tests/shell/ShellTestSupport.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "ShellTestSupport.h"
+#include "tests/shell/ShellTestSupport.h"
 
-#include "DesignWindow.h"
-#include "DrillTableModel.h"
-#include "Settings.h"
-#include "SiteLabel.h"
-#include "SizeCalculation.h"
+#include "shell/DesignWindow.h"
+#include "shell/DrillTableModel.h"
+#include "shell/Settings.h"
+#include "shell/SiteLabel.h"
+#include "sizing/SizeCalculation.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -4,9 +4,9 @@
 // the design window's controls found by their names, and the steps a
 // designer takes in it.
 
-#include "CadLink.h"
-#include "Catalogue.h"
-#include "MessageBoxes.h"
+#include "acad/CadLink.h"
+#include "store/Catalogue.h"
+#include "shell/MessageBoxes.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,11 +1,11 @@
 // The start of the program (splash, then the design window), the About
 // window, the site labels, the settings and the choice of the CAD link.
 
-#include "CadLinkFactory.h"
-#include "Program.h"
-#include "Settings.h"
-#include "ShellTestSupport.h"
-#include "SiteLabel.h"
+#include "shell/CadLinkFactory.h"
+#include "shell/Program.h"
+#include "shell/Settings.h"
+#include "tests/shell/ShellTestSupport.h"
+#include "shell/SiteLabel.h"
 
 #include <QAction>
 #include <QComboBox>

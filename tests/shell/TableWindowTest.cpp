@@ -1,10 +1,10 @@
 // The drill table: the grid over Запрос1, the navigator, edits and deletions
 // reaching the catalogue, and the design window left as it was.
 
-#include "DesignWindow.h"
-#include "DrillTableModel.h"
-#include "DrillTableWindow.h"
-#include "ShellTestSupport.h"
+#include "shell/DesignWindow.h"
+#include "shell/DrillTableModel.h"
+#include "shell/DrillTableWindow.h"
+#include "tests/shell/ShellTestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "NumberText.h"
+#include "sizing/NumberText.h"
 
 #include <gtest/gtest.h>
 

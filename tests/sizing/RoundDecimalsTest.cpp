@@ -1,4 +1,4 @@
-#include "RoundDecimals.h"
+#include "sizing/RoundDecimals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "SizeCalculation.h"
+#include "sizing/SizeCalculation.h"
 
-#include "NumberText.h"
+#include "sizing/NumberText.h"
 
 #include <gtest/gtest.h>
 

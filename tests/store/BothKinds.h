@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "Catalogue.h"
-#include "PgServer.h"
+#include "store/Catalogue.h"
+#include "tests/support/PgServer.h"
 
 namespace storetest {
 

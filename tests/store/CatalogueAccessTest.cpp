@@ -15,9 +15,9 @@
 #include <cstring>
 #include <functional>
 
-#include "Catalogue.h"
-#include "SizeCalculation.h"
-#include "StoreTestSupport.h"
+#include "store/Catalogue.h"
+#include "sizing/SizeCalculation.h"
+#include "tests/store/StoreTestSupport.h"
 
 using namespace virdal;
 using namespace storetest;

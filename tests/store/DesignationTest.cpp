@@ -9,12 +9,12 @@
 #include <QRegularExpression>
 #include <cmath>
 
-#include "BothKinds.h"
-#include "Catalogue.h"
-#include "CatalogueRows.h"
-#include "CatalogueSchema.h"
-#include "SizeCalculation.h"
-#include "StoreTestSupport.h"
+#include "tests/store/BothKinds.h"
+#include "store/Catalogue.h"
+#include "store/CatalogueRows.h"
+#include "store/CatalogueSchema.h"
+#include "sizing/SizeCalculation.h"
+#include "tests/store/StoreTestSupport.h"
 
 using namespace virdal;
 using namespace storetest;

@@ -15,10 +15,10 @@
 #include <memory>
 #include <thread>
 
-#include "Catalogue.h"
-#include "PgServer.h"
-#include "SizeCalculation.h"
-#include "StoreTestSupport.h"
+#include "store/Catalogue.h"
+#include "tests/support/PgServer.h"
+#include "sizing/SizeCalculation.h"
+#include "tests/store/StoreTestSupport.h"
 
 using namespace virdal;
 using namespace storetest;

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "BothKinds.h"
-#include "DrillList.h"
-#include "StoreTestSupport.h"
+#include "tests/store/BothKinds.h"
+#include "store/DrillList.h"
+#include "tests/store/StoreTestSupport.h"
 
 using namespace virdal;
 using namespace storetest;

@@ -13,12 +13,12 @@
 #include <map>
 #include <memory>
 
-#include "Catalogue.h"
-#include "PgServer.h"
-#include "SizeCalculation.h"
-#include "StoreTestSupport.h"
-#include "WholeDrills.h"
-#include "Thrown.h"
+#include "store/Catalogue.h"
+#include "tests/support/PgServer.h"
+#include "sizing/SizeCalculation.h"
+#include "tests/store/StoreTestSupport.h"
+#include "tests/support/WholeDrills.h"
+#include "tests/support/Thrown.h"
 
 using namespace virdal;
 using namespace storetest;

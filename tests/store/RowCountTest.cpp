@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "Catalogue.h"
-#include "CatalogueRows.h"
-#include "BothKinds.h"
-#include "SizeCalculation.h"
-#include "StoreTestSupport.h"
+#include "store/Catalogue.h"
+#include "store/CatalogueRows.h"
+#include "tests/store/BothKinds.h"
+#include "sizing/SizeCalculation.h"
+#include "tests/store/StoreTestSupport.h"
 
 using namespace virdal;
 using namespace storetest;

@@ -10,11 +10,11 @@
 #include <QSqlQuery>
 #include <cstring>
 
-#include "Catalogue.h"
-#include "SizeCalculation.h"
-#include "SqliteFile.h"
-#include "StoreTestSupport.h"
-#include "Thrown.h"
+#include "store/Catalogue.h"
+#include "sizing/SizeCalculation.h"
+#include "store/SqliteFile.h"
+#include "tests/store/StoreTestSupport.h"
+#include "tests/support/Thrown.h"
 
 using namespace virdal;
 using namespace storetest;

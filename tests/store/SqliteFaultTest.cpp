@@ -11,10 +11,10 @@
 #include <memory>
 #include <random>
 
-#include "Catalogue.h"
-#include "SizeCalculation.h"
-#include "StoreTestSupport.h"
-#include "WholeDrills.h"
+#include "store/Catalogue.h"
+#include "sizing/SizeCalculation.h"
+#include "tests/store/StoreTestSupport.h"
+#include "tests/support/WholeDrills.h"
 
 using namespace virdal;
 using namespace storetest;

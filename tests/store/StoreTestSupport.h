@@ -2,7 +2,7 @@
 // Shared pieces of the catalogue tests: raw SQL on a file, and running
 // virdal-cli.
 
-#include "CliRun.h"
+#include "tests/support/CliRun.h"
 
 #include <QByteArray>
 #include <QSqlDatabase>

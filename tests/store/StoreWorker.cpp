@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Catalogue.h"
-#include "QtMessages.h"
-#include "SizeCalculation.h"
+#include "store/Catalogue.h"
+#include "store/QtMessages.h"
+#include "sizing/SizeCalculation.h"
 
 int main(int argc, char** argv) {
   // As the programs do: Qt's own warnings kept off standard error.

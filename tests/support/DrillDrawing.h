@@ -2,10 +2,10 @@
 // The reference drill of the tests: a hole of 2,5 mm by 14 mm, drawn by the
 // engine from its template, as "Вычертить в AutoCad" draws it.
 
-#include "DrawingScript.h"
-#include "Interpreter.h"
-#include "SizeCalculation.h"
-#include "Template.h"
+#include "drawing/DrawingScript.h"
+#include "cad/Interpreter.h"
+#include "sizing/SizeCalculation.h"
+#include "cad/Template.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 // dash-dot axis, a yellow line, a line on a layer that is not plotted, a
 // dimension with a stacked deviation and a text with the three control codes.
 
-#include "Model.h"
+#include "cad/Model.h"
 
 namespace virdal::fixtures {
 

@@ -2,7 +2,7 @@
 // Drills across the range the drawings are made for: holes from Ø0,1 to Ø50
 // with depths of 1 to 15 diameters, 17 diameters × 5 depths.
 
-#include "SizeCalculation.h"
+#include "sizing/SizeCalculation.h"
 
 #include <array>
 #include <string>

@@ -3,11 +3,11 @@
 // "AutoCAD.Application". The script it sends must be, byte for byte, the one
 // virdal-cli builds for the same drill.
 
-#include "FileTestSupport.h"
-#include "WineTestSupport.h"
-#include "NumberText.h"
-#include "SizeCalculation.h"
-#include "Sizes.h"
+#include "tests/common/FileTestSupport.h"
+#include "tests/win/WineTestSupport.h"
+#include "sizing/NumberText.h"
+#include "sizing/SizeCalculation.h"
+#include "sizing/Sizes.h"
 
 #include <gtest/gtest.h>
 

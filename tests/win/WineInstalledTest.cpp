@@ -5,9 +5,9 @@
 // win.install, win.installed_*, win.uninstall run these suites in that order
 // (tests/win/CMakeLists.txt).
 
-#include "FileTestSupport.h"
-#include "Utf8.h"
-#include "WineTestSupport.h"
+#include "tests/common/FileTestSupport.h"
+#include "common/Utf8.h"
+#include "tests/win/WineTestSupport.h"
 
 #include <gtest/gtest.h>
 

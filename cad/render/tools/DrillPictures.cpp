@@ -6,12 +6,12 @@
 //   splash.png       the splash and About windows: the main view and view B.
 // Usage: virdal-pictures OUTPUT_FOLDER   (the project keeps them in assets/)
 
-#include "DrawingScript.h"
-#include "Frontend.h"
-#include "Interpreter.h"
-#include "RenderBackend.h"
-#include "SizeCalculation.h"
-#include "Template.h"
+#include "drawing/DrawingScript.h"
+#include "cad/render/Frontend.h"
+#include "cad/Interpreter.h"
+#include "cad/render/RenderBackend.h"
+#include "sizing/SizeCalculation.h"
+#include "cad/Template.h"
 
 #include <QDir>
 #include <QGuiApplication>

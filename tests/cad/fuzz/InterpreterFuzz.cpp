@@ -2,11 +2,11 @@
 // crash, a hang, undefined behaviour or unbounded memory; then everything it
 // made can be measured, written as DXF and rendered.
 
-#include "Dxf.h"
-#include "Extents.h"
-#include "Interpreter.h"
-#include "RenderFiles.h"
-#include "Template.h"
+#include "cad/Dxf.h"
+#include "cad/Extents.h"
+#include "cad/Interpreter.h"
+#include "cad/render/RenderFiles.h"
+#include "cad/Template.h"
 
 #include <QGuiApplication>
 

@@ -1,8 +1,8 @@
 // Writes the drawing scripts of a few real drills into a folder: the seed
 // corpus of the interpreter's fuzzer.
 
-#include "DrawingScript.h"
-#include "SizeCalculation.h"
+#include "drawing/DrawingScript.h"
+#include "sizing/SizeCalculation.h"
 
 #include <cstdio>
 #include <fstream>

@@ -2,12 +2,12 @@
 // file format: ink where the four views and the title block are, one A1
 // landscape PDF page, an SVG whose texts carry the signs and deviations.
 
-#include "DrillDrawing.h"
-#include "Dxf.h"
-#include "Frontend.h"
-#include "PngWriter.h"
-#include "SmallDrawing.h"
-#include "RenderFiles.h"
+#include "tests/support/DrillDrawing.h"
+#include "cad/Dxf.h"
+#include "cad/render/Frontend.h"
+#include "cad/render/PngWriter.h"
+#include "tests/support/SmallDrawing.h"
+#include "cad/render/RenderFiles.h"
 
 #include <gtest/gtest.h>
 

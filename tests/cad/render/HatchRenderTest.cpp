@@ -1,8 +1,8 @@
 // A hatch drawn by the renderer: its lines inside its boundary only, in PNG
 // (pixels sampled) and in SVG (paths read).
 
-#include "Frontend.h"
-#include "RenderFiles.h"
+#include "cad/render/Frontend.h"
+#include "cad/render/RenderFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The renderer on small hand-made drawings: what reaches the backends and what
 // comes out of each file format.
 
-#include "Frontend.h"
-#include "LinePattern.h"
-#include "Palette.h"
-#include "RenderBackend.h"
-#include "RenderFiles.h"
-#include "SmallDrawing.h"
-#include "SvgWriter.h"
+#include "cad/render/Frontend.h"
+#include "cad/render/LinePattern.h"
+#include "cad/render/Palette.h"
+#include "cad/render/RenderBackend.h"
+#include "cad/render/RenderFiles.h"
+#include "tests/support/SmallDrawing.h"
+#include "cad/render/SvgWriter.h"
 
 #include <gtest/gtest.h>
 

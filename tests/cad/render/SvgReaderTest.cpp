@@ -2,11 +2,11 @@
 // of a few drills, and every text line ends where the program's own PNG ends
 // it, also on a system that lacks the drafting font.
 
-#include "DrillDrawing.h"
-#include "Frontend.h"
-#include "Palette.h"
-#include "RenderBackend.h"
-#include "RenderFiles.h"
+#include "tests/support/DrillDrawing.h"
+#include "cad/render/Frontend.h"
+#include "cad/render/Palette.h"
+#include "cad/render/RenderBackend.h"
+#include "cad/render/RenderFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Jet 4 text values, plain and in "compressed unicode".
 
-#include "JetText.h"
+#include "store/mdbread/JetText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include <glib.h>
 #include <mdbtools.h>
 
-#include "MdbFixture.h"
+#include "tests/store/mdbread/MdbFixture.h"
 
 #include <QFile>
 

@@ -1,12 +1,12 @@
 // The legacy catalogue imported into a real SQLite catalogue, through the
 // library and through virdal-cli.
 
-#include "Catalogue.h"
-#include "CliRun.h"
-#include "MdbFixture.h"
-#include "MdbImport.h"
-#include "SizeCalculation.h"
-#include "Thrown.h"
+#include "store/Catalogue.h"
+#include "tests/support/CliRun.h"
+#include "tests/store/mdbread/MdbFixture.h"
+#include "store/MdbImport.h"
+#include "sizing/SizeCalculation.h"
+#include "tests/support/Thrown.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>

@@ -10,8 +10,8 @@
 // alone: a change there makes another well-formed value, which no reader can
 // tell from the original.
 
-#include "MdbFixture.h"
-#include "MdbImport.h"
+#include "tests/store/mdbread/MdbFixture.h"
+#include "store/MdbImport.h"
 
 #include <gtest/gtest.h>
 

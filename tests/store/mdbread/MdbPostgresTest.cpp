@@ -1,11 +1,11 @@
 // The legacy catalogue imported into a catalogue on a private PostgreSQL
 // server, the same way as into SQLite.
 
-#include "Catalogue.h"
-#include "MdbFixture.h"
-#include "MdbImport.h"
-#include "PgServer.h"
-#include "SizeCalculation.h"
+#include "store/Catalogue.h"
+#include "tests/store/mdbread/MdbFixture.h"
+#include "store/MdbImport.h"
+#include "tests/support/PgServer.h"
+#include "sizing/SizeCalculation.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Reading the legacy catalogue fixture, and refusing files that are not one.
 
-#include "MdbFixture.h"
-#include "MdbImport.h"
+#include "tests/store/mdbread/MdbFixture.h"
+#include "store/MdbImport.h"
 
 #include <gtest/gtest.h>
 #include <mdbtools.h>

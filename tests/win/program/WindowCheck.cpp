@@ -10,7 +10,7 @@
 // window) on the catalogue of the current folder, and ends as it does, with
 // its windows destroyed.
 
-#include "Program.h"
+#include "shell/Program.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
