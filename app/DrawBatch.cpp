@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -325,6 +327,12 @@ unsigned ThreadsFor(const DrawBatchOptions& options, std::size_t jobs) {
 // `window`, no worker runs further ahead than that many items past
 // `*inOrder` (the items `done` has taken in order), so that finished items
 // waiting for an earlier one stay few.
+//
+// The workers are QThreads: the renderer uses Qt Gui on them (painters,
+// fonts, images), and Qt must own a thread that holds Qt's per-thread data.
+// On Windows Qt ends a thread it did not start from a watcher thread of its
+// own, which frees that data (FreeType faces among it) off the thread and
+// while other threads use it; a QThread frees it on the thread itself.
 class WorkerPool {
  public:
   using Work = std::function<void(std::size_t index, Outcome&)>;
@@ -333,7 +341,13 @@ class WorkerPool {
   WorkerPool(std::size_t count, unsigned threads, Work work)
       : count_(count), work_(std::move(work)), limit_(count) {
     threads_.reserve(threads);
-    for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
+    for (unsigned i = 0; i < threads; ++i) {
+      threads_.emplace_back(QThread::create([this] { run(); }));
+      threads_.back()->start();
+      // A thread the system would not make is neither running nor done.
+      if (!threads_.back()->isRunning() && !threads_.back()->isFinished()) threads_.pop_back();
+    }
+    if (threads_.empty() && count_ > 0) throw DrawBatchError("Не удалось запустить потоки рисования");
   }
   ~WorkerPool() { stopAndJoin(); }
 
@@ -374,8 +388,7 @@ class WorkerPool {
       stop_ = true;
     }
     workers_.notify_all();
-    for (std::thread& t : threads_)
-      if (t.joinable()) t.join();
+    for (const std::unique_ptr<QThread>& t : threads_) t->wait();
   }
 
  private:
@@ -413,7 +426,7 @@ class WorkerPool {
   std::size_t limit_;
   bool stop_ = false;
   std::deque<std::pair<std::size_t, Outcome>> finished_;
-  std::vector<std::thread> threads_;
+  std::vector<std::unique_ptr<QThread>> threads_;
 };
 
 void Finish(DrawBatchResult& result, std::vector<Failure>& failures) {
