@@ -446,9 +446,13 @@ class InstalledBatches : public ::testing::Test {
     const Outcome d = RunLinuxCli({"design", "--from", "holes.csv"}, dir_.path);
     ASSERT_EQ(d.status, 0) << d.err;
   }
+  // A run of the installed virdal-cli.exe; a fault is told by Wine on stderr
+  // (with its debugger's dump on stdout), whatever the exit status says.
   Outcome Cli(const std::vector<std::string>& args) {
-    return RunWine((InstallDir() / "virdal-cli.exe").string(), args, dir_.path,
-                   "LOCPATH=" + Quote(locales_->path.string()) + " LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8", 600);
+    Outcome o = RunWine((InstallDir() / "virdal-cli.exe").string(), args, dir_.path,
+                        "LOCPATH=" + Quote(locales_->path.string()) + " LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8", 600);
+    EXPECT_EQ(o.err.find("Unhandled"), std::string::npos) << o.err << o.out.substr(0, 3000);
+    return o;
   }
   // A PDF that poppler reads without repairs and qpdf finds whole, with
   // `pages` pages.
