@@ -11,16 +11,16 @@ namespace virdal {
 
 namespace {
 
-void Check(double value, const char* field) {
-  if (const auto problem = CheckHoleNumber(value))
+void Check(double value, const char* field, HoleDimension dimension) {
+  if (const auto problem = CheckHoleNumber(value, dimension))
     throw HoleInputError(*problem, field, PlainNumberText(value));
 }
 
 }  // namespace
 
 DesignedDrill DesignDrill(Catalogue& catalogue, double diameter, double depth) {
-  Check(diameter, kDiameterField);
-  Check(depth, kDepthField);
+  Check(diameter, kDiameterField, HoleDimension::Diameter);
+  Check(depth, kDepthField, HoleDimension::Depth);
   return catalogue.appendDrill(CalculateSizes(diameter, depth));
 }
 
@@ -32,8 +32,8 @@ DesignedDrill DesignDrill(Catalogue& catalogue, std::string_view diameterText,
 }
 
 std::optional<DesignedDrill> FindDesignedDrill(Catalogue& catalogue, double diameter, double depth) {
-  Check(diameter, kDiameterField);
-  Check(depth, kDepthField);
+  Check(diameter, kDiameterField, HoleDimension::Diameter);
+  Check(depth, kDepthField, HoleDimension::Depth);
   const Sizes wanted = CalculateSizes(diameter, depth);
   std::vector<int> ids;
   for (const DrillListEntry& e : catalogue.drillList()) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <condition_variable>
 #include <deque>
@@ -23,9 +24,12 @@
 #include "EngineLink.h"
 #include "Interpreter.h"
 #include "NumberText.h"
+#include "OutputTarget.h"
 #include "PdfAlbum.h"
 #include "Pictures.h"
+#include "SystemError.h"
 #include "Template.h"
+#include "WriteFile.h"
 
 namespace virdal {
 
@@ -456,11 +460,13 @@ DrawBatchResult DrawToFolder(Catalogue& catalogue, const DrillSelection& selecti
   const QDir dir(info.absoluteFilePath());
   if (!QDir().mkpath(dir.absolutePath()))
     throw DrawBatchError(("Не удалось создать папку «" + QDir::toNativeSeparators(folder) + "»").toStdString());
+  // Temporary files of earlier batches that were killed midway.
+  RemoveStaleTemporaryFiles(dir.absolutePath().toStdString());
   {
     QTemporaryFile probe(dir.filePath(QStringLiteral(".virdal-XXXXXX")));
     if (!probe.open())
       throw DrawBatchError(("В папку «" + QDir::toNativeSeparators(folder) +
-                            "» нельзя записать: " + probe.errorString())
+                            "» нельзя записать: " + QString::fromStdString(SystemErrorText(errno)))
                                .toStdString());
   }
 
@@ -484,7 +490,11 @@ DrawBatchResult DrawToFolder(Catalogue& catalogue, const DrillSelection& selecti
     else
       render::WriteRendered(drawing, job.file, options.dpi);
   });
-  result.cancelled = !pool.drive([&](std::size_t i, Outcome& o) { outcomes[i] = std::move(o); }, progress, {});
+  const auto done = [&](std::size_t i, Outcome& o) {
+    outcomes[i] = std::move(o);
+    if (outcomes[i]->ok && options.drawn) options.drawn(jobs[i].drill, jobs[i].file);
+  };
+  result.cancelled = !pool.drive(done, progress, {});
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     if (!outcomes[i]) continue;  // not started: cancelled
     if (outcomes[i]->ok)
@@ -498,6 +508,12 @@ DrawBatchResult DrawToFolder(Catalogue& catalogue, const DrillSelection& selecti
 
 DrawBatchResult DrawAlbum(Catalogue& catalogue, const DrillSelection& selection, const QString& path,
                           const DrawBatchOptions& options, const BatchProgress& progress) {
+  // Refused before a drill is read: the album would replace the catalogue.
+  try {
+    CheckNotCatalogue(path.toStdString());
+  } catch (const FileWriteError& e) {
+    throw DrawBatchError(e.what());
+  }
   DrawBatchResult result;
   std::vector<Failure> failures;
   std::vector<Job> jobs = ReadSelection(catalogue, selection, failures, progress, result.cancelled);
@@ -512,6 +528,8 @@ DrawBatchResult DrawAlbum(Catalogue& catalogue, const DrillSelection& selection,
   } catch (const std::exception& e) {
     throw DrawBatchError(e.what());
   }
+  // Temporary files of earlier albums that were killed midway.
+  RemoveStaleTemporaryFiles(QFileInfo(path).absolutePath().toStdString());
   render::PdfAlbum& album = *opened;
 
   // Each worker draws a few drills into one PDF, so that a font is
@@ -570,7 +588,10 @@ DrawBatchResult DrawAlbum(Catalogue& catalogue, const DrillSelection& selection,
       for (const auto& [j, reason] : o->failed) failures.push_back({jobs[j].position, {jobs[j].drill, reason}});
   if (!result.cancelled && album.pageCount() > 0) {
     album.finish(QFileInfo(path).completeBaseName());
-    for (const std::size_t j : paged) result.drawn.push_back({jobs[j].drill, path});
+    for (const std::size_t j : paged) {
+      result.drawn.push_back({jobs[j].drill, path});
+      if (options.drawn) options.drawn(jobs[j].drill, path);
+    }
   }
   Finish(result, failures);
   return result;

@@ -82,6 +82,10 @@ struct DrawBatchOptions {
   // Builds a drill's script; empty: the script of `layout`, as a single
   // drawing gets it. Called on the worker threads.
   std::function<std::string(const DrillForDrawing&)> script;
+  // Called on the calling thread for each drill as soon as its file is in
+  // place: in a folder as each file is written, for an album once the
+  // album is complete.
+  std::function<void(const BatchDrill& drill, const QString& file)> drawn;
 };
 
 struct DrawBatchResult {

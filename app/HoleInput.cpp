@@ -1,8 +1,10 @@
 #include "HoleInput.h"
 
 #include "NumberText.h"
+#include "SizeCalculation.h"
 
 #include <charconv>
+#include <iterator>
 #include <cmath>
 #include <string>
 
@@ -17,6 +19,12 @@ const char* HoleInputMessage(HoleInputProblem problem) {
       return "Параметр не может быть нулевым!";
     case HoleInputProblem::Zero:
       return "Нуль недопустим!";
+    case HoleInputProblem::TooSmall:
+      return "Слишком малый размер: размеры сверла округлились бы до нуля (диаметр — не меньше "
+             "0,0017 мм, глубина — не меньше 0,0575 мм)!";
+    case HoleInputProblem::TooLarge:
+      return "Слишком большой размер: размеры сверла не записать обычным числом (диаметр — до "
+             "333 333 333 333 333 мм, глубина — до 166 666 666 666 666 мм)!";
   }
   return "Ошибка ввода данных!";
 }
@@ -76,11 +84,42 @@ std::optional<double> ParseHoleNumber(std::string_view text, DecimalPoint point)
   return value;
 }
 
-std::optional<HoleInputProblem> CheckHoleNumber(const std::optional<double>& value) {
+namespace {
+
+// The drill's sizes that `value` makes as the hole's `dimension`: the
+// diameter gives р1 and р5, the depth р2 … р4, р6 … р8, р13 and р14. The
+// first `positive` of them must stay above 0 after rounding (р13 and р14 may
+// round to 0: the drawing has no length of theirs to lose).
+std::optional<HoleInputProblem> SizesProblem(double value, HoleDimension dimension) {
+  static constexpr int kDiameterSizes[] = {1, 5};
+  static constexpr int kDepthSizes[] = {2, 3, 4, 6, 7, 8, 13, 14};
+  const bool diameter = dimension == HoleDimension::Diameter;
+  Sizes s;
+  try {
+    s = diameter ? CalculateSizes(value, 1) : CalculateSizes(1, value);
+  } catch (const std::domain_error&) {
+    return HoleInputProblem::TooLarge;  // a size past the range of a double
+  }
+  const int* begin = diameter ? std::begin(kDiameterSizes) : std::begin(kDepthSizes);
+  const int* end = diameter ? std::end(kDiameterSizes) : std::end(kDepthSizes);
+  const size_t positive = diameter ? 2 : 6;
+  for (const int* n = begin; n != end; ++n) {
+    const double size = s.at(*n);
+    if (size <= 0 && size_t(n - begin) < positive) return HoleInputProblem::TooSmall;
+    if (size >= 1 && PlainNumberText(size).find('E') != std::string::npos)
+      return HoleInputProblem::TooLarge;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<HoleInputProblem> CheckHoleNumber(const std::optional<double>& value,
+                                                HoleDimension dimension) {
   if (!value || !std::isfinite(*value)) return HoleInputProblem::NotANumber;
   if (*value < 0) return HoleInputProblem::Negative;
   if (*value == 0) return HoleInputProblem::Zero;
-  return std::nullopt;
+  return SizesProblem(*value, dimension);
 }
 
 std::optional<std::string> HoleRangeWarning(double diameter, double depth) {
@@ -94,7 +133,8 @@ std::optional<std::string> HoleRangeWarning(double diameter, double depth) {
 
 double ReadHoleSize(std::string_view text, const std::string& field, DecimalPoint point) {
   const std::optional<double> value = ParseHoleNumber(text, point);
-  if (const auto problem = CheckHoleNumber(value))
+  const HoleDimension dimension = field == kDepthField ? HoleDimension::Depth : HoleDimension::Diameter;
+  if (const auto problem = CheckHoleNumber(value, dimension))
     throw HoleInputError(*problem, field, std::string(text));
   return *value;
 }

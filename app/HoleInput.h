@@ -14,7 +14,21 @@ enum class HoleInputProblem {
   NotANumber,  // not a number of the grammar, or out of the range of a double
   Negative,
   Zero,
+  // So small that a size of the drill (р2 … р8) would round to 0: below
+  // Ø0,0017 mm (р5 = 3 × Ø) or 0,0575 mm deep (р6 = 6 × depth / 65).
+  TooSmall,
+  // So large that a size's text would leave fixed notation (10^15 and more):
+  // see kLargestHoleDiameter and kLargestHoleDepth.
+  TooLarge,
 };
+
+// The largest usable diameter and depth (mm): the next double past either
+// makes a size of 10^15 or more (р5 = 3 × Ø, р4 = 6 × depth).
+inline constexpr double kLargestHoleDiameter = 333333333333333.125;
+inline constexpr double kLargestHoleDepth = 166666666666666.5625;
+
+// Which of the two sizes of the hole a value is.
+enum class HoleDimension { Diameter, Depth };
 
 // The design window's message for each problem (also printed by the CLI).
 const char* HoleInputMessage(HoleInputProblem problem);
@@ -45,10 +59,15 @@ enum class DecimalPoint { Refused, Accepted };
 std::optional<double> ParseHoleNumber(std::string_view text,
                                       DecimalPoint point = DecimalPoint::Refused);
 
-// The problem of a parsed value (nothing when it is a usable size).
-std::optional<HoleInputProblem> CheckHoleNumber(const std::optional<double>& value);
+// The problem of a parsed value as the hole's `dimension` (nothing when it is
+// a usable size). A usable size gives the drill sizes р2 … р8 above 0 after
+// their rounding and every size's text in fixed notation: the limits are
+// worked out by CalculateSizes itself, so they hold to the last bit.
+std::optional<HoleInputProblem> CheckHoleNumber(const std::optional<double>& value,
+                                                HoleDimension dimension);
 
-// The usable size in `text`, or HoleInputError naming `field`.
+// The usable size in `text`, or HoleInputError naming `field` (kDiameterField
+// or kDepthField, which also says which size of the hole it is).
 double ReadHoleSize(std::string_view text, const std::string& field,
                     DecimalPoint point = DecimalPoint::Refused);
 

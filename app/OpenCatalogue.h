@@ -18,7 +18,16 @@ namespace virdal {
 using PasswordPrompt =
     std::function<std::optional<QString>(const QString& where, CatalogueError::Reason reason)>;
 
-// Opens the catalogue at `where` (see the store's OpenCatalogue). When the
+// The setting SqliteLocking ("exclusive", "normal"; else Auto: exclusive on a
+// network file system), read for every open of an SQLite catalogue.
+CatalogueOptions::SqliteLocking SqliteLockingSetting();
+
+// Opens the catalogue at `where` (see the store's OpenCatalogue); a path
+// where something other than a regular file stands (a folder, a device, a
+// pipe) is refused first, and an SQLite file is kept from every output of
+// the program from then on (ProtectFromOutput). An SQLite catalogue whose
+// options leave the locking to Auto is locked as the setting SqliteLocking
+// says. When the
 // server wants a password or refuses the one given, and `askPassword` is
 // set, asks it once and opens again with the answer; a cancel or a second
 // refusal is thrown as the CatalogueError it is. The password stays in the

@@ -39,7 +39,8 @@ std::unique_ptr<Command> MakeCommand(std::string_view typed, Session& session, s
       {"dimangular", MakeDimAngular}, {"dan", MakeDimAngular},   {"-insert", MakeInsert},
       {"insert", MakeInsert},      {"-i", MakeInsert},           {"spline", MakeSpline},
       {"spl", MakeSpline},         {"-text", MakeText},          {"text", MakeText},
-      {"dtext", MakeText},         {"dt", MakeText},
+      {"dtext", MakeText},         {"dt", MakeText},             {"pline", MakePline},
+      {"pl", MakePline},           {"-hatch", MakeHatch},        {"-h", MakeHatch},
   };
   size_t k = 0;
   while (k < typed.size() && (typed[k] == '_' || typed[k] == '.')) ++k;

@@ -21,6 +21,10 @@ struct Session {
   CommandLine& line;
   Messages& messages;
   double textSize = 2.5;  // the last text height, the default of the next one
+  // The last hatch's pattern, scale and angle, the defaults of the next one.
+  std::string hatchPattern = "ANSI31";
+  double hatchScale = 1;
+  double hatchAngle = 0;
 
   // Adds an entity on the current layer to model space. At the entity limit
   // it adds nothing, refuses `reply` and returns nullptr.
@@ -57,6 +61,9 @@ std::unique_ptr<Command> MakeLine(Session&);
 std::unique_ptr<Command> MakeArc(Session&);
 std::unique_ptr<Command> MakeCircle(Session&);
 std::unique_ptr<Command> MakeSpline(Session&);
+std::unique_ptr<Command> MakePline(Session&);
+// Hatching: HatchCommand.cpp.
+std::unique_ptr<Command> MakeHatch(Session&);
 // Single-line text: TextCommand.cpp.
 std::unique_ptr<Command> MakeText(Session&);
 // Block insertion: InsertCommand.cpp.

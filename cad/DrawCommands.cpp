@@ -1,4 +1,4 @@
-// Drawing: LINE, ARC, CIRCLE, SPLINE.
+// Drawing: LINE, ARC, CIRCLE, SPLINE, PLINE.
 
 #include "Command.h"
 #include "Limits.h"
@@ -150,8 +150,49 @@ class SplineCommand : public Command {
   Point startDirection_;
 };
 
+// PLINE: a start point, then the next vertices (straight segments only);
+// Undo takes the last vertex back, Close (after two segments) closes the
+// polyline and ends, ⏎ ends it open. One entity, made when the command ends.
+class PlineCommand : public Command {
+ public:
+  explicit PlineCommand(Session& s) : s_(s) {}
+
+  Prompt prompt() const override {
+    if (vertices_.empty()) return Prompt::ForPoint();
+    std::vector<const char*> kw = {"Undo"};
+    if (vertices_.size() >= 3) kw.push_back("Close");
+    return Prompt::ForPoint(true, kw);
+  }
+
+  Step take(const Reply& r) override {
+    if (r.kind == Reply::Point) {
+      if (vertices_.size() >= limits::kMaxPolylineVertices) {
+        s_.line.refuse(r, "у полилинии не может быть больше " + std::to_string(limits::kMaxPolylineVertices) +
+                              " вершин.");
+        return Step::Next;
+      }
+      vertices_.push_back(r.point);
+      return Step::Next;
+    }
+    if (r.kind == Reply::Keyword && r.keyword == std::string("Undo")) {
+      if (vertices_.size() > 1) vertices_.pop_back();
+      s_.line.lastPoint = vertices_.back();
+      return Step::Next;
+    }
+    const bool closed = r.kind == Reply::Keyword;  // Close
+    if (closed) s_.line.lastPoint = vertices_.front();
+    if (vertices_.size() >= 2) s_.add(Polyline{vertices_, closed}, r);
+    return Step::Done;
+  }
+
+ private:
+  Session& s_;
+  std::vector<Point> vertices_;
+};
+
 }  // namespace
 
+std::unique_ptr<Command> MakePline(Session& s) { return std::make_unique<PlineCommand>(s); }
 std::unique_ptr<Command> MakeLine(Session& s) { return std::make_unique<LineCommand>(s); }
 std::unique_ptr<Command> MakeArc(Session& s) { return std::make_unique<ArcCommand>(s); }
 std::unique_ptr<Command> MakeCircle(Session& s) { return std::make_unique<CircleCommand>(s); }

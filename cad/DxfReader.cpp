@@ -33,6 +33,11 @@ class Reader : public DL_CreationAdapter {
   void processCodeValuePair(unsigned int code, const std::string& value) override {
     sawSomething = true;
     if (code == 0) {
+      if (object_ == "HATCH") {
+        readyHatch_ = std::move(hatch_);
+        hatchReady_ = true;
+      }
+      if (value == "HATCH") hatch_ = HatchParse{};
       object_ = value;
       if (object_ == "DIMSTYLE") inDimStyle_ = false;
       return;
@@ -40,6 +45,10 @@ class Reader : public DL_CreationAdapter {
     if (object_ == "STYLE") {
       if (code == 5) styleHandle_ = value;
       if (code == 2 && !styleHandle_.empty()) styleNames_[AsciiUpper(styleHandle_)] = text(value);
+      return;
+    }
+    if (object_ == "HATCH") {
+      hatchGroup(code, value);
       return;
     }
     if (object_ != "DIMSTYLE") return;
@@ -196,6 +205,23 @@ class Reader : public DL_CreationAdapter {
     if (Spline* s = currentSpline()) s->fitPoints.push_back({p.x, p.y});
   }
 
+  void addPolyline(const DL_PolylineData& p) override { put(Polyline{{}, (p.flags & 1) != 0}); }
+  void addVertex(const DL_VertexData& v) override {
+    if (skipBlock_ || target().empty()) return;
+    if (auto* p = std::get_if<Polyline>(&target().back().shape)) p->vertices.push_back({v.x, v.y});
+  }
+
+  // dxflib tells a hatch once it has read it; its loops and pattern are
+  // taken from its groups (processCodeValuePair), which hold them whole.
+  void addHatch(const DL_HatchData&) override {
+    HatchParse& h = hatchReady_ ? readyHatch_ : hatch_;
+    hatchReady_ = false;
+    Hatch x = std::move(h.hatch);
+    std::erase_if(x.loops, [](const std::vector<Point>& l) { return l.size() < 3; });
+    if (x.lines.empty()) x.lines = HatchPatternLines(x.pattern, x.scale, x.angle);
+    put(std::move(x));
+  }
+
   void addDimLinear(const DL_DimensionData& data, const DL_DimLinearData& e) override {
     Dimension dim = base(data, DimKind::Linear);
     dim.p1 = {e.dpx1, e.dpy1};
@@ -237,6 +263,84 @@ class Reader : public DL_CreationAdapter {
   }
 
  private:
+  // A HATCH's groups as they come: the header, the boundary paths (polyline
+  // paths by their vertices, edge paths by their lines' and arcs' points),
+  // then the pattern (from group 75 on).
+  struct HatchParse {
+    Hatch hatch;
+    enum class Phase { Header, Paths, Pattern } phase = Phase::Header;
+    bool polylinePath = false;
+    int edgeType = 0;
+    Point arcCentre;
+    double arcRadius = 0, arcStart = 0;
+    bool arcCcw = true;
+  };
+
+  void hatchGroup(unsigned code, const std::string& value) {
+    HatchParse& h = hatch_;
+    Hatch& x = h.hatch;
+    const double v = std::atof(value.c_str());
+    if (h.phase == HatchParse::Phase::Header) {
+      if (code == 2) x.pattern = text(value);
+      else if (code == 91) h.phase = HatchParse::Phase::Paths;
+      return;
+    }
+    if (h.phase == HatchParse::Phase::Paths) {
+      if (code == 75) {
+        h.phase = HatchParse::Phase::Pattern;
+        return;
+      }
+      if (code == 92) {
+        x.loops.emplace_back();
+        h.polylinePath = (static_cast<int>(v) & 2) != 0;
+        h.edgeType = 0;
+        return;
+      }
+      if (x.loops.empty()) return;
+      std::vector<Point>& loop = x.loops.back();
+      auto addPoint = [&](Point p) {
+        if (loop.empty() || Distance(loop.back(), p) > 1e-9) loop.push_back(p);
+      };
+      if (h.polylinePath) {
+        if (code == 10) loop.push_back({v, 0});
+        else if (code == 20 && !loop.empty()) loop.back().y = v;
+        return;
+      }
+      if (code == 72) h.edgeType = static_cast<int>(v);
+      else if (h.edgeType == 1 && code == 10) pending_ = {v, 0};
+      else if (h.edgeType == 1 && code == 20) addPoint({pending_.x, v});
+      else if (h.edgeType == 1 && code == 11) pending_ = {v, 0};
+      else if (h.edgeType == 1 && code == 21) addPoint({pending_.x, v});
+      else if (h.edgeType == 2 && code == 10) h.arcCentre.x = v;
+      else if (h.edgeType == 2 && code == 20) h.arcCentre.y = v;
+      else if (h.edgeType == 2 && code == 40) h.arcRadius = v;
+      else if (h.edgeType == 2 && code == 50) h.arcStart = v;
+      else if (h.edgeType == 2 && code == 73) h.arcCcw = v != 0;
+      else if (h.edgeType == 2 && code == 51) {
+        // An arc edge as chords of at most 5°.
+        double span = NormalAngle(v - h.arcStart);
+        if (span == 0) span = 360;
+        const int n = std::clamp(static_cast<int>(std::ceil(span / 5)), 1, 72);
+        for (int i = 0; i <= n; ++i) {
+          const double a = h.arcStart + span * i / n;
+          const Point p = h.arcCentre + Direction(h.arcCcw ? a : -a) * h.arcRadius;
+          addPoint(p);
+        }
+      }
+      return;
+    }
+    switch (code) {
+      case 52: x.angle = v; break;
+      case 41: x.scale = v; break;
+      case 53: x.lines.push_back(HatchLine{v, {}, {}, {}}); break;
+      case 43: if (!x.lines.empty()) x.lines.back().base.x = v; break;
+      case 44: if (!x.lines.empty()) x.lines.back().base.y = v; break;
+      case 45: if (!x.lines.empty()) x.lines.back().offset.x = v; break;
+      case 46: if (!x.lines.empty()) x.lines.back().offset.y = v; break;
+      case 49: if (!x.lines.empty()) x.lines.back().dashes.push_back(v); break;
+      default: break;
+    }
+  }
 
   // Strings of files before R2007 are in the code page of their header
   // (1251 when it names none); later files are UTF-8.
@@ -308,6 +412,9 @@ class Reader : public DL_CreationAdapter {
   Block* block_ = nullptr;
   bool skipBlock_ = false;
   std::string mtextChunks_;
+  HatchParse hatch_, readyHatch_;
+  bool hatchReady_ = false;
+  Point pending_;
 };
 
 // dxflib opens its file with fopen. On Windows that takes a path in the

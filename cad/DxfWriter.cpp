@@ -397,6 +397,10 @@ class Writer {
             dxf_.writeSolid(dw_, DL_SolidData(p1.x, p1.y, 0, p2.x, p2.y, 0, p3.x, p3.y, 0, p4.x, p4.y, 0), a);
           } else if constexpr (std::is_same_v<T, Spline>) {
             spline(s, a);
+          } else if constexpr (std::is_same_v<T, Polyline>) {
+            polyline(s, a);
+          } else if constexpr (std::is_same_v<T, Hatch>) {
+            hatch(s, a);
           } else if constexpr (std::is_same_v<T, Text>) {
             text(s, a);
           } else if constexpr (std::is_same_v<T, MText>) {
@@ -445,6 +449,67 @@ class Writer {
     dw_.coord(11, Finite(ap.x), Finite(ap.y));
     dw_.dxfString(100, "AcDbText");
     dw_.dxfInt(73, static_cast<int>(s.vAlign));
+  }
+
+  void polyline(const Polyline& s, const DL_Attributes& a) {
+    dw_.entity("LWPOLYLINE");
+    dw_.dxfString(100, "AcDbEntity");
+    dw_.entityAttributes(a);
+    dw_.dxfString(100, "AcDbPolyline");
+    dw_.dxfInt(90, static_cast<int>(s.vertices.size()));
+    dw_.dxfInt(70, s.closed ? 1 : 0);
+    dw_.dxfReal(43, 0.0);
+    for (const Point& p : s.vertices) xy(10, p);
+  }
+
+  // HATCH as the CAD program writes a pattern hatch: each loop a polyline
+  // boundary path, the pattern's lines (offsets in drawing coordinates) and
+  // one seed point. Not associative: the loops are the hatch's own.
+  void hatch(const Hatch& s, const DL_Attributes& a) {
+    dw_.entity("HATCH");
+    dw_.dxfString(100, "AcDbEntity");
+    dw_.entityAttributes(a);
+    dw_.dxfString(100, "AcDbHatch");
+    dw_.coord(10, 0.0, 0.0);
+    dw_.dxfReal(210, 0.0);
+    dw_.dxfReal(220, 0.0);
+    dw_.dxfReal(230, 1.0);
+    dw_.dxfString(2, Upper(s.pattern));
+    dw_.dxfInt(70, 0);  // pattern fill
+    dw_.dxfInt(71, 0);  // not associative
+    dw_.dxfInt(91, static_cast<int>(s.loops.size()));
+    for (const auto& loop : s.loops) {
+      dw_.dxfInt(92, 2 | 1);  // a polyline, external
+      dw_.dxfInt(72, 0);      // no bulges
+      dw_.dxfInt(73, 1);      // closed
+      dw_.dxfInt(93, static_cast<int>(loop.size()));
+      for (const Point& p : loop) xy(10, p);
+      dw_.dxfInt(97, 0);
+    }
+    dw_.dxfInt(75, 0);  // odd parity
+    dw_.dxfInt(76, 1);  // a predefined pattern
+    dw_.dxfReal(52, Finite(s.angle));
+    dw_.dxfReal(41, Finite(s.scale));
+    dw_.dxfInt(77, 0);
+    dw_.dxfInt(78, static_cast<int>(s.lines.size()));
+    for (const HatchLine& l : s.lines) {
+      dw_.dxfReal(53, Finite(l.angle));
+      dw_.dxfReal(43, Finite(l.base.x));
+      dw_.dxfReal(44, Finite(l.base.y));
+      dw_.dxfReal(45, Finite(l.offset.x));
+      dw_.dxfReal(46, Finite(l.offset.y));
+      dw_.dxfInt(79, static_cast<int>(l.dashes.size()));
+      for (double d : l.dashes) dw_.dxfReal(49, Finite(d));
+    }
+    dw_.dxfInt(98, 1);
+    const Point seed = HatchSeedPoint(s);
+    xy(10, seed);
+  }
+
+  // A 2D point: groups gc and gc + 10 (no Z, as polylines and hatch paths have it).
+  void xy(int gc, Point p) {
+    dw_.dxfReal(gc, Finite(p.x));
+    dw_.dxfReal(gc + 10, Finite(p.y));
   }
 
   std::string styleName(const std::string& s) const {

@@ -50,6 +50,14 @@ Entity Mirrored(Entity e, Point o, Point u) {
           s.insert = R(s.insert);
           s.rotation = NormalAngle(2 * axis - s.rotation);
           s.yScale = -s.yScale;
+        } else if constexpr (std::is_same_v<T, Polyline>) {
+          for (Point& p : s.vertices) p = R(p);
+        } else if constexpr (std::is_same_v<T, Hatch>) {
+          // The pattern's lines mirrored too: ANSI31's 45° + a becomes 2·axis − 45° − a.
+          for (auto& loop : s.loops)
+            for (Point& p : loop) p = R(p);
+          s.angle = NormalAngle(2 * axis - 90 - s.angle);
+          s.lines = HatchPatternLines(s.pattern, s.scale, s.angle);
         } else if constexpr (std::is_same_v<T, Dimension>) {
           s.p1 = R(s.p1);
           s.p2 = R(s.p2);

@@ -103,6 +103,13 @@ struct Visitor {
   void operator()(const Spline& s) {
     for (const Point& p : SplinePolyline(s, 8)) box.add(p);
   }
+  void operator()(const Polyline& p) {
+    for (const Point& v : p.vertices) box.add(v);
+  }
+  void operator()(const Hatch& h) {
+    for (const auto& loop : h.loops)
+      for (const Point& v : loop) box.add(v);
+  }
   void operator()(const Text& t) {
     for (Point p : TextCorners(t)) box.add(p);
   }
@@ -261,6 +268,22 @@ struct CrossTest {
   bool operator()(const Circle& c) { return arc(c.centre, c.radius, 0, 360); }
   bool operator()(const Solid& s) { return AreaCrosses(mapped(s.corners), w); }
   bool operator()(const Spline& s) { return PolylineCrosses(mapped(SplinePolyline(s, 16)), w); }
+  bool operator()(const Polyline& p) {
+    std::vector<Point> points = mapped(p.vertices);
+    if (p.closed && !points.empty()) points.push_back(points.front());
+    return PolylineCrosses(points, w);
+  }
+  // A hatch by its loops and its lines.
+  bool operator()(const Hatch& h) {
+    for (const auto& loop : h.loops) {
+      std::vector<Point> points = mapped(loop);
+      if (!points.empty()) points.push_back(points.front());
+      if (PolylineCrosses(points, w)) return true;
+    }
+    for (const Line& l : HatchSegments(h))
+      if ((*this)(l)) return true;
+    return false;
+  }
   bool operator()(const Text& x) {
     const Corners c = TextCorners(x);
     return AreaCrosses(mapped({c.begin(), c.end()}), w);

@@ -17,6 +17,11 @@ namespace virdal::cad::limits {
 inline constexpr std::size_t kMaxEntities = 100'000;
 // Fit points of one spline: its curve is solved from a square matrix of them.
 inline constexpr std::size_t kMaxSplineFitPoints = 1'000;
+// Vertices of one polyline.
+inline constexpr std::size_t kMaxPolylineVertices = 10'000;
+// Lines of one hatch's pattern across its loops (a tiny scale over a large
+// area would make millions).
+inline constexpr double kMaxHatchLines = 20'000;
 // Lists inside lists, in an expression as typed and in any value it makes.
 inline constexpr int kMaxLispDepth = 64;
 // Bytes of AutoLISP data one expression may make or copy while it runs.

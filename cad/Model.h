@@ -12,6 +12,8 @@
 //     ByLayer takes the layer's, ByBlock the enclosing insert's);
 //     Line, Arc, Circle, Solid, Text, MText: draw it;
 //     Spline: draw SplinePolyline(spline);
+//     Polyline: its vertices joined, the last to the first when closed;
+//     Hatch: draw HatchSegments(hatch) — the pattern's lines cut to its loops;
 //     Insert: draw the entities of Drawing::findBlock(insert.block),
 //             transformed by InsertTransform(insert, block);
 //     Dimension: draw DimensionGeometry(drawing, dimension) — the very
@@ -136,6 +138,35 @@ struct Spline {
   std::vector<double> knots;
 };
 
+// A polyline of straight segments (LWPOLYLINE); closed: the last vertex
+// joins the first.
+struct Polyline {
+  std::vector<Point> vertices;
+  bool closed = false;
+};
+
+// One family of parallel lines of a hatch pattern, in drawing coordinates:
+// the lines run at `angle` through `base`, each next one moved by `offset`;
+// dash lengths as in line types (empty: continuous).
+struct HatchLine {
+  double angle = 0;
+  Point base;
+  Point offset;
+  std::vector<double> dashes;
+};
+
+// A pattern hatch (HATCH): the area inside its closed loops (odd parity: a
+// loop inside another is a hole) filled with the lines of a pattern given by
+// name, scale and angle; `lines` are that pattern's lines at that scale and
+// angle (HatchPatternLines).
+struct Hatch {
+  std::vector<std::vector<Point>> loops;
+  std::string pattern = "ANSI31";
+  double scale = 1;
+  double angle = 0;
+  std::vector<HatchLine> lines;
+};
+
 enum class HAlign { Left = 0, Centre = 1, Right = 2 };
 enum class VAlign { Baseline = 0, Bottom = 1, Middle = 2, Top = 3 };
 
@@ -204,7 +235,7 @@ struct Dimension {
   double measurement = 0;
 };
 
-using Shape = std::variant<Line, Arc, Circle, Solid, Spline, Text, MText, Insert, Dimension>;
+using Shape = std::variant<Line, Arc, Circle, Solid, Spline, Text, MText, Insert, Dimension, Polyline, Hatch>;
 
 struct Entity {
   std::uint64_t handle = 0;  // unique in its drawing, never 0 once added
@@ -299,6 +330,31 @@ Spline SplineFromFitPoints(std::vector<Point> fit, Point startDirection, Point e
 // Points along the curve, `perSpan` per knot span, first and last exactly the
 // end points; the fit points themselves when the spline has no curve.
 std::vector<Point> SplinePolyline(const Spline& spline, int perSpan = 16);
+
+// --- hatches ---------------------------------------------------------------
+
+// The patterns the engine knows, by name: ANSI31 only (acad.pat: one family
+// of lines at 45°, 3.175 apart at scale 1). Names are matched without regard
+// to ASCII letter case.
+bool IsKnownHatchPattern(const std::string& name);
+// The lines of a known pattern at `scale` and `angle` (degrees added to the
+// pattern's own); empty for an unknown one.
+std::vector<HatchLine> HatchPatternLines(const std::string& name, double scale, double angle);
+// How many lines of its pattern the hatch has across its loops.
+double HatchLineCount(const Hatch& hatch);
+// The hatch's lines cut to its loops (odd parity), in drawing coordinates;
+// at most `maxSegments` of them.
+std::vector<Line> HatchSegments(const Hatch& hatch, std::size_t maxSegments = 200'000);
+// Twice the signed area of a closed loop (positive counter-clockwise).
+double LoopArea2(const std::vector<Point>& loop);
+// A point inside the hatch's area (DXF's seed point); the first vertex when
+// none is found.
+Point HatchSeedPoint(const Hatch& hatch);
+// The pattern scale of ANSI31 for a section whose hatched area on the sheet
+// is `areaMm2` square millimetres: the lines 1 to 10 mm apart on the sheet
+// (GOST 2.306), the spacing growing with the square root of the area
+// (a tenth of the side of the square of that area) in steps of 0.5 mm.
+double SectionHatchScale(double areaMm2);
 
 // --- dimensions ---------------------------------------------------------------
 

@@ -51,6 +51,14 @@ struct Collector {
     const std::vector<Point> pts = SplinePolyline(s, 8);
     for (std::size_t i = 1; i < pts.size(); ++i) out.segments.push_back({t.apply(pts[i - 1]), t.apply(pts[i])});
   }
+  void operator()(const Polyline& p) {
+    for (std::size_t i = 1; i < p.vertices.size(); ++i)
+      out.segments.push_back({t.apply(p.vertices[i - 1]), t.apply(p.vertices[i])});
+    if (p.closed && p.vertices.size() > 2) out.segments.push_back({t.apply(p.vertices.back()), t.apply(p.vertices.front())});
+  }
+  void operator()(const Hatch& h) {
+    for (const Line& l : HatchSegments(h)) out.segments.push_back({t.apply(l.a), t.apply(l.b)});
+  }
   void texts(const TextLayout& layout) {
     for (const TextRun& r : layout.runs)
       if (r.hasInk) out.texts.push_back({r.ink});
@@ -148,7 +156,8 @@ struct Item {
 
 bool IsCurve(const Entity& e) {
   return std::holds_alternative<Line>(e.shape) || std::holds_alternative<Arc>(e.shape) ||
-         std::holds_alternative<Circle>(e.shape) || std::holds_alternative<Spline>(e.shape);
+         std::holds_alternative<Circle>(e.shape) || std::holds_alternative<Spline>(e.shape) ||
+         std::holds_alternative<Polyline>(e.shape) || std::holds_alternative<Hatch>(e.shape);
 }
 
 bool OnOutlineLayer(const Entity& e) {
@@ -228,6 +237,8 @@ class Checker {
       void operator()(const Circle&) { out = "окружность"; }
       void operator()(const Solid&) { out = "заливка"; }
       void operator()(const Spline&) { out = "сплайн"; }
+      void operator()(const Polyline&) { out = "полилиния"; }
+      void operator()(const Hatch&) { out = "штриховка"; }
       void operator()(const Text&) { out = "текст «" + Shorten(it.prim.text) + "»"; }
       void operator()(const MText&) { out = "текст «" + Shorten(it.prim.text) + "»"; }
       void operator()(const Insert& i) { out = "блок «" + i.block + "»"; }

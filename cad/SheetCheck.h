@@ -19,6 +19,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,10 @@ enum class Rule {
   OnOtherViewOutline,  // gross
   TextOnOutline,       // strict
   TextsOverlap,        // strict
+  OutlineOpen,         // gross
+  OutlineCrosses,      // gross
+  DimensionDisagrees,  // gross
+  SectionUnhatched,    // gross
 };
 
 struct Violation {
@@ -105,6 +110,39 @@ struct SheetReport {
   // The violations, one a line.
   std::string text() const;
 };
+
+// The rules on what the views draw (SheetRules.cpp), each view on its own,
+// all gross: a view's outline open or crossing itself; a dimension whose
+// drawn value at its view's scale is not its text's; a section without
+// hatching. Violations come with their severity; their text is without the
+// severity's word. CheckSheetDrawing runs the three and words them as
+// CheckSheet does («грубое: …»); CheckSheet and CheckSheetGross leave them
+// out.
+//
+// A view's outline is its lines, arcs, circles, polylines and splines on the
+// contour layer "Osnovnie" and its break lines (splines on
+// "Vspomogatelnie"): every end of one must meet the end of another (within
+// 0,05 mm on the sheet), and no two of them may cross.
+std::vector<Violation> OutlineViolations(const Drawing& d, const std::vector<SheetPart>& parts);
+// Each dimension whose text is a number (after «Ø», «R», «M» or «%%c»; the
+// tolerance after it left aside) measured at its view's scale: a length
+// within 0,5 % or 0,05 mm of the part, whichever is larger, an angle within
+// 0,2°. A view of unknown scale has its angles checked only.
+std::vector<Violation> DimensionViolations(const Drawing& d, const std::vector<SheetPart>& parts);
+// Every section (a view named «сечение …» or «разрез …») has a hatch.
+std::vector<Violation> HatchViolations(const Drawing& d, const std::vector<SheetPart>& parts);
+
+// The scale of a view (sheet millimetres per millimetre of the part): the
+// ratio in its caption («Б-Б (20:1)», «B (1:2,5)», «A-A (M20:1)»); for a view without one,
+// the ratio in the title block's «Масштаб» cell (the main view's). 0 when
+// neither is found.
+double PartScale(const Drawing& d, const std::vector<SheetPart>& parts, std::size_t part);
+// The nominal value a dimension's text names, in millimetres or degrees
+// (minutes and seconds after the degrees counted in); nullopt for a text
+// that is not a number. `text` is as typed, format and control codes in it.
+std::optional<double> DimensionTextValue(const std::string& text);
+
+SheetReport CheckSheetDrawing(const Drawing& d, const std::vector<SheetPart>& parts);
 
 // Checks the drawing. The technical requirements' zone is the box of the
 // texts of the parts that are no view, where they lie outside the fixed zones.

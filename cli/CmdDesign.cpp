@@ -8,65 +8,90 @@
 #include <vector>
 
 #include "Catalogue.h"
+#include "BatchStop.h"
 #include "Command.h"
 #include "DesignBatch.h"
 #include "DesignDrill.h"
+#include "GeometryWarning.h"
 #include "Progress.h"
 #include "Sizes.h"
 
 namespace virdal::cli {
 namespace {
 
-// Every row of the table; prints a line for each drill designed (the file's
-// line, id, designation), the refused lines and a summary.
+// Every row of the table, read as a stream; prints a line for each drill as
+// soon as it is stored (the file's line, id, designation), each refused line
+// as it is met, and a summary. A signal or a closed stdout stops the batch
+// after the row in hand.
 int DesignFromFile(Context& ctx) {
   const QString from = Option(ctx, "--from");
   const bool dryRun = Flag(ctx, "--dry-run");
+  const bool reuse = Flag(ctx, "--reuse");
   if (from.isEmpty()) throw std::runtime_error("--dry-run проверяет файл: нужен --from ФАЙЛ.csv");
   if (ctx.options.contains("--diameter") || ctx.options.contains("--depth"))
     throw std::runtime_error("--from вместо --diameter и --depth: задайте что-то одно");
-  const HoleTable table = ReadHoleTable(from);
-  DesignBatchResult result;
-  if (dryRun) {
-    result = CheckDesignBatch(table);
-  } else {
-    const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx);
-    ProgressBar bar(QStringLiteral("Проектирование"));
-    result = DesignBatch(*catalogue, table, [&](std::size_t done, std::size_t total) {
-      bar.show(done, total);
-      return true;
-    });
+  if (dryRun && reuse)
+    throw std::runtime_error("--reuse не нужен с --dry-run: проверка не открывает каталог");
+  HoleTableReader reader(from);
+  // A named file is counted first (and refused whole when it is too long);
+  // a pipe is designed as it comes, its length unknown.
+  const std::size_t total = reader.regularFile() && from != "-" ? CountHoleTable(from) : 0;
+  BatchStop stop;
+  reader.setStop([&] { return stop.requested(); });
+  const std::unique_ptr<Catalogue> catalogue = dryRun ? nullptr : OpenCatalogue(ctx);
+
+  ProgressBar bar(dryRun ? QStringLiteral("Проверка") : QStringLiteral("Проектирование"));
+  DesignRowsEvents events;
+  events.designed = [&](int line, const DesignedDrill& drill, bool reused) {
     bar.clear();
-    QString out;
-    for (const DesignBatchResult::Designed& d : result.designed)
-      out += QString::number(d.line) + '\t' + QString::number(d.drill.id) + '\t' + d.drill.designation + '\n';
-    Out(out);
+    stop.report(QString::number(line) + '\t' + QString::number(drill.id) + '\t' + drill.designation +
+                (reused ? QStringLiteral("\tвзято из каталога") : QString()));
+  };
+  const auto tell = [&](const RefusedLine& r) {
+    bar.clear();
+    Err(QStringLiteral("строка %1: %2\n").arg(r.line).arg(QString::fromStdString(r.reason)));
+  };
+  events.refused = tell;
+  events.warned = tell;
+  events.progress = [&](std::size_t done, std::size_t all) {
+    bar.show(done, all);
+    return !stop.requested();
+  };
+  const DesignRowsCounts counts =
+      DesignRows(catalogue.get(), [&](HoleItem& item) { return reader.next(item); }, total, reuse, events);
+  bar.clear();
+  const bool stopped = counts.cancelled || (stop.requested() && !counts.stopped);
+  if (counts.lines == 0 && !stopped)
+    throw std::runtime_error(("В файле «" + (from == "-" ? QStringLiteral("стандартный ввод") : from) +
+                              "» нет ни одной строки с размерами отверстия (диаметр;глубина)")
+                                 .toStdString());
+
+  const QString ofTotal = total ? QStringLiteral(" из %1").arg(total) : QStringLiteral(" (остальные не прочитаны)");
+  QString summary;
+  if (stopped) summary = QStringLiteral("Остановлено, %1: ").arg(stop.reason());
+  if (dryRun) {
+    summary += QStringLiteral("Проверено строк: %1%2; можно спроектировать: %3; отказано: %4. Каталог не изменён.\n")
+                   .arg(counts.lines)
+                   .arg(stopped ? ofTotal : QString())
+                   .arg(counts.accepted)
+                   .arg(counts.refused);
+  } else {
+    if (stopped) summary += QStringLiteral("обработано строк %1%2; ").arg(counts.lines).arg(ofTotal);
+    summary += QStringLiteral("Спроектировано сверл: %1").arg(counts.designed);
+    if (reuse) summary += QStringLiteral("; взято из каталога: %1").arg(counts.reused);
+    summary += QStringLiteral("; отказано строк: %1").arg(counts.refused);
+    if (counts.stopped)
+      summary += total ? QStringLiteral("; каталог отказал, не обработано строк: %1").arg(total - counts.lines)
+                       : QStringLiteral("; каталог отказал, остальные строки не обработаны");
+    summary += '\n';
   }
-  // Refusals and warnings in the file's line order.
-  std::vector<std::pair<int, QString>> lines;
-  for (const RefusedLine& r : result.refused) lines.emplace_back(r.line, QString::fromStdString(r.reason));
-  for (const RefusedLine& w : result.warned) lines.emplace_back(w.line, QString::fromStdString(w.reason));
-  std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  QString err;
-  for (const auto& [line, text] : lines) err += QStringLiteral("строка %1: %2\n").arg(line).arg(text);
-  if (dryRun)
-    err += QStringLiteral("Проверено строк: %1; можно спроектировать: %2; отказано: %3. Каталог не изменён.\n")
-               .arg(table.lines())
-               .arg(result.accepted)
-               .arg(result.refused.size());
-  else
-    err += QStringLiteral("Спроектировано сверл: %1; отказано строк: %2%3\n")
-               .arg(result.designed.size())
-               .arg(result.refused.size())
-               .arg(result.stopped ? QStringLiteral("; каталог отказал, не обработано строк: %1").arg(result.notTried)
-                                   : QString());
-  Err(err);
-  return result.refused.empty() && !result.stopped ? 0 : 1;
+  Err(summary);
+  if (stopped) return stop.status();
+  return counts.refused == 0 && !counts.stopped ? 0 : 1;
 }
 
 int Design(Context& ctx) {
   if (ctx.options.contains("--from") || Flag(ctx, "--dry-run")) {
-    if (Flag(ctx, "--reuse")) throw std::runtime_error("--reuse — только для одного сверла (--diameter, --depth)");
     return DesignFromFile(ctx);
   }
   const QString diameter = Option(ctx, "--diameter").trimmed();
@@ -78,6 +103,8 @@ int Design(Context& ctx) {
   const double h = ReadHoleSize(depth.toStdString(), kDepthField, DecimalPoint::Accepted);
   // Outside the drawings' range the drill is still designed, with a warning.
   if (const auto warning = HoleRangeWarning(d, h)) Err("virdal-cli: " + QString::fromStdString(*warning) + "\n");
+  // So is a drill whose sizes make a part that cannot exist as drawn.
+  if (const auto warning = GeometryWarning(d, h)) Err("virdal-cli: " + QString::fromStdString(*warning) + "\n");
   const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx);
   DesignedDrill drill;
   const std::optional<DesignedDrill> stored =
@@ -101,9 +128,15 @@ const CommandRegistration registration(
     "design --diameter D --depth H [--reuse]\n"
     "                                     сохранить новое сверло для отверстия; --reuse: сверло\n"
     "                                     с теми же размерами, если оно уже есть, вместо нового\n"
-    "  design --from ФАЙЛ.csv [--dry-run]\n"
-    "                                     сверла для всех отверстий таблицы (диаметр;глубина); "
-    "--dry-run: только проверить",
+    "  design --from ФАЙЛ.csv|- [--reuse] [--dry-run]\n"
+    "                                     сверла для всех отверстий таблицы (диаметр;глубина;\n"
+    "                                     - : стандартный ввод); строка отчёта о каждом сверле\n"
+    "                                     сразу после его сохранения; Ctrl+C — остановка после\n"
+    "                                     текущего сверла; --reuse: сверло с теми же размерами,\n"
+    "                                     уже сохранённое, берётся вместо нового (повтор прерванного\n"
+    "                                     пакета ничего не удваивает, две одинаковые строки — одно\n"
+    "                                     сверло); строка не длиннее 4096 байт, в файле не больше\n"
+    "                                     1000000 строк; --dry-run: только проверить",
     {"--diameter=", "--depth=", "--from=", "--dry-run", "--reuse"}, Design);
 
 }  // namespace

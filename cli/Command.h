@@ -16,6 +16,7 @@ namespace virdal::cli {
 
 struct Context {
   QString db = QStringLiteral("sverla.db");  // --db, before or after the command
+  bool dbGiven = false;                      // --db is taken once
   QMap<QString, QString> options;            // the command's options and their values
   QStringList flags;                         // the command's options without a value
   QStringList positional;                    // arguments that are not options

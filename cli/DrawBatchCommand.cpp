@@ -1,10 +1,12 @@
 #include "DrawBatchCommand.h"
 
+#include "BatchStop.h"
 #include "Catalogue.h"
 #include "DrawBatch.h"
 #include "LayoutOption.h"
 #include "Progress.h"
 #include "Pictures.h"
+#include "Utf8.h"
 
 #include <QDir>
 
@@ -68,25 +70,42 @@ int DrawMany(Context& ctx) {
   }
 
   const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx);
+  BatchStop stop;
   ProgressBar bar(QStringLiteral("Чертежи"));
-  const BatchProgress progress = [&](std::size_t done, std::size_t total) {
-    bar.show(done, total);
-    return true;
+  std::size_t done = 0, total = 0;
+  const BatchProgress progress = [&](std::size_t d, std::size_t t) {
+    done = d;
+    total = t;
+    bar.show(d, t);
+    return !stop.requested();
+  };
+  // Each file is reported as soon as it is in place.
+  options.drawn = [&](const BatchDrill& drill, const QString& file) {
+    bar.clear();
+    stop.report(QString::number(drill.id) + '\t' + QDir::toNativeSeparators(file));
   };
   const DrawBatchResult result = album ? DrawAlbum(*catalogue, selection, out, options, progress)
                                        : DrawToFolder(*catalogue, selection, out, options, progress);
   bar.clear();
 
-  QString written;
-  for (const DrawBatchResult::Drawn& d : result.drawn)
-    written += QString::number(d.drill.id) + '\t' + QDir::toNativeSeparators(d.file) + '\n';
-  Out(written);
   QString err;
-  for (const FailedDrawing& f : result.failed) err += FailedDrawingText(f) + '\n';
+  for (FailedDrawing f : result.failed) {
+    // A designation is shown as list shows it: no control character reaches the terminal.
+    f.drill.designation = QString::fromStdString(VisibleText(f.drill.designation.toStdString()));
+    err += FailedDrawingText(f) + '\n';
+  }
   const QString failed = result.failed.empty() ? QString()
                                                : QStringLiteral("; не удалось: %1").arg(result.failed.size());
   const QString threads = QStringLiteral(" (потоков: %1)").arg(result.threads);
-  if (album && result.drawn.empty())
+  const bool stopped = result.cancelled;
+  const QString stoppedBy = stopped ? QStringLiteral("Остановлено, %1: ").arg(stop.reason()) : QString();
+  if (album && stopped)
+    err += stoppedBy + QStringLiteral("альбом «%1» не записан (готово листов: %2 из %3)%4\n")
+                           .arg(QDir::toNativeSeparators(out))
+                           .arg(done)
+                           .arg(total)
+                           .arg(failed);
+  else if (album && result.drawn.empty())
     err += "Альбом «" + QDir::toNativeSeparators(out) + "» не записан: нет ни одного чертежа" + failed + '\n';
   else if (album)
     err += QStringLiteral("Альбом «%1»: листов %2%3%4\n")
@@ -94,11 +113,13 @@ int DrawMany(Context& ctx) {
                .arg(result.drawn.size())
                .arg(threads, failed);
   else
-    err += QStringLiteral("Чертежей в папке «%1»: %2%3%4\n")
-               .arg(QDir::toNativeSeparators(out))
-               .arg(result.drawn.size())
-               .arg(result.drawn.empty() ? QString() : threads, failed);
+    err += stoppedBy + QStringLiteral("Чертежей в папке «%1»: %2%3%4%5\n")
+                           .arg(QDir::toNativeSeparators(out))
+                           .arg(result.drawn.size())
+                           .arg(stopped ? QStringLiteral(" из %1").arg(total) : QString())
+                           .arg(result.drawn.empty() ? QString() : threads, failed);
   Err(err);
+  if (stopped) return stop.status();
   return result.failed.empty() && !result.drawn.empty() ? 0 : 1;
 }
 

@@ -1,6 +1,7 @@
 // Pictures.h for virdal-cli: the renderer is loaded from the picture module
 // beside the program the first time a picture is asked for.
 
+#include "OutputTarget.h"
 #include "PicturesModule.h"
 
 #include <QCoreApplication>
@@ -57,6 +58,9 @@ const cli::PictureEntryPoints& Module() {
 }  // namespace
 
 bool WriteRendered(const cad::Drawing& drawing, const QString& path, double dpi, SvgText svgText) {
+  // The module has a file writer of its own, which does not know the
+  // catalogue this program opened: the target is checked here first.
+  CheckNotCatalogue(path.toStdString());
   return Module().writeRendered(drawing, path, dpi, svgText);
 }
 

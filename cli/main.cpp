@@ -61,9 +61,13 @@ void ParseArguments(const QString& command, const Entry& entry, const QStringLis
     if (db || entry.valued.contains(a)) {
       if (i + 1 >= args.size())
         throw UsageError(("после " + a + " нужно значение").toStdString());
-      if (!db && ctx.options.contains(a))
+      if (db ? ctx.dbGiven : ctx.options.contains(a))
         throw UsageError(("параметр " + a + " задан дважды").toStdString());
+      // An empty value would quietly mean the default (or stdout for --scr).
+      if (!db && args[i + 1].isEmpty())
+        throw UsageError(("после " + a + " нужно непустое значение").toStdString());
       (db ? ctx.db : ctx.options[a]) = args[++i];
+      if (db) ctx.dbGiven = true;
     } else if (entry.flags.contains(a)) {
       ctx.flags << a;
     } else {
@@ -150,7 +154,13 @@ int RunCommand(QCoreApplication& app) {
   Context ctx;
   // --db may stand before the command as well as among its options.
   while (args.size() >= 2 && args[0] == "--db") {
+    if (ctx.dbGiven) {
+      Err(QStringLiteral("virdal-cli: параметр --db задан дважды\n"
+                         "Использование: virdal-cli [--db ПУТЬ|postgresql://…] КОМАНДА …\n"));
+      return 2;
+    }
     ctx.db = args[1];
+    ctx.dbGiven = true;
     args = args.mid(2);
   }
   if (args.size() == 1 && args[0] == "--version") {

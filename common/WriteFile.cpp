@@ -1,5 +1,8 @@
 #include "WriteFile.h"
 
+#include "OutputTarget.h"
+#include "SystemError.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -59,6 +62,8 @@ class Writer {
   }
 
   void write(const std::function<std::string(int)>& temporaryName) {
+    CheckNotCatalogue(Utf8Of(target_));
+    if (writeStraight()) return;
     checkTarget();
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
       temp_ = folder_ / PathOf(temporaryName(attempt));
@@ -115,6 +120,9 @@ class Writer {
       default: return systemError(e);
     }
   }
+
+  // Devices are not written to on Windows: the target is always a file.
+  bool writeStraight() { return false; }
 
   void checkTarget() const {
     const DWORD attributes = GetFileAttributesW(target_.c_str());
@@ -179,8 +187,68 @@ class Writer {
       case ENAMETOOLONG: return "слишком длинное имя файла";
       case EIO: return "ошибка ввода-вывода на диске";
       case EISDIR: return isFolder();
-      default: return "ошибка системы (код " + std::to_string(e) + ")";
+      default: return SystemErrorText(e);
     }
+  }
+
+  // Whether the path, taken as the user gave it, names a descriptor this
+  // process already holds (/dev/stdout, /dev/fd/N, /proc/self/fd/N): then it
+  // is written into, as a shell would, whatever file the descriptor is.
+  bool leadsToDescriptor() const {
+    const std::string pid = "/proc/" + std::to_string(::getpid()) + "/fd/";
+    fs::path p = target_.lexically_normal();
+    for (int hop = 0; hop < 40; ++hop) {
+      const std::string s = p.string();
+      for (const std::string& prefix : {std::string("/dev/fd/"), std::string("/proc/self/fd/"),
+                                        std::string("/proc/thread-self/fd/"), pid})
+        if (s.compare(0, prefix.size(), prefix) == 0) return true;
+      std::error_code ec;
+      if (!fs::is_symlink(fs::symlink_status(p, ec))) return false;
+      const fs::path to = fs::read_symlink(p, ec);
+      if (ec) return false;
+      p = (to.is_absolute() ? to : p.parent_path() / to).lexically_normal();
+    }
+    return false;
+  }
+
+  // A character device or a FIFO at the target (or where a link there
+  // leads) is written into directly: renaming a file over it would replace
+  // the device. A block device or a socket is refused.
+  bool writeStraight() {
+    struct stat st {};
+    if (::lstat(target_.c_str(), &st) != 0) return false;
+    const bool link = S_ISLNK(st.st_mode);
+    if (link && ::stat(target_.c_str(), &st) != 0) return false;  // a dangling link is replaced
+    if (S_ISBLK(st.st_mode)) fail("это блочное устройство, а не файл");
+    if (S_ISSOCK(st.st_mode)) fail("это сокет, а не файл");
+    const bool device = S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode);
+    const bool descriptor = link && !device && S_ISREG(st.st_mode) && leadsToDescriptor();
+    if (!device && !descriptor) return false;
+    // No O_CREAT: only what stands there is opened; a plain name is not
+    // followed should a link have been put there since.
+    const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (link ? 0 : O_NOFOLLOW) | (descriptor ? O_APPEND : 0);
+    int fd = -1;
+    do fd = ::open(target_.c_str(), flags);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) fail(errno == EACCES || errno == EPERM ? protectedFile() : reason(errno));
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+      ::close(fd);
+      fail("файл подменён во время записи");
+    }
+    std::string_view rest = bytes_;
+    while (!rest.empty()) {
+      const ssize_t n = ::write(fd, rest.data(), std::min<std::size_t>(rest.size(), 1u << 30));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        const int e = n < 0 ? errno : EIO;
+        ::close(fd);
+        fail(reason(e));
+      }
+      rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (::close(fd) != 0 && errno != EINTR) fail(reason(errno));
+    return true;
   }
 
   // A link at the target is replaced, so only a real file or folder there is

@@ -10,6 +10,11 @@
 // and a failure leaves an earlier file of that name as it was. The new file
 // gets the permissions new files get (the umask on POSIX, the folder's
 // inherited security on Windows).
+//
+// A character device or a FIFO at the target (/dev/null, /dev/stdout, a
+// pipe) is written into directly, with no temporary file; a block device or
+// a socket is refused. The open catalogue and its logs are refused as
+// targets (see OutputTarget.h).
 
 #include <functional>
 #include <stdexcept>

@@ -63,18 +63,20 @@ std::string BuildDrawingScript(const Sizes& sizes, const PartTexts& texts, char 
   std::string script;
   script.reserve(12 * 1024);
   ScriptWriter w(script, decimalSeparator);
+  ScriptPen pen(w);
+  const char sep = decimalSeparator;
   stages[0] = {"main-view-outline", script.size()};
-  WriteMainViewOutline(w, sizes, plan.main);
+  WriteMainViewOutline(pen, sizes, plan.main);
   stages[1] = {"main-view-dimensions", script.size()};
-  WriteMainViewDimensions(w, sizes, plan.main);
+  WriteMainViewDimensions(pen, sep, sizes, plan.main);
   stages[2] = {"view-b", script.size()};
-  WriteViewB(w, sizes, plan.viewB);
+  WriteViewB(pen, sep, sizes, plan.viewB);
   stages[3] = {"section-a-a", script.size()};
-  WriteSectionAA(w, sizes, plan.sectionAA);
+  WriteSectionAA(pen, sep, sizes, plan.sectionAA);
   stages[4] = {"section-b-b", script.size()};
-  WriteSectionBB(w, sizes, plan.sectionBB);
+  WriteSectionBB(pen, sep, sizes, plan.sectionBB);
   stages[5] = {"texts", script.size()};
-  WriteTitleBlockTexts(w, texts, plan.texts);
+  WriteTitleBlockTexts(pen, texts, plan.texts);
   return script;
 }
 

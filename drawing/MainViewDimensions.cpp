@@ -50,13 +50,9 @@ MainViewPlacement ClassicMainView(const Sizes& s) {
   return p;
 }
 
-void WriteBlockMark(ScriptWriter& w, const char* block, const BlockMark& mark) {
-  if (mark.leader.size() >= 2) {
-    w.Answer("_.line");
-    for (const Point& q : mark.leader) w.At(q);
-    w.Enter();
-  }
-  w.Insert(block, mark.at, mark.rotation);
+void DrawBlockMark(Pen& pen, const char* block, const BlockMark& mark) {
+  if (mark.leader.size() >= 2) pen.Line(std::span<const Point>(mark.leader));
+  pen.Insert(block, mark.at, mark.rotation);
 }
 
 MainViewTexts MainViewTextsOf(const Sizes& s, char sep) {
@@ -72,25 +68,38 @@ MainViewTexts MainViewTextsOf(const Sizes& s, char sep) {
   return t;
 }
 
-void WriteMainViewDimensions(ScriptWriter& w, const Sizes& s, const MainViewPlacement& pl) {
+void DrawMainViewItem(Pen& pen, MainViewItem item, const MainViewPoints& p, const MainViewTexts& t,
+                      const MainViewPlacement& pl) {
+  using enum DimDirection;
+  switch (item) {
+    case MainViewItem::р3: return pen.Linear(p.DM1, p.DM2, Horizontal, false, t.р3, pl.DM3);
+    case MainViewItem::Chamfer: return pen.Linear(p.DM4, p.DM5, Horizontal, false, t.chamfer, pl.DM6);
+    case MainViewItem::р4: return pen.Linear(p.DM1, p.DM5, Horizontal, false, t.р4, pl.DM7);
+    case MainViewItem::р5: return pen.Linear(p.DM4, p.DM8, Vertical, false, t.р5, pl.DM9);
+    case MainViewItem::р2: return pen.Linear(p.DM10, p.DM11, Horizontal, false, t.р2, pl.DM12);
+    case MainViewItem::р7: return pen.Linear(p.DM1, p.DM13, Vertical, false, t.р7, pl.DM14);
+    case MainViewItem::р8: return pen.Radius("a01", p.DM2, t.р8, pl.DM15);
+    case MainViewItem::Angle: return pen.Angular("a02", p.DM16, "a03", p.DM10, t.angle, pl.DM17);
+    case MainViewItem::RoughnessWorking: return DrawBlockMark(pen, "sh0_4", pl.DM18);
+    case MainViewItem::RoughnessWorkingBelow: return DrawBlockMark(pen, "sh0_8", pl.DM19);
+    case MainViewItem::RoughnessShank: return DrawBlockMark(pen, "sh0_4", pl.DM20);
+    case MainViewItem::ViewArrow: return DrawBlockMark(pen, "b", pl.DM21);
+    case MainViewItem::SectionMarkAbove: return DrawBlockMark(pen, "a1", pl.DM22);
+    case MainViewItem::SectionMarkBelow: return DrawBlockMark(pen, "a2", pl.DM23);
+  }
+}
+
+void WriteMainViewDimensions(Pen& pen, char sep, const Sizes& s, const MainViewPlacement& pl) {
   const MainViewPoints p = MainViewPointsOf(s, pl.frame);
-  const MainViewTexts t = MainViewTextsOf(s, w.separator());
-  w.Layer("Razmery");
-  w.DimStyle();
-  w.Answer("_.dimlinear").At(p.DM1).At(p.DM2).Answer("_t").Answer(t.р3).At(pl.DM3);
-  w.Answer("_.dimlinear").At(p.DM4).At(p.DM5).Answer("_t").Answer(t.chamfer).At(pl.DM6);
-  w.Answer("_.dimlinear").At(p.DM1).At(p.DM5).Answer("_t").Answer(t.р4).At(pl.DM7);
-  w.Answer("_.dimlinear").At(p.DM4).At(p.DM8).Answer("_t").Answer(t.р5).At(pl.DM9);
-  w.Answer("_.dimlinear").At(p.DM10).At(p.DM11).Answer("_t").Answer(t.р2).At(pl.DM12);
-  w.Answer("_.dimlinear").At(p.DM1).At(p.DM13).Answer("_t").Answer(t.р7).At(pl.DM14);
-  w.Answer("_.dimradius").Pick("a01", p.DM2).Answer("_t").Answer(t.р8).At(pl.DM15);
-  w.Answer("_.dimangular").Pick("a02", p.DM16).Pick("a03", p.DM10).Answer("_t").Answer(t.angle).At(pl.DM17);
-  WriteBlockMark(w, "sh0_4", pl.DM18);
-  WriteBlockMark(w, "sh0_8", pl.DM19);
-  WriteBlockMark(w, "sh0_4", pl.DM20);
-  WriteBlockMark(w, "b", pl.DM21);
-  WriteBlockMark(w, "a1", pl.DM22);
-  WriteBlockMark(w, "a2", pl.DM23);
+  const MainViewTexts t = MainViewTextsOf(s, sep);
+  pen.Layer("Razmery");
+  pen.DimStyle("Den_stil");
+  for (MainViewItem item :
+       {MainViewItem::р3, MainViewItem::Chamfer, MainViewItem::р4, MainViewItem::р5, MainViewItem::р2,
+        MainViewItem::р7, MainViewItem::р8, MainViewItem::Angle, MainViewItem::RoughnessWorking,
+        MainViewItem::RoughnessWorkingBelow, MainViewItem::RoughnessShank, MainViewItem::ViewArrow,
+        MainViewItem::SectionMarkAbove, MainViewItem::SectionMarkBelow})
+    DrawMainViewItem(pen, item, p, t, pl);
 }
 
 }  // namespace virdal

@@ -43,25 +43,30 @@ MainViewPoints MainViewPointsOf(const Sizes& s, const ViewFrame& f) {
   return p;
 }
 
-void WriteMainViewOutline(ScriptWriter& w, const Sizes& s, const MainViewPlacement& pl) {
-  const MainViewPoints p = MainViewPointsOf(s, pl.frame);
-  w.Layer("Osnovnie");
-  w.Line({p.PM1, p.PM2, p.PM3, p.PM4});
-  w.Line({p.PM3, p.PM5, p.PM6});
-  w.Line({p.PM5, p.PM7, p.PM8});
-  w.Line({p.PM7, p.PM9});
-  // The three-point arc takes no closing empty answer.
-  w.Answer("_.arc").At(p.PM9).At(p.PM10).At(p.PM11).Handle("a01");
-  w.Line({p.PM12, p.PM13}).Handle("a02");
-  w.Line({p.PM13, p.PM14});
-  w.Line({p.PM12, p.PM15});
-  w.Line({p.PM16, p.PM17});
+void DrawMainViewOutline(Pen& pen, const MainViewPoints& p, Point windowFrom, Point windowTo) {
+  pen.Layer("Osnovnie");
+  pen.Line({p.PM1, p.PM2, p.PM3, p.PM4});
+  pen.Line({p.PM3, p.PM5, p.PM6});
+  pen.Line({p.PM5, p.PM7, p.PM8});
+  pen.Line({p.PM7, p.PM9});
+  pen.Arc(p.PM9, p.PM10, p.PM11);
+  pen.Name("a01");
+  pen.Line({p.PM12, p.PM13});
+  pen.Name("a02");
+  pen.Line({p.PM13, p.PM14});
+  pen.Line({p.PM12, p.PM15});
+  pen.Line({p.PM16, p.PM17});
   // Window from upper left to lower right around the half outline; the
-  // mirror line is the axis; the last empty answer keeps the originals.
-  w.Answer("_.mirror").At(pl.WM1).At(pl.WM2).Enter().At(p.PM1).At(p.PM14).Enter();
-  w.Line({p.PM18, p.PM19});
-  w.Layer("Osevie");
-  w.Line({p.AM1, p.AM2}).Handle("a03");
+  // mirror line is the axis.
+  pen.Mirror(windowFrom, windowTo, p.PM1, p.PM14);
+  pen.Line({p.PM18, p.PM19});
+  pen.Layer("Osevie");
+  pen.Line({p.AM1, p.AM2});
+  pen.Name("a03");
+}
+
+void WriteMainViewOutline(Pen& pen, const Sizes& s, const MainViewPlacement& pl) {
+  DrawMainViewOutline(pen, MainViewPointsOf(s, pl.frame), pl.WM1, pl.WM2);
 }
 
 }  // namespace virdal

@@ -56,23 +56,38 @@ SectionTexts SectionAATextsOf(const Sizes& s, char sep) {
           PlainNumberText(s.р13, sep) + "{}{\\H0.71x;\\C3;\\S ^-0.05;}"};
 }
 
-void WriteSectionAA(ScriptWriter& w, const Sizes& s, const SectionAAPlacement& pl) {
+void DrawSectionAAOutline(Pen& pen, const SectionAAPoints& p) {
+  pen.Layer("Vspomogatelnie");
+  pen.Circle(p.CA0, p.RA1);
+  pen.Layer("Osnovnie");
+  pen.Line({p.PA1, p.PA2, p.PA3, p.PA4, p.PA5, p.PA6}, true);
+  pen.Layer("Shtrichovka");
+  pen.Line({p.PA3, p.PA4});
+  pen.Name("a06");
+  pen.Layer("Osevie");
+  pen.Line({p.HA1, p.HA2});
+  pen.Line({p.VA1, p.VA2});
+  pen.Name("a07");
+}
+
+void DrawSectionAAItem(Pen& pen, SectionAAItem item, const SectionAAPoints& p, const SectionTexts& t,
+                       const SectionAAPlacement& pl) {
+  switch (item) {
+    case SectionAAItem::Angle: return pen.Angular("a06", p.PA3, "a07", p.VA2, t.angle, pl.DA1);
+    case SectionAAItem::р13: return pen.Linear(p.PA2, p.PA3, DimDirection::Vertical, true, t.р13, pl.DA2);
+    case SectionAAItem::Caption: return pen.Text(pl.TA1, 7, 0, pl.caption);
+  }
+}
+
+void WriteSectionAA(Pen& pen, char sep, const Sizes& s, const SectionAAPlacement& pl) {
   const SectionAAPoints p = SectionAAPointsOf(s, pl.frame);
-  const SectionTexts t = SectionAATextsOf(s, w.separator());
-  w.Layer("Vspomogatelnie");
-  w.Answer("_.circle").At(p.CA0).At(p.RA1);
-  w.Layer("Osnovnie");
-  w.Answer("_.line").At(p.PA1).At(p.PA2).At(p.PA3).At(p.PA4).At(p.PA5).At(p.PA6).Answer("_c");
-  w.Layer("Shtrichovka");
-  w.Line({p.PA3, p.PA4}).Handle("a06");
-  w.Layer("Osevie");
-  w.Line({p.HA1, p.HA2});
-  w.Line({p.VA1, p.VA2}).Handle("a07");
-  w.Layer("Razmery");
-  w.Answer("_.dimangular").Pick("a06", p.PA3).Pick("a07", p.VA2).Answer("_t").Answer(t.angle).At(pl.DA1);
-  w.Answer("_.dimlinear").At(p.PA2).At(p.PA3).Answer("_v").Answer("_t").Answer(t.р13).At(pl.DA2);
-  w.Layer("Text");
-  w.Text(pl.TA1, "7", "0", pl.caption);
+  const SectionTexts t = SectionAATextsOf(s, sep);
+  DrawSectionAAOutline(pen, p);
+  pen.Layer("Razmery");
+  DrawSectionAAItem(pen, SectionAAItem::Angle, p, t, pl);
+  DrawSectionAAItem(pen, SectionAAItem::р13, p, t, pl);
+  pen.Layer("Text");
+  DrawSectionAAItem(pen, SectionAAItem::Caption, p, t, pl);
 }
 
 }  // namespace virdal

@@ -43,24 +43,40 @@ SectionTexts SectionBBTextsOf(const Sizes& s, char sep) {
           PlainNumberText(s.р13, sep) + "{}{\\H0.71x;\\C3;\\S ^-0.05;}"};
 }
 
-void WriteSectionBB(ScriptWriter& w, const Sizes& s, const SectionBBPlacement& pl) {
+void DrawSectionBBOutline(Pen& pen, const SectionBBPoints& p) {
+  pen.Layer("Osnovnie");
+  pen.Line({p.PB0, p.PB1, p.PB2, p.PB3, p.PB4});
+  pen.Layer("Vspomogatelnie");
+  pen.Spline({p.PB0, p.SB1, p.SB2, p.PB4}, p.EB1, p.EB2);
+  pen.Layer("Shtrichovka");
+  pen.Line({p.PB0, p.PB1});
+  pen.Name("a08");
+  pen.Line({p.PB2, p.PB3});
+  pen.Name("a09");
+}
+
+void DrawSectionBBItem(Pen& pen, SectionBBItem item, const SectionBBPoints& p, const SectionTexts& t,
+                       const SectionBBPlacement& pl) {
+  switch (item) {
+    case SectionBBItem::Angle: return pen.Angular("a08", p.PB0, "a09", p.PB3, t.angle, pl.DB1);
+    // The aligned dimension gets the same "_v" answer as the vertical one of
+    // section A-A, sent as it stands.
+    case SectionBBItem::р13: return pen.Aligned(p.PB1, p.PB2, true, t.р13, pl.DB2);
+    case SectionBBItem::Caption: return pen.Text(pl.TB1, 7, 0, pl.caption);
+    case SectionBBItem::Roughness: return DrawBlockMark(pen, "sh0_8", pl.PB3);
+  }
+}
+
+void WriteSectionBB(Pen& pen, char sep, const Sizes& s, const SectionBBPlacement& pl) {
   const SectionBBPoints p = SectionBBPointsOf(s, pl.frame);
-  const SectionTexts t = SectionBBTextsOf(s, w.separator());
-  w.Layer("Osnovnie");
-  w.Line({p.PB0, p.PB1, p.PB2, p.PB3, p.PB4});
-  w.Layer("Vspomogatelnie");
-  w.Answer("_.spline").At(p.PB0).At(p.SB1).At(p.SB2).At(p.PB4).Enter().At(p.EB1).At(p.EB2);
-  w.Layer("Shtrichovka");
-  w.Line({p.PB0, p.PB1}).Handle("a08");
-  w.Line({p.PB2, p.PB3}).Handle("a09");
-  w.Layer("Razmery");
-  w.Answer("_.dimangular").Pick("a08", p.PB0).Pick("a09", p.PB3).Answer("_t").Answer(t.angle).At(pl.DB1);
-  // The aligned dimension gets the same "_v" answer as the vertical one of
-  // section A-A, sent as it stands.
-  w.Answer("_.dimaligned").At(p.PB1).At(p.PB2).Answer("_v").Answer("_t").Answer(t.р13).At(pl.DB2);
-  w.Layer("Text");
-  w.Text(pl.TB1, "7", "0", pl.caption);
-  WriteBlockMark(w, "sh0_8", pl.PB3);
+  const SectionTexts t = SectionBBTextsOf(s, sep);
+  DrawSectionBBOutline(pen, p);
+  pen.Layer("Razmery");
+  DrawSectionBBItem(pen, SectionBBItem::Angle, p, t, pl);
+  DrawSectionBBItem(pen, SectionBBItem::р13, p, t, pl);
+  pen.Layer("Text");
+  DrawSectionBBItem(pen, SectionBBItem::Caption, p, t, pl);
+  DrawSectionBBItem(pen, SectionBBItem::Roughness, p, t, pl);
 }
 
 }  // namespace virdal

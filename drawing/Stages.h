@@ -9,6 +9,7 @@
 // drawing has always been drawn with, kept digit for digit.
 
 #include "DrawingScript.h"
+#include "Pen.h"
 #include "ScriptWriter.h"
 
 #include <string>
@@ -76,7 +77,7 @@ struct TextsPlacement {
   bool rewriteScale = false;
   Point eraseFrom, eraseTo;  // window inside the scale cell, left to right
   Point scaleAt;
-  std::string scaleHeight = "4.5";
+  double scaleHeight = 4.5;
   std::string scaleText;
 };
 
@@ -138,20 +139,53 @@ SectionAAPlacement ClassicSectionAA(const Sizes& s);
 SectionBBPlacement ClassicSectionBB(const Sizes& s);
 SheetPlan ClassicPlan(const Sizes& s);
 
-// Main view: the outline, its mirror and the axis; handles a01 … a03.
-void WriteMainViewOutline(ScriptWriter& w, const Sizes& s, const MainViewPlacement& p);
-// Main view: six linear dimensions, radius and angle, six block symbols.
-void WriteMainViewDimensions(ScriptWriter& w, const Sizes& s, const MainViewPlacement& p);
-// View B with its break line, dimensions, caption and blocks.
-void WriteViewB(ScriptWriter& w, const Sizes& s, const ViewBPlacement& p);
-// Section A-A.
-void WriteSectionAA(ScriptWriter& w, const Sizes& s, const SectionAAPlacement& p);
-// Section Б-Б.
-void WriteSectionBB(ScriptWriter& w, const Sizes& s, const SectionBBPlacement& p);
+// Each view is drawn against a Pen (Pen.h): its outline by one function, each
+// dimension, symbol and caption by one item at the place its placement holds.
+// The stage writers draw them with the script's pen, in the script's order;
+// the fitted layout draws them with a footprint pen to find their places.
+
+// Main view: the outline, its mirror (the window from `windowFrom` to
+// `windowTo`) and the axis; names a01 (the fillet), a02 (the working part's
+// inclined line), a03 (the axis).
+void DrawMainViewOutline(Pen& pen, const MainViewPoints& p, Point windowFrom, Point windowTo);
+enum class MainViewItem {
+  р3, Chamfer, р4, р5, р2, р7, р8, Angle,
+  RoughnessWorking, RoughnessWorkingBelow, RoughnessShank,  // DM18, DM19, DM20
+  ViewArrow, SectionMarkAbove, SectionMarkBelow,            // DM21, DM22, DM23
+};
+void DrawMainViewItem(Pen& pen, MainViewItem item, const MainViewPoints& p, const MainViewTexts& t,
+                      const MainViewPlacement& pl);
+
+// View B: the outline, mirrored in the window PV12–PV13, the axis and the
+// break line; names a04 (the end face), a05 (the axis).
+void DrawViewBOutline(Pen& pen, const ViewBPoints& p, Point windowFrom, Point windowTo);
+enum class ViewBItem { Angle, р1, Caption, SectionMarkAbove, SectionMarkBelow, RoughnessLine, RoughnessFace };
+void DrawViewBItem(Pen& pen, ViewBItem item, const ViewBPoints& p, const ViewBTexts& t, const ViewBPlacement& pl);
+
+// Section A-A: the auxiliary circle, the six-sided section, its centre
+// lines; names a06 (the slanted edge), a07 (the vertical centre line).
+void DrawSectionAAOutline(Pen& pen, const SectionAAPoints& p);
+enum class SectionAAItem { Angle, р13, Caption };
+void DrawSectionAAItem(Pen& pen, SectionAAItem item, const SectionAAPoints& p, const SectionTexts& t,
+                       const SectionAAPlacement& pl);
+
+// Section Б-Б: the four edges closed by a spline, two edges again for the
+// angle; names a08, a09.
+void DrawSectionBBOutline(Pen& pen, const SectionBBPoints& p);
+enum class SectionBBItem { Angle, р13, Caption, Roughness };
+void DrawSectionBBItem(Pen& pen, SectionBBItem item, const SectionBBPoints& p, const SectionTexts& t,
+                       const SectionBBPlacement& pl);
+
+// The stages of the script, each written with the script's pen.
+void WriteMainViewOutline(Pen& pen, const Sizes& s, const MainViewPlacement& p);
+void WriteMainViewDimensions(Pen& pen, char separator, const Sizes& s, const MainViewPlacement& p);
+void WriteViewB(Pen& pen, char separator, const Sizes& s, const ViewBPlacement& p);
+void WriteSectionAA(Pen& pen, char separator, const Sizes& s, const SectionAAPlacement& p);
+void WriteSectionBB(Pen& pen, char separator, const Sizes& s, const SectionBBPlacement& p);
 // Technical requirements and the title block texts.
-void WriteTitleBlockTexts(ScriptWriter& w, const PartTexts& t, const TextsPlacement& p);
+void WriteTitleBlockTexts(Pen& pen, const PartTexts& t, const TextsPlacement& p);
 
 // A block insertion with its leader, if any.
-void WriteBlockMark(ScriptWriter& w, const char* block, const BlockMark& mark);
+void DrawBlockMark(Pen& pen, const char* block, const BlockMark& mark);
 
 }  // namespace virdal

@@ -5,22 +5,22 @@
 
 namespace virdal {
 
-void WriteTitleBlockTexts(ScriptWriter& w, const PartTexts& t, const TextsPlacement& p) {
-  w.Text({650, 130}, "4.5", "0", p.requirement1);
-  w.Text({650, 120}, "4.5", "0", p.requirement2);
-  w.Text({650, 110}, "4.5", "0", "2. HRCз 58..62.");  // Latin HRC, Cyrillic з
-  w.Text({650, 100}, "4.5", "0", "3. Не допускается замена материала на стальУ12А.");
-  w.Text({740, 50}, "6", "0", t.обозначение_детали);
-  w.Text({87, 585}, "6", "180", t.обозначение_детали);
-  w.Text({740, 30}, "5", "0", t.наименование_детали);
-  w.Text({730, 10}, "5", "0", t.наименование_и_марка_материала);
-  w.Text({658, 65}, "4.5", "0", t.код_материала);
-  w.Text({803, 30}, "4.5", "0", t.масса_детали);
+void WriteTitleBlockTexts(Pen& w, const PartTexts& t, const TextsPlacement& p) {
+  w.Text({650, 130}, 4.5, 0, p.requirement1);
+  w.Text({650, 120}, 4.5, 0, p.requirement2);
+  w.Text({650, 110}, 4.5, 0, "2. HRCз 58..62.");  // Latin HRC, Cyrillic з
+  w.Text({650, 100}, 4.5, 0, "3. Не допускается замена материала на стальУ12А.");
+  w.Text({740, 50}, 6, 0, t.обозначение_детали);
+  w.Text({87, 585}, 6, 180, t.обозначение_детали);
+  w.Text({740, 30}, 5, 0, t.наименование_детали);
+  w.Text({730, 10}, 5, 0, t.наименование_и_марка_материала);
+  w.Text({658, 65}, 4.5, 0, t.код_материала);
+  w.Text({803, 30}, 4.5, 0, t.масса_детали);
   if (p.rewriteScale) {
     // The template's own scale goes first: a window selection inside the
     // scale cell takes exactly the text standing there.
-    w.Answer("_.erase").Answer("_w").At(p.eraseFrom).At(p.eraseTo).Enter();
-    w.Text(p.scaleAt, p.scaleHeight, "0", p.scaleText);
+    w.EraseWindow(p.eraseFrom, p.eraseTo);
+    w.Text(p.scaleAt, p.scaleHeight, 0, p.scaleText);
   }
 }
 

@@ -65,36 +65,52 @@ ViewBTexts ViewBTextsOf(const Sizes& s, char sep) {
           "%%c" + PlainNumberText(s.р1, sep) + "{}{\\H0.71x;\\C3;\\S ^-0.003;}"};
 }
 
-void WriteViewB(ScriptWriter& w, const Sizes& s, const ViewBPlacement& pl) {
+void DrawViewBOutline(Pen& pen, const ViewBPoints& p, Point windowFrom, Point windowTo) {
+  pen.Layer("Osnovnie");
+  pen.Line({p.PV1, p.PV2, p.PV3});
+  pen.Line({p.PV2, p.PV4, p.PV5});
+  pen.Line({p.PV4, p.PV6, p.PV7});
+  pen.Line({p.PV6, p.PV8, p.PV9});
+  pen.Line({p.PV9, p.PV10});
+  pen.Name("a04");
+  pen.Line({p.PV10, p.PV11});
+  // Window from lower left to upper right, mirror line along the axis; the
+  // two lines after it stay on the upper half only.
+  pen.Mirror(windowFrom, windowTo, p.PV11, p.PV1);
+  pen.Line({p.PV8, p.PV14, p.PV15, p.PV11});
+  pen.Line({p.PV9, p.PV15});
+  pen.Layer("Osevie");
+  pen.Line({p.PV16, p.PV17});
+  pen.Name("a05");
+  pen.Layer("Vspomogatelnie");
+  // The break line.
+  pen.Spline({p.PV3, p.PV18, p.PV19, p.PV20, p.PV21}, p.PV22, p.PV23);
+}
+
+void DrawViewBItem(Pen& pen, ViewBItem item, const ViewBPoints& p, const ViewBTexts& t, const ViewBPlacement& pl) {
+  switch (item) {
+    case ViewBItem::Angle: return pen.Angular("a04", p.PV9, "a05", p.PV11, t.angle, pl.PV24);
+    case ViewBItem::р1: return pen.Linear(p.PV9, p.PV25, DimDirection::Vertical, false, t.р1, pl.PV26);
+    case ViewBItem::Caption: return pen.Text(pl.PV27, 7, 0, pl.caption);
+    case ViewBItem::SectionMarkAbove: return DrawBlockMark(pen, "b1", pl.PV28);
+    case ViewBItem::SectionMarkBelow: return DrawBlockMark(pen, "b2", pl.PV29);
+    case ViewBItem::RoughnessLine: return DrawBlockMark(pen, "sh0_4", pl.PV30);
+    case ViewBItem::RoughnessFace: return DrawBlockMark(pen, "sh0_4", pl.PV31);
+  }
+}
+
+void WriteViewB(Pen& pen, char sep, const Sizes& s, const ViewBPlacement& pl) {
   const ViewBPoints p = ViewBPointsOf(s, pl.frame);
-  const ViewBTexts t = ViewBTextsOf(s, w.separator());
-  w.Layer("Osnovnie");
-  w.Line({p.PV1, p.PV2, p.PV3});
-  w.Line({p.PV2, p.PV4, p.PV5});
-  w.Line({p.PV4, p.PV6, p.PV7});
-  w.Line({p.PV6, p.PV8, p.PV9});
-  w.Line({p.PV9, p.PV10}).Handle("a04");
-  w.Line({p.PV10, p.PV11});
-  // Window from lower left to upper right, mirror line along the axis, the
-  // originals kept; the two lines after it stay on the upper half only.
-  w.Answer("_.mirror").At(pl.PV12).At(pl.PV13).Enter().At(p.PV11).At(p.PV1).Enter();
-  w.Line({p.PV8, p.PV14, p.PV15, p.PV11});
-  w.Line({p.PV9, p.PV15});
-  w.Layer("Osevie");
-  w.Line({p.PV16, p.PV17}).Handle("a05");
-  w.Layer("Vspomogatelnie");
-  // Break line: fit points, the empty answer, then start and end tangents.
-  w.Answer("_.spline").At(p.PV3).At(p.PV18).At(p.PV19).At(p.PV20).At(p.PV21).Enter().At(p.PV22).At(p.PV23);
-  w.Layer("Razmery");
-  w.DimStyle();
-  w.Answer("_.dimangular").Pick("a04", p.PV9).Pick("a05", p.PV11).Answer("_t").Answer(t.angle).At(pl.PV24);
-  w.Answer("_.dimlinear").At(p.PV9).At(p.PV25).Answer("_t").Answer(t.р1).At(pl.PV26);
-  w.Layer("Text");
-  w.Text(pl.PV27, "7", "0", pl.caption);
-  WriteBlockMark(w, "b1", pl.PV28);
-  WriteBlockMark(w, "b2", pl.PV29);
-  WriteBlockMark(w, "sh0_4", pl.PV30);
-  WriteBlockMark(w, "sh0_4", pl.PV31);
+  const ViewBTexts t = ViewBTextsOf(s, sep);
+  DrawViewBOutline(pen, p, pl.PV12, pl.PV13);
+  pen.Layer("Razmery");
+  pen.DimStyle("Den_stil");
+  DrawViewBItem(pen, ViewBItem::Angle, p, t, pl);
+  DrawViewBItem(pen, ViewBItem::р1, p, t, pl);
+  pen.Layer("Text");
+  for (ViewBItem item : {ViewBItem::Caption, ViewBItem::SectionMarkAbove, ViewBItem::SectionMarkBelow,
+                         ViewBItem::RoughnessLine, ViewBItem::RoughnessFace})
+    DrawViewBItem(pen, item, p, t, pl);
 }
 
 }  // namespace virdal

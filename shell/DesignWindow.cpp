@@ -4,6 +4,7 @@
 #include "DesignDrill.h"
 #include "DrawDrill.h"
 #include "DrillListModel.h"
+#include "GeometryWarning.h"
 #include "ImportCatalogue.h"
 #include "MessageBoxes.h"
 #include "Settings.h"
@@ -117,8 +118,11 @@ DesignWindow::DesignWindow(QWidget* parent) : QMainWindow(parent) {
   // A new catalogue has its own note (with what to do about it); the view's
   // repair is told as the store words it. The notice comes in the middle of
   // a job: it is shown once the job is done and the file let go.
+  // A catalogue on a network file system is warned about at every open.
   catalogue_.setNoticeHandler([this](const CatalogueNotice& notice) {
-    if (notice.kind != CatalogueNotice::Kind::ViewRepaired) return;
+    if (notice.kind != CatalogueNotice::Kind::ViewRepaired &&
+        notice.kind != CatalogueNotice::Kind::NetworkShare)
+      return;
     QMetaObject::invokeMethod(
         this, [this, text = notice.text] { InformationMessage(this, text); }, Qt::QueuedConnection);
   });
@@ -194,6 +198,17 @@ void DesignWindow::buildControls() {
       Named(new QPushButton(QStringLiteral("Закрыть AutoCad "), commandPanel_), "closeCadButton");
   closeCadButton_->setGeometry(462, 5, 200, 25);
   closeCadButton_->setEnabled(false);
+  // What the window has to say about the drill shown (one that cannot be
+  // drawn), over the foot of the picture; hidden while there is nothing.
+  drillNote_ = Named(new QLabel(pictureBox_), "drillNote");
+  drillNote_->setWordWrap(true);
+  drillNote_->setAutoFillBackground(true);
+  QPalette notePalette = drillNote_->palette();
+  notePalette.setColor(QPalette::Window, QColor(255, 244, 200));
+  notePalette.setColor(QPalette::WindowText, Qt::black);
+  drillNote_->setPalette(notePalette);
+  drillNote_->setMargin(3);
+  drillNote_->hide();
   pictureBox_->installEventFilter(this);
 
   column->addWidget(MakeSitePanel(frame, 40, {24, 5}));
@@ -267,6 +282,9 @@ void DesignWindow::layOutPicture() {
   picture_->setGeometry(place);
   commandPanel_->setGeometry(kPictureBoxBorder, h - kPictureBoxBorder - kCommandPanelHeight,
                              w - 2 * kPictureBoxBorder, kCommandPanelHeight);
+  const int noteHeight = drillNote_->heightForWidth(areaWidth);
+  drillNote_->setGeometry(kPictureX, h - kPictureBoxBorder - kCommandPanelHeight - noteHeight,
+                          areaWidth, noteHeight);
   // The label places are given on the picture as it was shown at the design
   // size (kPictureWidth × kPictureHeight at kPictureX, kPictureY).
   const double sx = double(place.width()) / kPictureWidth;
@@ -376,12 +394,16 @@ void DesignWindow::resetDesignForm() {
 
 std::optional<double> DesignWindow::readEditNumber(QLineEdit* edit) {
   const std::optional<double> value = ParseHoleNumber(edit->text().toStdString());
-  if (const auto problem = CheckHoleNumber(value)) {
+  if (const auto problem = CheckHoleNumber(value, dimensionOf(edit))) {
     Beep();
     InputMessage(this, QString::fromUtf8(HoleInputMessage(*problem)));
     edit->setFocus(Qt::OtherFocusReason);
   }
   return value;
+}
+
+HoleDimension DesignWindow::dimensionOf(const QLineEdit* edit) const {
+  return edit == depthEdit_ ? HoleDimension::Depth : HoleDimension::Diameter;
 }
 
 void DesignWindow::readDiameter() { readHoleSize(diameterEdit_, holeDiameter_, diameterProblem_); }
@@ -393,7 +415,7 @@ void DesignWindow::readDepth() { readHoleSize(depthEdit_, holeDepth_, depthProbl
 void DesignWindow::readHoleSize(QLineEdit* edit, double& size,
                                 std::optional<HoleInputProblem>& problem) {
   const auto v = readEditNumber(edit);
-  problem = CheckHoleNumber(v);
+  problem = CheckHoleNumber(v, dimensionOf(edit));
   if (v) size = *v;
 }
 
@@ -425,7 +447,7 @@ void DesignWindow::chooseEarlierDrillMode() {
   calculateButton_->setEnabled(false);
   closeCadButton_->setEnabled(false);
   calculateAction_->setEnabled(false);
-  if (!drillList_->currentText().isEmpty()) {
+  if (!drillList_->currentText().isEmpty() && chosenDrillDrawable_) {
     drawButton_->setEnabled(true);
     drawAction_->setEnabled(true);
   }
@@ -441,8 +463,8 @@ void DesignWindow::chooseEarlierDrillMode() {
 
 void DesignWindow::chooseListedDrill() {
   guarded([&] {
-    drawButton_->setEnabled(true);
-    drawAction_->setEnabled(true);
+    drawButton_->setEnabled(chosenDrillDrawable_);
+    drawAction_->setEnabled(chosenDrillDrawable_);
     selectedDrillText_ = drillList_->currentText();
     const QString idText =
         drillList_->itemData(drillList_->currentIndex(), DrillListModel::IdTextRole).toString();
@@ -455,7 +477,18 @@ void DesignWindow::chooseListedDrill() {
               .arg(idText)
               .toStdString());
     selectedDrillId_ = id;
-    showDrillSizes();
+    // A drill without its sizes row (a legacy catalogue may hold one) is
+    // shown chosen with its sizes empty, and cannot be drawn.
+    chosenDrillDrawable_ = showDrillSizes();
+    drawButton_->setEnabled(chosenDrillDrawable_);
+    drawAction_->setEnabled(chosenDrillDrawable_);
+    setDrillNote(chosenDrillDrawable_
+                     ? QString()
+                     : QStringLiteral("У сверла «%1» (id %2) в каталоге нет размеров (нет строки "
+                                      "таблицы «Размеры»): вычертить его нельзя. Выберите другое "
+                                      "сверло или исправьте каталог в таблице сверл.")
+                           .arg(selectedDrillText_.trimmed())
+                           .arg(id));
     holdHoleTexts();
   });
 }
@@ -494,20 +527,30 @@ void DesignWindow::fillDrillList() {
   });
 }
 
-void DesignWindow::showDrillSizes() {
+bool DesignWindow::showDrillSizes() {
   const std::array<QString, 14> texts = catalogue_.get().sizeTexts(selectedDrillId_);
+  bool any = false;
   for (int i = 0; i < 14; ++i) {
     sizeLabels_[i]->setText(texts[i]);
     sizeLabels_[i]->adjustSize();
+    any = any || !texts[i].isEmpty();
   }
+  return any;
+}
+
+void DesignWindow::setDrillNote(const QString& text) {
+  drillNote_->setText(text);
+  drillNote_->setVisible(!text.isEmpty());
+  layOutPicture();
 }
 
 void DesignWindow::calculateDrill() {
   // No drill is calculated from a size the edits refused: the message is
   // shown again and the focus goes to the edit that holds it.
   const std::pair<std::optional<HoleInputProblem>, QLineEdit*> inputs[] = {
-      {diameterProblem_ ? diameterProblem_ : CheckHoleNumber(holeDiameter_), diameterEdit_},
-      {depthProblem_ ? depthProblem_ : CheckHoleNumber(holeDepth_), depthEdit_}};
+      {diameterProblem_ ? diameterProblem_ : CheckHoleNumber(holeDiameter_, HoleDimension::Diameter),
+       diameterEdit_},
+      {depthProblem_ ? depthProblem_ : CheckHoleNumber(holeDepth_, HoleDimension::Depth), depthEdit_}};
   for (const auto& [problem, edit] : inputs)
     if (problem) {
       Beep();
@@ -515,15 +558,21 @@ void DesignWindow::calculateDrill() {
       edit->setFocus(Qt::OtherFocusReason);
       return;
     }
-  // A hole outside the range the drawings are made for is designed only
-  // when the designer confirms it.
-  if (const auto warning = HoleRangeWarning(holeDiameter_, holeDepth_))
-    if (!AskConfirmation(this, QString::fromStdString(*warning) + QStringLiteral(" Спроектировать такое сверло?")))
-      return;
+  // A hole outside the range the drawings are made for, or a drill whose
+  // sizes make a part that cannot exist as drawn, is designed only when the
+  // designer confirms it (one question for both).
+  QStringList warnings;
+  if (const auto warning = HoleRangeWarning(holeDiameter_, holeDepth_)) warnings << QString::fromStdString(*warning);
+  if (const auto warning = GeometryWarning(holeDiameter_, holeDepth_)) warnings << QString::fromStdString(*warning);
+  if (!warnings.isEmpty() &&
+      !AskConfirmation(this, warnings.join(QLatin1Char(' ')) + QStringLiteral(" Спроектировать такое сверло?")))
+    return;
   guarded([&] {
     sizes_ = CalculateSizes(holeDiameter_, holeDepth_);
     const DesignedDrill drill = DesignDrill(catalogue_.get(), holeDiameter_, holeDepth_);
     selectedDrillId_ = drill.id;
+    chosenDrillDrawable_ = true;
+    setDrillNote(QString());
     drawButton_->setEnabled(true);
     drawAction_->setEnabled(true);
     fillDrillList();

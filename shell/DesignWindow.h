@@ -81,12 +81,17 @@ class DesignWindow : public QMainWindow {
   void layOutPicture();
 
   void resetDesignForm();
+  // Which size of the hole an edit holds.
+  HoleDimension dimensionOf(const QLineEdit* edit) const;
   // The number in `edit`, or nothing when its text is not a number; a
   // refused text gets its message, and the focus goes back into the edit.
   std::optional<double> readEditNumber(QLineEdit* edit);
   void readHoleSize(QLineEdit* edit, double& size, std::optional<HoleInputProblem>& problem);
   void fillDrillList();
-  void showDrillSizes();
+  // Shows the sizes of the chosen drill; false when it has none (no sizes row).
+  bool showDrillSizes();
+  // The note over the foot of the picture; empty hides it.
+  void setDrillNote(const QString& text);
 
   void depthChanged();
   void chooseNewDrillMode();
@@ -135,6 +140,8 @@ class DesignWindow : public QMainWindow {
   QPushButton* calculateButton_ = nullptr;
   QPushButton* drawButton_ = nullptr;
   QPushButton* closeCadButton_ = nullptr;
+  QLabel* drillNote_ = nullptr;
+  bool chosenDrillDrawable_ = true;  // the drill chosen last has its sizes
 
   QAction* calculateAction_ = nullptr;
   QAction* drillTableAction_ = nullptr;

@@ -5,6 +5,9 @@
 //   WebPageAddress the address the site labels open
 //   Database       the catalogue: a file path or postgresql://USER@HOST:PORT/DBNAME
 //   Layout         the sheet layout of drawings: "classic", "fitted" or "auto"
+//   SqliteLocking  "exclusive" or "normal" locking of an SQLite catalogue file;
+//                  unset: exclusive on a network file system (read by
+//                  app/OpenCatalogue for the windows and virdal-cli alike)
 
 #include <QString>
 

@@ -143,6 +143,13 @@ void Catalogue::reconnect() {
   }
 }
 
+CatalogueOptions::SqliteLocking ParseSqliteLocking(const QString& value) {
+  const QString v = value.trimmed().toLower();
+  if (v == "exclusive") return CatalogueOptions::SqliteLocking::Exclusive;
+  if (v == "normal") return CatalogueOptions::SqliteLocking::Normal;
+  return CatalogueOptions::SqliteLocking::Auto;
+}
+
 void Catalogue::fail(const QSqlError& error, const QString& doing) {
   throw CatalogueError(describe(error, doing).toStdString());
 }

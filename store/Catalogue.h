@@ -69,6 +69,7 @@ struct CatalogueNotice {
   enum class Kind {
     Created,       // a new, empty catalogue was made
     ViewRepaired,  // the triggers of Запрос1 that carry the table's edits were added
+    NetworkShare,  // an SQLite catalogue on a network file system: the warning
   };
   Kind kind;
   QString text;
@@ -91,7 +92,19 @@ struct CatalogueOptions {
   int busyTimeoutMs = 10000;
   // Told each thing opening the catalogue did to it, once.
   std::function<void(const CatalogueNotice&)> notify = {};
+  // How an SQLite file is locked. Exclusive: each job keeps the locks it
+  // takes to its end (readers together, a writer alone), with a rollback
+  // journal, not write-ahead logging, which is safe on a network file
+  // system, where the log's shared memory is of one computer only. Normal:
+  // write-ahead logging, readers and a writer at once (one computer only).
+  // Auto: Exclusive on a network file system, Normal elsewhere.
+  enum class SqliteLocking { Auto, Exclusive, Normal };
+  SqliteLocking sqliteLocking = SqliteLocking::Auto;
 };
+
+// The value of the setting SqliteLocking ("exclusive" or "normal", letter
+// case and blanks ignored); anything else, an empty value included, is Auto.
+CatalogueOptions::SqliteLocking ParseSqliteLocking(const QString& value);
 
 class Catalogue {
  public:

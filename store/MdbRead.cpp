@@ -4,6 +4,8 @@
 
 #include "MdbImport.h"
 #include "MdbRows.h"
+#include "OutputTarget.h"
+#include "SystemError.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,11 +18,22 @@
 #include <cstring>
 #include <unordered_map>
 
+#if defined(Q_OS_LINUX)
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+#elif defined(Q_OS_WIN)
+#include <windows.h>
+#endif
+
 namespace virdal {
 
 namespace {
 
 constexpr qint64 kJetPageSize = 4096;
+// A Jet 4 file cannot grow past 2 GB: its pages are counted from a 2 GB
+// limit of the engine. A larger file is no catalogue; it is not read.
+constexpr qint64 kLargestJetFile = qint64{1} << 31;
 constexpr int kSilenceMs = 60000;        // the reader sends a row at least this often
 constexpr qint64 kLongestLine = 1 << 20;  // far past any row's line
 constexpr int kTextLength = 50;          // the catalogue's text columns
@@ -33,9 +46,17 @@ QString Quoted(const QString& s) { return "«" + s + "»"; }
 // whole number of pages. Checked before the file is handed on.
 void CheckJetFile(const QString& path) {
   QFile f(path);
-  if (!QFileInfo(path).isFile()) Fail("Файл " + Quoted(path) + " не найден");
+  if (const FileKind kind = KindAt(path.toStdString()); kind == FileKind::Missing)
+    Fail("Файл " + Quoted(path) + " не найден");
+  else if (kind != FileKind::Regular)
+    Fail(Quoted(path) + " — не файл базы данных Access: это " + QString::fromStdString(KindName(kind)));
+  // By its size first, before a byte of it is read.
+  if (const QFileInfo info(path); info.size() > kLargestJetFile)
+    Fail("Файл " + Quoted(path) + " больше 2 ГБ (" + QString::number(info.size()) +
+         " байт), а файл Access (Jet 4) больше не бывает: это не каталог сверл или файл "
+         "повреждён. Файл не прочитан.");
   if (!f.open(QIODevice::ReadOnly))
-    Fail("Не удаётся открыть файл " + Quoted(path) + ": " + f.errorString());
+    Fail("Не удаётся открыть файл " + Quoted(path) + ": " + QString::fromStdString(ReadProblem(path.toStdString())));
   const QByteArray head = f.read(0x20);
   static const char kMagic[4] = {0x00, 0x01, 0x00, 0x00};
   if (head.size() < 0x20 || std::memcmp(head.constData(), kMagic, 4) != 0 ||
@@ -136,6 +157,42 @@ void CheckFits(const MdbCatalogueRows& rows, const QString& path) {
   }
 }
 
+// The reader ends when the program that started it ends, however it ends (a
+// kill included): it would otherwise go on reading a file nobody waits for.
+// On Linux the kernel sends it SIGKILL when this process dies; a parent that
+// died before the child asked for that is seen by getppid() right after.
+void EndWithThisProcess([[maybe_unused]] QProcess& process) {
+#if defined(Q_OS_LINUX)
+  const pid_t parent = ::getpid();
+  process.setChildProcessModifier([parent] {
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(127);
+  });
+#endif
+}
+
+// On Windows the reader goes into a job object that kills it when its last
+// handle closes: this process holds that handle, and the system closes it
+// when this process ends.
+void TieToThisProcess([[maybe_unused]] QProcess& process) {
+#if defined(Q_OS_WIN)
+  static const HANDLE job = [] {
+    HANDLE j = CreateJobObjectW(nullptr, nullptr);
+    if (j) {
+      JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+      limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+      SetInformationJobObject(j, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    }
+    return j;
+  }();
+  if (!job) return;
+  if (HANDLE child = OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE, FALSE,
+                                 static_cast<DWORD>(process.processId()))) {
+    AssignProcessToJobObject(job, child);
+    CloseHandle(child);
+  }
+#endif
+}
+
 // Runs the reader on `path` and takes its rows.
 class Reader {
  public:
@@ -148,10 +205,12 @@ class Reader {
            ": она ставится вместе с Вирдалом; переустановите программу");
     process_.setStandardInputFile(QProcess::nullDevice());
     process_.setStandardErrorFile(QProcess::nullDevice());
+    EndWithThisProcess(process_);
     process_.start(program, {path_});
     if (!process_.waitForStarted(kSilenceMs))
       Fail("Не удаётся запустить программу чтения файлов .mdb " + Quoted(QDir::toNativeSeparators(program)) +
            ": " + process_.errorString());
+    TieToThisProcess(process_);
     for (;;) {
       while (process_.canReadLine()) {
         QByteArray line = process_.readLine();

@@ -14,6 +14,7 @@
 #include "CatalogueSchema.h"
 #include "SqlSteps.h"
 #include "SqliteFile.h"
+#include "SystemError.h"
 
 namespace virdal {
 
@@ -97,6 +98,11 @@ SqliteCatalogue::SqliteCatalogue(const QString& path, const CatalogueOptions& op
 
 void SqliteCatalogue::open(QSqlDatabase& db, bool check) {
   if (check) {
+    // Where the file lies decides how it is locked, from this open on.
+    network_ = NetworkFileSystem(where_);
+    const auto locking = options_.sqliteLocking;
+    exclusive_ = locking == CatalogueOptions::SqliteLocking::Exclusive ||
+                 (locking == CatalogueOptions::SqliteLocking::Auto && network_.has_value());
     const QFileInfo fi(where_);
     if (fi.exists()) {
       if (fi.isDir())
@@ -110,6 +116,8 @@ void SqliteCatalogue::open(QSqlDatabase& db, bool check) {
   if (!readOnly_) keepLogFiles(db);
   if (created_)
     tell(CatalogueNotice::Kind::Created, "Создан новый каталог сверл " + Quote(where_));
+  if (check && network_)
+    tell(CatalogueNotice::Kind::NetworkShare, NetworkShareWarning(where_, *network_, exclusive_));
 }
 
 void SqliteCatalogue::connect(QSqlDatabase& db) {
@@ -144,6 +152,13 @@ void SqliteCatalogue::connect(QSqlDatabase& db) {
   db.setDatabaseName(name);
   db.setConnectOptions(options);
   if (!db.open()) fail(db.lastError(), "открыть каталог");
+  if (exclusive_) {
+    // Before the file is first read: the connection then keeps its locks
+    // until the job closes it, and a log in write-ahead mode uses no shared
+    // memory (which other computers could not see).
+    QSqlQuery exclusive(db);
+    if (!exclusive.exec("PRAGMA locking_mode=EXCLUSIVE")) fail(exclusive.lastError(), "открыть каталог");
+  }
   if (!readOnly_) {
     // Every commit reaches the disk before the design is reported done.
     QSqlQuery full(db);
@@ -153,13 +168,22 @@ void SqliteCatalogue::connect(QSqlDatabase& db) {
 
 void SqliteCatalogue::checkSchema(QSqlDatabase& db) {
   const QString shown = Quote(where_);
+  // Write-ahead logging lets readers and a writer of one computer work at
+  // once; in the exclusive mode a rollback journal, which a network file
+  // system's locks keep whole, and which a program opening the file without
+  // the exclusive mode also uses safely.
   const auto toLog = [&] {
-    const QString mode = Single(db, "PRAGMA journal_mode=WAL").toString();
-    if (mode.compare("wal", Qt::CaseInsensitive) != 0)
-      throw CatalogueError(("Каталог " + shown + " не удаётся перевести в режим журнала WAL " +
-                            "(режим «" + mode + "»), без которого его нельзя делить с другими " +
-                            "пользователями. Файл не изменён.")
+    const QString wanted = exclusive_ ? "delete" : "wal";
+    const QString mode = Single(db, "PRAGMA journal_mode=" + wanted.toUpper()).toString();
+    if (mode.compare(wanted, Qt::CaseInsensitive) == 0) return;
+    if (exclusive_)
+      throw CatalogueError(("Каталог " + shown + " не удаётся перевести в режим журнала DELETE " +
+                            "(режим «" + mode + "»), нужный для монопольного режима. Файл не изменён.")
                                .toStdString());
+    throw CatalogueError(("Каталог " + shown + " не удаётся перевести в режим журнала WAL " +
+                          "(режим «" + mode + "»), без которого его нельзя делить с другими " +
+                          "пользователями. Файл не изменён.")
+                             .toStdString());
   };
   try {
     const QDeadlineTimer deadline(options_.busyTimeoutMs);
@@ -382,6 +406,11 @@ QString SqliteCatalogue::describe(const QSqlError& e, const QString& doing) cons
     case SQLITE_NOTADB:
       return "Файл каталога " + shown + " повреждён или не является каталогом: не удалось " +
              doing + ". Восстановите его из резервной копии.";
+    case SQLITE_IOERR:
+      // A write that found no room is often told as an input/output error
+      // (the log's shared memory could not grow, say).
+      if (!DiskFullAt(QFileInfo(where_).absolutePath().toStdString())) break;
+      [[fallthrough]];
     case SQLITE_FULL:
       return "Нет места на диске для каталога " + shown + ": не удалось " + doing + ".";
     case SQLITE_CANTOPEN:

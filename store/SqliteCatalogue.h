@@ -44,6 +44,8 @@ class SqliteCatalogue final : public Catalogue {
   void rollBack(QSqlDatabase& db);
 
   bool readOnly_ = false;  // the file is opened for reading only
+  bool exclusive_ = false;  // opened in SQLite's exclusive locking mode
+  std::optional<QString> network_;  // the network file system the file lies on
 };
 
 }  // namespace virdal

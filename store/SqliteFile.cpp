@@ -15,9 +15,16 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 #endif
+#if defined(Q_OS_LINUX)
+#include <sys/vfs.h>
+#endif
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#endif
 
 #include "Catalogue.h"
 #include "SqlSteps.h"
+#include "SystemError.h"
 
 namespace virdal::sqlitefile {
 
@@ -27,7 +34,9 @@ void CheckSqliteHeader(const QString& path, const QString& shown) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly))
     throw CatalogueError(
-        ("Нет доступа к файлу каталога " + shown + ": " + f.errorString()).toStdString());
+        ("Нет доступа к файлу каталога " + shown + ": " +
+         QString::fromStdString(ReadProblem(path.toStdString())))
+            .toStdString());
   const QByteArray h = f.read(100);
   const qint64 size = f.size();
   f.close();
@@ -130,6 +139,57 @@ bool OnReadOnlyFileSystem(const QString& path) {
   Q_UNUSED(path);
   return false;
 #endif
+}
+
+std::optional<QString> NetworkFileSystem(const QString& path) {
+  const QByteArray pretend = qgetenv("VIRDAL_TEST_NETWORK_FS");
+  if (!pretend.isEmpty()) return QString::fromUtf8(pretend);
+  const QString folder = FolderOf(path);
+#if defined(Q_OS_LINUX)
+  struct statfs fs {};
+  if (::statfs(QFile::encodeName(folder).constData(), &fs) != 0) return std::nullopt;
+  // The magic numbers of the kernel's network and cluster file systems
+  // (linux/magic.h and the file systems' own headers); FUSE counts as one,
+  // since sshfs, gluster and the like are reached through it.
+  static const struct {
+    quint32 magic;
+    const char* kind;
+  } kRemote[] = {
+      {0xFF534D42u, "cifs"},  {0xFE534D42u, "smb3"},   {0x517Bu, "smb"},
+      {0x6969u, "nfs"},       {0x65735546u, "fuse"},   {0x5346414Fu, "afs"},
+      {0x6B414653u, "afs"},   {0x01021997u, "9p"},     {0x00C36400u, "ceph"},
+      {0x73757245u, "coda"},  {0x564Cu, "ncp"},        {0x0BD00BD0u, "lustre"},
+      {0x47504653u, "gpfs"},  {0x19830326u, "fhgfs"},  {0x013111A8u, "ibrix"},
+  };
+  const quint32 type = static_cast<quint32>(fs.f_type);
+  for (const auto& r : kRemote)
+    if (r.magic == type) return QString::fromLatin1(r.kind);
+  return std::nullopt;
+#elif defined(Q_OS_WIN)
+  const QString native = QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath());
+  if (native.startsWith("\\\\")) return QStringLiteral("UNC");
+  const QString root = native.left(3);
+  if (root.size() == 3 && root[1] == ':' &&
+      GetDriveTypeW(reinterpret_cast<const wchar_t*>(root.utf16())) == DRIVE_REMOTE)
+    return QStringLiteral("сетевой диск");
+  return std::nullopt;
+#else
+  Q_UNUSED(folder);
+  return std::nullopt;
+#endif
+}
+
+QString NetworkShareWarning(const QString& path, const QString& kind, bool exclusive) {
+  return "Каталог " + Quote(QDir::toNativeSeparators(path)) + " лежит в сетевой папке " +
+         Quote(QDir::toNativeSeparators(FolderOf(path))) + " (файловая система " + kind +
+         "). Если в него одновременно пишут два компьютера, каталог будет испорчен. Каталог, "
+         "с которым работают несколько компьютеров, держите в базе PostgreSQL (адрес "
+         "postgresql://ПОЛЬЗОВАТЕЛЬ@СЕРВЕР:ПОРТ/БАЗА; README, раздел «A catalogue shared by "
+         "several computers»). " +
+         (exclusive ? QString("Каталог открыт в монопольном режиме (настройка SqliteLocking): "
+                              "пока программа работает с ним, другие ждут.")
+                    : QString("Монопольный режим выключен настройкой SqliteLocking = normal: "
+                              "работайте с каталогом только с одного компьютера."));
 }
 
 namespace {

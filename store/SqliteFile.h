@@ -4,6 +4,7 @@
 // (…-wal, …-shm).
 
 #include <QString>
+#include <optional>
 
 namespace virdal::sqlitefile {
 
@@ -24,6 +25,16 @@ bool MayWrite(const QString& path);
 // Whether this process may make and remove files in the folder of `path`.
 bool MayWriteFolder(const QString& path);
 bool OnReadOnlyFileSystem(const QString& path);
+
+// The kind of network file system the folder of `path` lies on ("cifs",
+// "nfs", "fuse" …, or "UNC" / "сетевой диск" on Windows), or nothing for a
+// local one. Test hook: a non-empty VIRDAL_TEST_NETWORK_FS in the
+// environment is taken for the kind of every folder (for the tests of the
+// warning on a machine without a share).
+std::optional<QString> NetworkFileSystem(const QString& path);
+// The warning for a catalogue on a network file system of `kind`; `exclusive`
+// says the catalogue is opened in the exclusive locking mode.
+QString NetworkShareWarning(const QString& path, const QString& kind, bool exclusive);
 
 // A reader that SQLite would make create the log files of a catalogue in
 // write-ahead-log mode, or that cannot have them made: what is missing and

@@ -2,9 +2,11 @@
 // tests under Wine. In FOLDER (where the test has planted links: link.svg at
 // the target, t0 and t1 at temporary names, t2 a folder) it writes, replaces
 // and is refused as a user's files are, printing "ok NAME" or "fail NAME:
-// why" a line; the exit status is 1 when anything failed. The test then looks
+// why" a line; the exit status is 1 when anything failed. Last, a catalogue
+// there is protected and written under its other spellings. The test then looks
 // at what is behind the links.
 
+#include "OutputTarget.h"
 #include "WriteFile.h"
 
 #include <fcntl.h>
@@ -91,5 +93,21 @@ int wmain(int argc, wchar_t** argv) {
     taken = e.what();
   }
   Check(taken.empty() && Read(folder / L"out.scr") == "script", "taken temporary names", taken);
+
+  // The open catalogue and its logs are no target, whatever the spelling:
+  // the name in another case, the folder by another path, a hard link.
+  const fs::path catalogue = folder / L"Сверла.db";
+  std::ofstream(catalogue, std::ios::binary) << "catalogue";
+  fs::create_directory(folder / L"sub");
+  CreateHardLinkW((folder / L"hard.db").c_str(), catalogue.c_str(), nullptr);
+  virdal::ProtectFromOutput(Utf8(catalogue));
+  for (const fs::path& target : {folder / L"СВЕРЛА.DB", folder / L"сверла.db-WAL", folder / L"Сверла.db-journal",
+                                 folder / L"sub" / L".." / L"Сверла.db-shm", folder / L"hard.db"}) {
+    const std::string refused = Refusal(target, "drawing");
+    Check(refused.find("каталог") != std::string::npos && refused.find(Utf8(catalogue)) != std::string::npos,
+          "catalogue " + Utf8(target.filename()), refused);
+  }
+  Check(Refusal(folder / L"Сверла.db.dxf", "drawing").empty(), "beside the catalogue");
+  Check(Read(catalogue) == "catalogue", "catalogue kept");
   return failures == 0 ? 0 : 1;
 }

@@ -117,6 +117,14 @@ class Frontend {
             const int perSpan = static_cast<int>(
                 std::clamp<std::size_t>(cad::limits::kMaxCurvePoints / spans, 1, 24));
             Stroke(cad::SplinePolyline(s, perSpan), false, ctx, colour, width, lineType);
+          } else if constexpr (std::is_same_v<T, cad::Polyline>) {
+            Stroke(s.vertices, s.closed, ctx, colour, width, lineType);
+          } else if constexpr (std::is_same_v<T, cad::Hatch>) {
+            // The pattern's lines, cut to the loops, each a solid line.
+            for (const cad::Line& l : cad::HatchSegments(s, cad::limits::kMaxDashesPerEntity)) {
+              if (Full()) return;
+              Stroke({l.a, l.b}, false, ctx, colour, width, cad::kLineTypeContinuous);
+            }
           } else if constexpr (std::is_same_v<T, cad::Text>) {
             Place(cad::LayoutText(d_, s, ctx.transform), colour);
           } else if constexpr (std::is_same_v<T, cad::MText>) {

@@ -382,9 +382,15 @@ void Read(std::vector<char>& bytes) {
   Emit(mdbrows::End{});
 }
 
-// Memory for the file and a margin for libmdb; no core file of a crash.
+// A Jet 4 file is at most 2 GB (the import refuses a larger one before it
+// starts this program).
+constexpr std::uint64_t kLargestJetFile = std::uint64_t{1} << 31;
+
+// Memory for the file and a margin for libmdb, never more than a file of the
+// largest size would need; no core file of a crash.
 void LimitThisProcess(std::size_t fileSize) {
-  const std::uint64_t memory = (std::uint64_t{1} << 30) + 2 * std::uint64_t{fileSize};
+  const std::uint64_t memory =
+      (std::uint64_t{1} << 30) + 2 * std::min<std::uint64_t>(fileSize, kLargestJetFile);
 #ifdef _WIN32
   // A crash ends the process without the system's error dialog.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
@@ -427,6 +433,8 @@ int Run(const fs::path& path) {
     const auto size = fs::file_size(path, ec);
     std::ifstream in(path, std::ios::binary);
     if (ec || !in) Fail("Не удаётся открыть файл " + Q(g_shown));
+    if (size > kLargestJetFile)
+      Fail("Файл " + Q(g_shown) + " больше 2 ГБ, а файл Access (Jet 4) больше не бывает");
     LimitThisProcess(static_cast<std::size_t>(size));
     std::vector<char> bytes(static_cast<std::size_t>(size));
     if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))

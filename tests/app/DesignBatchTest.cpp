@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DesignBatch.h"
+#include "GeometryWarning.h"
 #include "DesignDrill.h"
 
 namespace virdal {
@@ -123,19 +124,29 @@ TEST_F(DesignBatchTest, GoodRowsDesignedInOrderBadRowsNamedWithTheSingleDesignsM
 
 // Holes outside the range the drawings are made for are designed, and the
 // result names their lines with the warning; the dry run says the same.
+// So are drills whose part cannot exist as drawn (2,5 × 15: the fillet is
+// larger than its step; 0,05 × 0,5 also: the blade is thicker than the neck).
 TEST_F(DesignBatchTest, RowsOutsideTheDrawingsRangeAreDesignedWithTheWarning) {
-  const HoleTable table = ParseHoleTable("60;100\n2,5;14\n0,05;0,5\n");
+  const HoleTable table = ParseHoleTable("60;100\n2,5;14\n0,05;0,5\n2,5;15\n");
   const auto cOpened = OpenCatalogue(path());
   Catalogue& c = *cOpened;
   const DesignBatchResult r = DesignBatch(c, table);
   const DesignBatchResult check = CheckDesignBatch(table);
-  EXPECT_EQ(r.designed.size(), 3u);
+  EXPECT_EQ(r.designed.size(), 4u);
   for (const DesignBatchResult* result : {&r, &check}) {
-    ASSERT_EQ(result->warned.size(), 2u);
+    ASSERT_EQ(result->warned.size(), 4u);
     EXPECT_EQ(result->warned[0].line, 1);
     EXPECT_EQ(result->warned[0].reason, HoleRangeWarning(60, 100).value());
     EXPECT_EQ(result->warned[1].line, 3);
     EXPECT_EQ(result->warned[1].reason, HoleRangeWarning(0.05, 0.5).value());
+    EXPECT_EQ(result->warned[2].line, 3);
+    EXPECT_EQ(result->warned[2].reason, GeometryWarning(0.05, 0.5).value());
+    EXPECT_EQ(result->warned[3].line, 4);
+    EXPECT_EQ(result->warned[3].reason.rfind("Сверло для отверстия Ø2,5 × 15 мм не может быть таким, как на "
+                                             "чертеже: R р8 = 1,38 больше ступени 1,121",
+                                             0),
+              0u)
+        << result->warned[3].reason;
     EXPECT_TRUE(result->refused.empty());
   }
 }

@@ -2,7 +2,9 @@
 // fitted drawing passes every rule of the sheet check across the range.
 
 #include "DrawingLayout.h"
+#include "EngineSheetMeasure.h"
 #include "FittedLayout.h"
+#include "GoldenScripts.h"
 #include "NumberText.h"
 #include "SizeCalculation.h"
 #include "SweepDrills.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -99,6 +102,79 @@ TEST(FittedLayout, PassesEveryRuleAcrossTheRange) {
   }
   std::printf("classic: %d of %zu without gross violations, %d clean; fitted: %d clean\n", classicUsable,
               test::SweepDrills().size(), classicClean, fittedClean);
+}
+
+// The fitted scripts of the range, with either separator, keep their bytes
+// while the layout's code changes shape.
+TEST(FittedLayout, ScriptsAcrossTheRangeKeepTheirBytes) {
+  test::NamedScripts scripts;
+  for (const test::SweepDrill& d : test::SweepDrills())
+    for (char sep : {',', '.'})
+      scripts.emplace_back(d.name() + " separator " + sep,
+                           BuildChosenDrawing(CalculateSizes(d.diameter, d.depth), NewDrillTexts(), sep,
+                                              DrawingLayout::Fitted)
+                               .script);
+  test::ExpectGoldenScripts("fitted.scripts", scripts);
+}
+
+// The scale texts as the captions and the title block write them.
+TEST(FittedLayout, ScaleTexts) {
+  const struct {
+    double factor;
+    char sep;
+    const char* text;
+  } cases[] = {{100, ',', "100:1"}, {2.5, ',', "2,5:1"}, {2.5, '.', "2.5:1"}, {1, ',', "1:1"},
+               {0.5, ',', "1:2"},   {0.4, ',', "1:2,5"}, {0.4, '.', "1:2.5"}, {1 / 15.0, ',', "1:15"},
+               {0.001, ',', "1:1000"}};
+  for (const auto& c : cases) EXPECT_EQ(ScaleText(c.factor, c.sep), c.text) << c.factor << " " << c.sep;
+}
+
+// The main view's scale worked out by hand for drills whose length decides
+// it: the outline is р4 + 2·р6 long (the axis runs р6 past either end), the
+// field inside the frame leaves 816 − 2·5 = 806 mm, and the dimensions left
+// and right of the view take about 35 mm more. 2 × 30: р4 180, р6 2,77, 185,5
+// long: 4:1 gives 742 mm, 5:1 927. 1 × 15: 92,8 long: 5:1 464, 10:1 928.
+// 4 × 60: 371,1: 2:1 742, 2,5:1 928. 10 × 150: 927,7: 1:1 too long, 1:2 464.
+// 50 × 750: 4638,5: 1:5 928, 1:10 464.
+TEST(FittedLayout, MainViewAtTheLargestScaleItsLengthAllows) {
+  const SheetMeasureOfEngine measure(CheckTemplate());
+  const struct {
+    double diameter, depth, main;
+  } cases[] = {{2, 30, 4}, {1, 15, 5}, {4, 60, 2}, {10, 150, 0.5}, {50, 750, 0.1}};
+  for (const auto& c : cases) {
+    FittedScales scales;
+    ASSERT_TRUE(FittedPlan(CalculateSizes(c.diameter, c.depth), ',', measure, &scales));
+    EXPECT_DOUBLE_EQ(scales.main, c.main) << c.diameter << " × " << c.depth;
+  }
+}
+
+// Over the range: each view at a standard scale, view B from the main view's
+// to twice it, the sections to four times it; and where the plan is clean,
+// its main view's scale packs and the next larger standard scale does not,
+// whatever the other views' scales (every combination tried).
+TEST(FittedLayout, ScalesKeepTheirRulesAcrossTheRange) {
+  const SheetMeasureOfEngine measure(CheckTemplate());
+  const std::vector<double>& series = StandardScales();
+  auto standard = [&](double v) {
+    return std::any_of(series.begin(), series.end(), [&](double x) { return std::abs(x - v) <= 1e-12 * x; });
+  };
+  for (const test::SweepDrill& d : test::SweepDrills()) {
+    const Sizes s = CalculateSizes(d.diameter, d.depth);
+    FittedScales sc;
+    ASSERT_TRUE(FittedPlan(s, ',', measure, &sc)) << d.name();
+    for (double v : {sc.main, sc.viewB, sc.sectionAA, sc.sectionBB}) EXPECT_TRUE(standard(v)) << d.name() << " " << v;
+    EXPECT_GE(sc.viewB, sc.main * (1 - 1e-9)) << d.name();
+    EXPECT_LE(sc.viewB, 2 * sc.main * (1 + 1e-9)) << d.name();
+    for (double v : {sc.sectionAA, sc.sectionBB}) {
+      EXPECT_GE(v, sc.main * (1 - 1e-9)) << d.name();
+      EXPECT_LE(v, 4 * sc.main * (1 + 1e-9)) << d.name();
+    }
+    if (!SomePlanPacksCleanly(s, ',', measure, sc.main)) continue;  // the best unclean plan
+    const auto larger = std::find_if(series.rbegin(), series.rend(), [&](double x) { return x > sc.main * (1 + 1e-9); });
+    if (larger != series.rend())
+      EXPECT_FALSE(SomePlanPacksCleanly(s, ',', measure, *larger))
+          << d.name() << ": " << ScaleText(*larger) << " packs, the plan took " << ScaleText(sc.main);
+  }
 }
 
 // The reference drill's classic drawing passes the gross rules, so auto keeps

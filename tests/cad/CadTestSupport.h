@@ -43,7 +43,8 @@ inline Sizes RealSizes() { return CalculateSizes(2.5, 14); }
 inline std::string RealScript() { return BuildDrawingScript(RealSizes(), NewDrillTexts()); }
 
 inline const char* KindName(const Entity& e) {
-  static const char* names[] = {"Line", "Arc", "Circle", "Solid", "Spline", "Text", "MText", "Insert", "Dimension"};
+  static const char* names[] = {"Line", "Arc", "Circle", "Solid", "Spline", "Text", "MText", "Insert", "Dimension",
+                                "Polyline", "Hatch"};
   return names[e.shape.index()];
 }
 

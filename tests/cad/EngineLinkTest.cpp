@@ -89,6 +89,8 @@ TEST(CliDraw, ManyDrillsIntoAFolderOrOneAlbum) {
   ASSERT_EQ(Cli(dir, "draw --all -o 'чертежи сверл/' --format dxf >written.txt 2>err.txt"), 0)
       << FileText(dir.file("err.txt"));
   const std::string folder = dir.file("чертежи сверл");
+  // Each file is reported as it is written, so in the order the threads finish.
+  ASSERT_EQ(std::system(("sort -o '" + dir.file("written.txt") + "' '" + dir.file("written.txt") + "'").c_str()), 0);
   EXPECT_EQ(FileText(dir.file("written.txt")), "1\t" + folder + "/000.000-01.dxf\n2\t" + folder +
                                                   "/000.000-02.dxf\n3\t" + folder + "/000.000-03.dxf\n");
   EXPECT_NE(FileText(dir.file("err.txt")).find("Чертежей в папке «чертежи сверл/»: 3"), std::string::npos)

@@ -134,15 +134,23 @@ TEST(CliDesign, HugeHolesAreWarnedAboutAndDrawnInBoundedMemory) {
     const char* diameter;
     const char* depth;
     const char* shown;
-  } holes[] = {{"1e15", "1e15", "Ø1E15 × 1E15"}, {"2,5", "1000000", "Ø2,5 × 1000000"}};
+  } holes[] = {// about the largest hole whose sizes are still written in fixed notation
+               {"1e14", "1e14", "Ø100000000000000 × 100000000000000"},
+               {"2,5", "1000000", "Ø2,5 × 1000000"}};
   int id = 1;
   for (const auto& h : holes) {
     Cli({"--db", db, "design", "--diameter", h.diameter, "--depth", h.depth}, &status, &err);
     ASSERT_EQ(status, 0) << err.toStdString();
-    EXPECT_EQ(QString::fromUtf8(err),
-              QString::fromUtf8("virdal-cli: Отверстие %1 мм вне диапазона, для которого делаются чертежи "
-                                "(Ø0,1–50 мм, глубина 1–15 диаметров): чертёж может выйти неверным.\n")
-                  .arg(QString::fromUtf8(h.shown)));
+    // The range first; a part that cannot exist as drawn, on a line of its own.
+    const QStringList lines = QString::fromUtf8(err).split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines[0], QString::fromUtf8("virdal-cli: Отверстие %1 мм вне диапазона, для которого делаются чертежи "
+                                          "(Ø0,1–50 мм, глубина 1–15 диаметров): чертёж может выйти неверным.")
+                            .arg(QString::fromUtf8(h.shown)));
+    for (qsizetype i = 1; i < lines.size(); ++i)
+      EXPECT_TRUE(lines[i].startsWith(
+          QString::fromUtf8("virdal-cli: Сверло для отверстия %1 мм не может быть").arg(QString::fromUtf8(h.shown))))
+          << lines[i].toStdString();
     ++id;
     for (const char* ext : {"png", "svg", "pdf", "dxf"}) {
       const QString out = dir.filePath(QStringLiteral("%1.%2").arg(id).arg(ext));
@@ -153,6 +161,23 @@ TEST(CliDesign, HugeHolesAreWarnedAboutAndDrawnInBoundedMemory) {
       EXPECT_LT(QFileInfo(out).size(), 1 << 20) << out.toStdString();
     }
   }
+}
+
+// A drill whose part cannot exist as drawn is stored with the warning on
+// stderr, naming the size that breaks its condition.
+TEST(CliDesign, APartThatCannotExistAsDrawnIsWarnedAboutAndStored) {
+  QTemporaryDir dir;
+  const QString db = dir.filePath("sverla.db");
+  int status = -1;
+  QByteArray err;
+  const QByteArray out = Cli({"--db", db, "design", "--diameter", "2,5", "--depth", "15"}, &status, &err);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(out.startsWith("id=1\n")) << out.toStdString();
+  EXPECT_TRUE(QString::fromUtf8(err).startsWith(
+      QString::fromUtf8("virdal-cli: Сверло для отверстия Ø2,5 × 15 мм не может быть таким, как на чертеже: "
+                        "R р8 = 1,38 больше ступени 1,121 между пером и шейкой")))
+      << err.toStdString();
+  EXPECT_TRUE(err.split('\n').front().endsWith(".")) << err.toStdString();
 }
 
 // The libraries a run of virdal-cli loaded, by file name, as the dynamic

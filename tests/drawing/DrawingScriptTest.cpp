@@ -3,6 +3,7 @@
 // р12=60, р13=р14=0.19, and its edge cases.
 
 #include "DrawingScript.h"
+#include "GoldenScripts.h"
 #include "SizeCalculation.h"
 #include "SweepDrills.h"
 
@@ -319,22 +320,14 @@ TEST(DrawingScript, WholeScriptOfADesignedDrill) {
 }
 
 // The scripts of drills across the whole range, with either separator, stay
-// exactly the bytes they were when the layout was fixed: one digest over all.
+// exactly the bytes they were when the layout was fixed.
 TEST(DrawingScript, ScriptsAcrossTheRangeKeepTheirBytes) {
-  std::uint64_t digest = 1469598103934665603ull;  // FNV-1a, 64 bits
-  std::size_t bytes = 0;
+  test::NamedScripts scripts;
   for (const test::SweepDrill& d : test::SweepDrills())
-    for (char sep : {',', '.'}) {
-      const std::string s =
-          BuildDrawingScript(CalculateSizes(d.diameter, d.depth), NewDrillTexts(), sep);
-      bytes += s.size();
-      for (unsigned char c : s) {
-        digest ^= c;
-        digest *= 1099511628211ull;
-      }
-    }
-  EXPECT_EQ(bytes, 726456u);
-  EXPECT_EQ(digest, 0x7e5a65e3a395f39bull);
+    for (char sep : {',', '.'})
+      scripts.emplace_back(d.name() + " separator " + sep,
+                           BuildDrawingScript(CalculateSizes(d.diameter, d.depth), NewDrillTexts(), sep));
+  test::ExpectGoldenScripts("classic.scripts", scripts);
 }
 
 // A part text that could end the CAD program's answer early, or that is not

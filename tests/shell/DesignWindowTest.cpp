@@ -103,7 +103,9 @@ class DesignWindowTest : public QObject {
   void pictureKeepsItsProportionsAndTheLabelsTheirPlaces();
   void newCatalogueIsToldWithItsFullPath();
   void repairedViewIsToldOnce();
+  void networkShareIsWarnedOncePerOpen();
   void listEntryWithoutIdFails();
+  void drillWithoutSizesIsShownAndNotDrawn();
   void newDrillReachesTheCatalogue();
   void refusedSizesAreNeverCalculated();
   void holesOutsideTheDrawingsRangeAskFirst();
@@ -421,7 +423,7 @@ void DesignWindowTest::storedDrillShowsNoStaleHole() {
   MessageRecorder rec;
   auto f = ShownDesignWindow();
   const DesignControls c(*f);
-  DesignInWindow(*f, "4", "25");
+  DesignInWindow(*f, "4", "20");
   // Just designed, the drill shown is the edits' own.
   c.earlierDrill->click();
   QCOMPARE(c.diameter->text(), QString("4"));
@@ -435,7 +437,7 @@ void DesignWindowTest::storedDrillShowsNoStaleHole() {
   // The new-drill mode brings back the hole it will design.
   c.newDrill->click();
   QCOMPARE(c.diameter->text(), QString("4"));
-  QCOMPARE(c.depth->text(), QString("25"));
+  QCOMPARE(c.depth->text(), QString("20"));
   QVERIFY(c.calculate->isEnabled());
   c.calculate->click();
   QCOMPARE(f->sizeLabel(1)->text(), QString("4"));
@@ -548,6 +550,32 @@ void DesignWindowTest::repairedViewIsToldOnce() {
   QCOMPARE(DesignControls(*f).drillList->count(), 2);
 }
 
+// A catalogue on a network file system (pretended by the detection's test
+// hook): the warning in a message box once, though every job opens the file
+// again; a second window's open warns again.
+void DesignWindowTest::networkShareIsWarnedOncePerOpen() {
+  TempCatalogue cat;
+  cat.design({{2.5, 14}, {3, 20}});
+  qputenv("VIRDAL_TEST_NETWORK_FS", "cifs");
+  MessageRecorder rec;
+  for (int open = 0; open < 2; ++open) {
+    rec.clear();
+    auto f = ShownDesignWindow();
+    const DesignControls c(*f);
+    c.earlierDrill->click();
+    ChooseListed(*f, 0);
+    ChooseListed(*f, 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(rec.messages.size(), size_t(1));
+    QCOMPARE(rec.messages[0].kind, MessageKind::Information);
+    QVERIFY2(rec.messages[0].text.contains("в сетевой папке «" + QFileInfo(cat.path()).absolutePath() + "»") &&
+                 rec.messages[0].text.contains("каталог будет испорчен"),
+             qPrintable(rec.messages[0].text));
+    QCOMPARE(LabelTexts(*f)[0], QString("3"));
+  }
+  qunsetenv("VIRDAL_TEST_NETWORK_FS");
+}
+
 void DesignWindowTest::listEntryWithoutIdFails() {
   TempCatalogue cat;
   const std::vector<int> ids = cat.design({{2.5, 14}, {3, 20}});
@@ -566,6 +594,44 @@ void DesignWindowTest::listEntryWithoutIdFails() {
   QCOMPARE(f->selectedDrillId(), ids[0]);
   QVERIFY(c.draw->isEnabled());
   QCOMPARE(f->sizeLabel(1)->text(), QString("2,5"));  // still the earlier drill
+}
+
+// A parts row whose sizes row is missing (as a legacy catalogue's import
+// keeps it): chosen, it is shown with its sizes empty and a note in the
+// window, and neither the button nor the menu item draws; the next drill
+// chosen is drawable again, and the mode change keeps the rule.
+void DesignWindowTest::drillWithoutSizesIsShownAndNotDrawn() {
+  TempCatalogue cat;
+  const std::vector<int> ids = cat.design({{2.5, 14}, {3, 20}});
+  cat.exec(QString("DELETE FROM \"Размеры\" WHERE id=%1").arg(ids[1]));
+  MessageRecorder rec;
+  auto f = ShownDesignWindow();
+  const DesignControls c(*f);
+  auto* note = f->findChild<QLabel*>("drillNote");
+  QVERIFY(note && note->isHidden());
+  c.earlierDrill->click();
+  ChooseListed(*f, 0);
+  QCOMPARE(LabelTexts(*f), kDrill25x14);
+  ChooseListed(*f, 1);
+  QCOMPARE(f->selectedDrillId(), ids[1]);
+  QCOMPARE(c.drillList->currentText(), QString("000.000-02  Сверло"));
+  QCOMPARE(LabelTexts(*f), QStringList(14, QString()));
+  CheckEnabled(*f, {false, true, false, false, false});
+  QVERIFY(!note->isHidden());
+  QVERIFY2(note->text().contains(QString("«000.000-02  Сверло» (id %1)").arg(ids[1])) &&
+               note->text().contains("вычертить его нельзя"),
+           qPrintable(note->text()));
+  QVERIFY2(rec.messages.empty(), qPrintable(rec.texts().join("; ")));  // no box on a choice
+  c.drawAction->trigger();  // a disabled item does nothing
+  QVERIFY(rec.messages.empty());
+  c.newDrill->click();
+  c.earlierDrill->click();
+  QVERIFY(!c.draw->isEnabled() && !c.drawAction->isEnabled());
+
+  ChooseListed(*f, 0);
+  QCOMPARE(LabelTexts(*f), kDrill25x14);
+  CheckEnabled(*f, {false, true, false, true, false});
+  QVERIFY(note->isHidden());
 }
 
 void DesignWindowTest::newDrillReachesTheCatalogue() {
@@ -624,6 +690,13 @@ void DesignWindowTest::refusedSizesAreNeverCalculated() {
       {"-2", "14", "Параметр не может быть нулевым!", true},
       {"0", "0", "Нуль недопустим!", true},
       {"2,5", "0", "Нуль недопустим!", false},
+      // Sizes that would round to 0 or leave fixed notation.
+      {"2,5", "0,0001", "Слишком малый размер: размеры сверла округлились бы до нуля (диаметр — не "
+                        "меньше 0,0017 мм, глубина — не меньше 0,0575 мм)!", false},
+      {"1e-320", "14", "Слишком малый размер: размеры сверла округлились бы до нуля (диаметр — не "
+                       "меньше 0,0017 мм, глубина — не меньше 0,0575 мм)!", true},
+      {"1e300", "1e300", "Слишком большой размер: размеры сверла не записать обычным числом "
+                         "(диаметр — до 333 333 333 333 333 мм, глубина — до 166 666 666 666 666 мм)!", true},
       {"2,5", "abc", "Ошибка ввода данных!", false},
   };
   for (const auto& k : cases) {
@@ -657,16 +730,23 @@ void DesignWindowTest::holesOutsideTheDrawingsRangeAskFirst() {
   auto f = ShownDesignWindow();
   const DesignControls c(*f);
   c.newDrill->click();
+  const char* const range =
+      " вне диапазона, для которого делаются чертежи (Ø0,1–50 мм, глубина 1–15 диаметров): чертёж может выйти "
+      "неверным.";
+  const char* const part = " не может быть таким, как на чертеже: ";
   const struct {
     const char* diameter;
     const char* depth;
     const char* question;  // nullptr: designed without one
+    bool outOfRange, noPart;
   } holes[] = {
-      {"2,5", "14", nullptr},
-      {"50", "750", nullptr},
-      {"0,05", "0,5", "Отверстие Ø0,05 × 0,5 мм"},
-      {"2,5", "1000000", "Отверстие Ø2,5 × 1000000 мм"},
-      {"60", "100", "Отверстие Ø60 × 100 мм"},
+      {"2,5", "14", nullptr, false, false},
+      {"60", "100", "Отверстие Ø60 × 100 мм", true, false},
+      // Inside the range, but the blade is thicker than the neck.
+      {"50", "750", "Сверло для отверстия Ø50 × 750 мм", false, true},
+      // Both: one question.
+      {"0,05", "0,5", "Отверстие Ø0,05 × 0,5 мм", true, true},
+      {"2,5", "1000000", "Отверстие Ø2,5 × 1000000 мм", true, true},
   };
   std::size_t drills = 0;
   for (const auto& h : holes) {
@@ -688,9 +768,10 @@ void DesignWindowTest::holesOutsideTheDrawingsRangeAskFirst() {
       QCOMPARE(m.kind, MessageKind::Confirmation);
       QCOMPARE(m.title, QString("Вирдал"));
       QCOMPARE(m.buttons, QMessageBox::Yes | QMessageBox::No);
-      QCOMPARE(m.text, QString::fromUtf8(h.question) +
-                           " вне диапазона, для которого делаются чертежи (Ø0,1–50 мм, глубина 1–15 "
-                           "диаметров): чертёж может выйти неверным. Спроектировать такое сверло?");
+      QVERIFY2(m.text.startsWith(QString::fromUtf8(h.question)), qPrintable(m.text));
+      QVERIFY2(m.text.endsWith(QString::fromUtf8(". Спроектировать такое сверло?")), qPrintable(m.text));
+      QCOMPARE(m.text.contains(QString::fromUtf8(range)), h.outOfRange);
+      QCOMPARE(m.text.contains(QString::fromUtf8(part)), h.noPart);
       if (answer == QMessageBox::Yes) ++drills;
       QCOMPARE(cat.open()->drillList().size(), drills);
     }

@@ -6,12 +6,15 @@
 #include "DrawingWindowLink.h"
 #include "DrillDrawing.h"
 #include "Dxf.h"
+#include "OpenCatalogue.h"
 #include "SmallDrawing.h"
+#include "WriteFile.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QMenuBar>
@@ -194,6 +197,33 @@ TEST(DrawingWindow, SavesEachFormatAndRefusesOthers) {
   DrawingWindow empty;
   EXPECT_FALSE(empty.saveAction()->isEnabled());
   EXPECT_THROW(empty.SaveTo(dir.filePath("x.png")), std::runtime_error);
+}
+
+// The catalogue the program opened is never replaced by a saved drawing,
+// by its own name or another path to it; beside it a drawing is saved.
+TEST(DrawingWindow, SavingOverTheOpenCatalogueIsRefused) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+  const QString db = dir.filePath("cat.pdf");
+  (void)OpenCatalogue(db, CatalogueOptions{}, PasswordPrompt{});
+  QFile catalogue(db);
+  ASSERT_TRUE(catalogue.open(QIODevice::ReadOnly));
+  const QByteArray before = catalogue.readAll();
+  catalogue.close();
+  ASSERT_TRUE(QFile::link(db, dir.filePath("link.pdf")));
+  DrawingWindow w;
+  w.SetDrawing(Small(), QString());
+  for (const QString& name : {QStringLiteral("cat.pdf"), QStringLiteral("sub/../cat.pdf"), QStringLiteral("link.pdf")}) {
+    try {
+      w.SaveTo(dir.filePath(name), 50);
+      ADD_FAILURE() << name.toStdString();
+    } catch (const FileWriteError& e) {
+      EXPECT_NE(std::string(e.what()).find("каталог сверл «" + db.toStdString() + "»"), std::string::npos) << e.what();
+    }
+  }
+  ASSERT_TRUE(catalogue.open(QIODevice::ReadOnly));
+  EXPECT_EQ(catalogue.readAll(), before);
+  ASSERT_NO_THROW(w.SaveTo(dir.filePath("cat.pdf.pdf"), 50));
 }
 
 TEST(DrawingWindow, ShowsTheEnginesMessages) {

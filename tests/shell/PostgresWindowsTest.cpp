@@ -111,7 +111,7 @@ void PostgresWindowsTest::tableEditsAndDeletionsReachTheServer() {
     f4.show();
     QCoreApplication::processEvents();
     DesignInWindow(f4, "2,5", "14");
-    DesignInWindow(f4, "3", "20");
+    DesignInWindow(f4, "4", "20");
     QCOMPARE(DesignControls(f4).drillList->count(), 2);
     bool ran = false;
     QTimer::singleShot(0, &f2, [&] {

@@ -97,7 +97,7 @@ void TableWindowTest::showsEveryDrillInKeyOrder() {
     QCOMPARE(Cell(f, 1, "№_чертежа"), QString("2"));
   });
   // A drill designed meanwhile is the last row at the next showing.
-  DesignInWindow(w.design, "3", "20");
+  DesignInWindow(w.design, "4", "20");
   InTableWindow(f, [&] {
     QCOMPARE(f.rows()->rowCount(), 3);
     QCOMPARE(Cell(f, 2, "р3"), QString("21,05"));

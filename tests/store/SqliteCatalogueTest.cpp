@@ -12,6 +12,7 @@
 
 #include "Catalogue.h"
 #include "SizeCalculation.h"
+#include "SqliteFile.h"
 #include "StoreTestSupport.h"
 #include "Thrown.h"
 
@@ -532,7 +533,7 @@ TEST_F(SqliteCatalogue, DesignFromATableCommandLine) {
   EXPECT_TRUE(run.err.endsWith(refused + "Спроектировано сверл: 2; отказано строк: 1\n")) << run.err.toStdString();
   EXPECT_FALSE(run.err.contains('\r'));
   // A hole outside the drawings' range is designed, with its warning.
-  write("good.csv", "3;20\n60;100\n");
+  write("good.csv", "4;20\n60;100\n");
   const CliResult good = RunCli({"--db", path(), "design", "--from", dir.filePath("good.csv")});
   EXPECT_EQ(good.status, 0) << good.err.toStdString();
   EXPECT_EQ(good.out, "1\t3\t000.000-03\n2\t4\t000.000-04\n");
@@ -552,4 +553,173 @@ TEST_F(SqliteCatalogue, DesignFromATableCommandLine) {
     EXPECT_FALSE(QFile::exists(dir.filePath("other.db"))) << bad.join(' ').toStdString();
   }
   EXPECT_EQ(OpenCatalogue(path())->drillList().size(), 4u);
+}
+
+namespace {
+
+// The journal mode the file's header says: 1 a rollback journal, 2 WAL.
+int HeaderJournal(const QString& path) {
+  const QByteArray h = Bytes(path).left(20);
+  return h.size() == 20 && h[18] == h[19] ? h[18] : -1;
+}
+
+// The file system of every catalogue's folder pretended remote while it lives.
+struct PretendNetwork {
+  explicit PretendNetwork(const char* kind) { qputenv("VIRDAL_TEST_NETWORK_FS", kind); }
+  ~PretendNetwork() { qunsetenv("VIRDAL_TEST_NETWORK_FS"); }
+};
+
+QString LockingMode(Catalogue& c) {
+  QSqlQuery q(c.database());
+  return q.exec("PRAGMA locking_mode") && q.next() ? q.value(0).toString() : QString();
+}
+
+}  // namespace
+
+// The real detection: a tmpfs and the test's own folder are local.
+TEST_F(SqliteCatalogue, LocalFileSystemsAreNotNetworkShares) {
+  EXPECT_EQ(sqlitefile::NetworkFileSystem(path()), std::nullopt);
+  if (QFileInfo("/dev/shm").isDir()) {
+    EXPECT_EQ(sqlitefile::NetworkFileSystem("/dev/shm/sverla.db"), std::nullopt);
+  }
+  PretendNetwork nfs("nfs");
+  EXPECT_EQ(sqlitefile::NetworkFileSystem("/dev/shm/sverla.db"), QString("nfs"));
+}
+
+// On a network file system: the warning at every open (naming the folder),
+// the exclusive locking mode with a rollback journal by default, so that no
+// WAL's shared memory is used; SqliteLocking = normal keeps WAL and says so.
+// The same file, opened where it is local, goes back to WAL.
+TEST_F(SqliteCatalogue, NetworkShareIsWarnedAndLockedExclusively) {
+  QStringList told;
+  CatalogueOptions options;
+  options.notify = [&](const CatalogueNotice& n) {
+    if (n.kind == CatalogueNotice::Kind::NetworkShare) told << n.text;
+  };
+  {
+    const auto local = OpenCatalogue(path(), options);
+    local->appendDrill(CalculateSizes(2.5, 14));
+  }
+  EXPECT_EQ(HeaderJournal(path()), 2);
+  EXPECT_TRUE(told.isEmpty());
+  {
+    PretendNetwork cifs("cifs");
+    for (int open = 0; open < 2; ++open) {
+      const auto c = OpenCatalogue(path(), options);
+      EXPECT_EQ(c->appendDrill(CalculateSizes(3, 20)).designation, open == 0 ? "000.000-02" : "000.000-03");
+      c->reconnect();  // checked again within the same open: told once
+      c->drillList();
+      ASSERT_EQ(told.size(), open + 1);
+      EXPECT_EQ(LockingMode(*c), "exclusive");
+    }
+    const QString& warning = told.front();
+    EXPECT_TRUE(warning.contains("в сетевой папке «" + dir.path() + "» (файловая система cifs)")) << warning.toStdString();
+    EXPECT_TRUE(warning.contains("одновременно пишут два компьютера, каталог будет испорчен"));
+    EXPECT_TRUE(warning.contains("PostgreSQL") && warning.contains("монопольном режиме"));
+    EXPECT_EQ(HeaderJournal(path()), 1);
+    EXPECT_FALSE(QFileInfo::exists(path() + "-wal"));
+
+    told.clear();
+    CatalogueOptions normal = options;
+    normal.sqliteLocking = CatalogueOptions::SqliteLocking::Normal;
+    const auto c = OpenCatalogue(path(), normal);
+    EXPECT_EQ(c->drillList().size(), 3u);
+    EXPECT_EQ(LockingMode(*c), "normal");
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains("SqliteLocking = normal")) << told[0].toStdString();
+  }
+  EXPECT_EQ(HeaderJournal(path()), 2);
+
+  // Asked for on a local disk: exclusive, and nothing to warn about.
+  told.clear();
+  CatalogueOptions exclusive = options;
+  exclusive.sqliteLocking = CatalogueOptions::SqliteLocking::Exclusive;
+  const auto c = OpenCatalogue(path(), exclusive);
+  EXPECT_EQ(c->drillList().size(), 3u);
+  EXPECT_EQ(LockingMode(*c), "exclusive");
+  EXPECT_TRUE(told.isEmpty());
+  EXPECT_EQ(HeaderJournal(path()), 1);
+
+  EXPECT_EQ(ParseSqliteLocking(" Exclusive "), CatalogueOptions::SqliteLocking::Exclusive);
+  EXPECT_EQ(ParseSqliteLocking("normal"), CatalogueOptions::SqliteLocking::Normal);
+  EXPECT_EQ(ParseSqliteLocking(""), CatalogueOptions::SqliteLocking::Auto);
+  EXPECT_EQ(ParseSqliteLocking("wal"), CatalogueOptions::SqliteLocking::Auto);
+}
+
+// virdal-cli prints the warning on stderr and reads SqliteLocking from the
+// program's settings.
+TEST_F(SqliteCatalogue, CommandLineWarnsOfANetworkShare) {
+  PretendNetwork smb("smb3");
+  const CliResult design = RunCli({"--db", path(), "design", "--diameter", "2,5", "--depth", "14"});
+  ASSERT_EQ(design.status, 0) << design.err.toStdString();
+  EXPECT_TRUE(design.err.contains("в сетевой папке «" + dir.path() + "»")) << design.err.toStdString();
+  EXPECT_EQ(HeaderJournal(path()), 1);
+  const QByteArray home = qgetenv("XDG_CONFIG_HOME");
+  QDir(dir.path()).mkpath("config/Virdal");
+  QFile conf(dir.filePath("config/Virdal/Virdal.conf"));
+  ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+  conf.write("[General]\nSqliteLocking=normal\n");
+  conf.close();
+  qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
+  const CliResult list = RunCli({"--db", path(), "list"});
+  const CliResult again = RunCli({"--db", path(), "design", "--diameter", "3", "--depth", "20"});
+  if (home.isNull()) qunsetenv("XDG_CONFIG_HOME"); else qputenv("XDG_CONFIG_HOME", home);
+  EXPECT_EQ(list.status, 0);
+  EXPECT_TRUE(list.err.contains("SqliteLocking = normal")) << list.err.toStdString();
+  ASSERT_EQ(again.status, 0) << again.err.toStdString();
+  EXPECT_EQ(HeaderJournal(path()), 2);
+}
+
+// The smallest and largest holes: refused by design and by a table's lines
+// alike, with the window's words; the limits themselves are designed.
+TEST_F(SqliteCatalogue, CommandLineRefusesHolesWhoseSizesCannotBeWritten) {
+  for (const QStringList& hole : {QStringList{"1e300", "1e300"}, QStringList{"1e-320", "14"},
+                                  QStringList{"0.0001", "0.0001"}}) {
+    const CliResult r = RunCli({"--db", path(), "design", "--diameter", hole[0], "--depth", hole[1]});
+    EXPECT_EQ(r.status, 1) << hole.join(' ').toStdString();
+    EXPECT_TRUE(r.err.contains("Слишком")) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+  }
+  QFile csv(dir.filePath("holes.csv"));
+  ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+  csv.write("2,5;0,0001\n2,5;1e300\n0,0017;0,0575\n");
+  csv.close();
+  const CliResult batch = RunCli({"--db", path(), "design", "--from", csv.fileName()});
+  EXPECT_EQ(batch.status, 1);
+  EXPECT_TRUE(batch.err.contains("строка 1: глубина отверстия «0,0001»: Слишком малый размер"))
+      << batch.err.toStdString();
+  EXPECT_TRUE(batch.err.contains("строка 2: глубина отверстия «1e300»: Слишком большой размер"))
+      << batch.err.toStdString();
+  const auto c = OpenCatalogue(path());
+  ASSERT_EQ(c->drillList().size(), 1u);
+  const std::array<QString, 14> sizes = c->sizeTexts(c->drillList()[0].idText.toInt());
+  EXPECT_EQ(sizes[1], "0,12");   // р2
+  EXPECT_EQ(sizes[4], "0,01");   // р5
+  EXPECT_EQ(sizes[5], "0,01");   // р6
+}
+
+// The exclusive mode: a connection keeps the locks it took until its job
+// closes it. While one program's job has read the file, another may read
+// too, but its design waits and, past the timeout, gets the busy message;
+// once the first lets go, the design goes ahead.
+TEST_F(SqliteCatalogue, ExclusiveModeHoldsTheFileForOneWriterAtATime) {
+  CatalogueOptions exclusive;
+  exclusive.sqliteLocking = CatalogueOptions::SqliteLocking::Exclusive;
+  exclusive.busyTimeoutMs = 300;
+  {
+    const auto first = OpenCatalogue(path(), exclusive);
+    first->appendDrill(CalculateSizes(2.5, 14));
+  }
+  const auto other = OpenCatalogue(path(), exclusive);
+  {
+    const auto holder = OpenCatalogue(path(), exclusive);
+    QSqlQuery q(holder->database());  // a connection kept open, as during a job
+    ASSERT_TRUE(q.exec("SELECT count(*) FROM \"Размеры\"") && q.next());
+    q.finish();
+    EXPECT_EQ(other->drillList().size(), 1u);
+    const std::string m = Thrown<CatalogueError>([&] { other->appendDrill(CalculateSizes(3, 20)); });
+    EXPECT_NE(m.find("занят другим пользователем"), std::string::npos) << m;
+  }
+  EXPECT_EQ(other->appendDrill(CalculateSizes(3, 20)).designation, "000.000-02");
+  EXPECT_EQ(other->drillList().size(), 2u);
 }

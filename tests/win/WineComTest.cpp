@@ -259,8 +259,12 @@ TEST(WineWriteFile, WritesThroughAnExclusiveTemporaryAndFollowsNoLink) {
                             Quote(WinPath(dir.path)),
                         scratch.path);
   EXPECT_EQ(o.status, 0) << o.out << o.err;
-  EXPECT_EQ(Lines(o.out), (std::vector<std::string>{"ok new", "ok replace", "ok read-only", "ok missing folder",
-                                                    "ok link at the target", "ok taken temporary names"}));
+  EXPECT_EQ(Lines(o.out),
+            (std::vector<std::string>{"ok new", "ok replace", "ok read-only", "ok missing folder",
+                                      "ok link at the target", "ok taken temporary names", "ok catalogue СВЕРЛА.DB",
+                                      "ok catalogue сверла.db-WAL", "ok catalogue Сверла.db-journal",
+                                      "ok catalogue Сверла.db-shm", "ok catalogue hard.db",
+                                      "ok beside the catalogue", "ok catalogue kept"}));
   EXPECT_EQ(ReadAll(precious), "the victim's data");
   EXPECT_FALSE(fs::exists(victim.path / "would-appear.txt"));
   EXPECT_FALSE(fs::is_symlink(dir.path / "link.svg"));
@@ -269,7 +273,8 @@ TEST(WineWriteFile, WritesThroughAnExclusiveTemporaryAndFollowsNoLink) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir.path)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"link.svg", "locked.pdf", "out.scr", "t0", "t1", "t2", "чертёж.dxf"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"hard.db", "link.svg", "locked.pdf", "out.scr", "sub", "t0", "t1", "t2",
+                                             "Сверла.db", "Сверла.db.dxf", "чертёж.dxf"}));
 }
 
 }  // namespace

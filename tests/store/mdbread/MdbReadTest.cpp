@@ -6,7 +6,13 @@
 #include <gtest/gtest.h>
 #include <mdbtools.h>
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <csignal>
+#include <sys/types.h>
 
 #include <bit>
 #include <cstdint>
@@ -235,6 +241,69 @@ TEST(MdbRead, CutAtEveryPageRefused) {
     const QString path = WriteFile(dir, QString("cut%1.mdb").arg(pages), all.left(pages * 4096));
     EXPECT_THROW(ReadMdbCatalogue(path), MdbImportError);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A sparse copy of the fixture grown past what a Jet 4 file can be: refused
+// by its size, before a byte is read (a read would take 3 GB of memory).
+TEST(MdbRead, FilePastTwoGigabytesRefusedBeforeReading) {
+  QTemporaryDir dir;
+  const QString path = WriteFile(dir, "большой.mdb", FixtureBytes());
+  ASSERT_TRUE(QFile::resize(path, qint64{3} << 30));
+  try {
+    ReadMdbCatalogue(path);
+    ADD_FAILURE() << "a 3 GB file was read";
+  } catch (const MdbImportError& e) {
+    const QString message = QString::fromUtf8(e.what());
+    EXPECT_TRUE(message.contains(path)) << e.what();
+    EXPECT_TRUE(message.contains("больше 2 ГБ (3221225472 байт)")) << e.what();
+  }
+}
+
+// The state letter of process `pid` in /proc, or 0 when it is gone.
+char ProcessState(pid_t pid) {
+  QFile stat(QString("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray s = stat.readAll();
+  const qsizetype at = s.lastIndexOf(')');
+  return at >= 0 && at + 2 < s.size() ? s[at + 2] : 0;
+}
+
+// The import killed while its reader runs: the reader ends too. virdal-cli
+// is copied into a folder where a stand-in reader waits (as one stuck in a
+// hostile file would), writing its pid first.
+TEST(MdbRead, ReaderEndsWithTheProgramThatStartedIt) {
+  QTemporaryDir dir;
+  const QString cli = dir.filePath("virdal-cli");
+  ASSERT_TRUE(QFile::copy(VIRDAL_CLI, cli));
+  const QString pidFile = dir.filePath("reader.pid");
+  const QString reader = WriteFile(dir, "virdal-mdb-read",
+                                   ("#!/bin/sh\necho $$ > '" + pidFile + "'\nexec sleep 60\n").toUtf8());
+  ASSERT_TRUE(QFile::setPermissions(reader, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  ASSERT_TRUE(QFile::setPermissions(cli, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  QProcess import;
+  import.start(cli, {"--db", dir.filePath("cat.db"), "import-mdb", FixturePath()});
+  ASSERT_TRUE(import.waitForStarted());
+  QElapsedTimer clock;
+  clock.start();
+  pid_t pid = 0;
+  while (pid == 0 && clock.elapsed() < 20000) {
+    QFile f(pidFile);
+    if (f.open(QIODevice::ReadOnly)) pid = f.readAll().trimmed().toInt();
+    if (pid == 0) QThread::msleep(20);
+  }
+  ASSERT_NE(pid, 0) << "the reader did not start";
+  ASSERT_NE(ProcessState(pid), 0);
+  ::kill(static_cast<pid_t>(import.processId()), SIGKILL);
+  import.waitForFinished();
+  clock.restart();
+  while (ProcessState(pid) != 0 && ProcessState(pid) != 'Z' && clock.elapsed() < 5000) QThread::msleep(20);
+  const char state = ProcessState(pid);
+  EXPECT_TRUE(state == 0 || state == 'Z') << "the reader still runs, state " << state;
+  if (state != 0 && state != 'Z') ::kill(pid, SIGKILL);
 }
 
 }  // namespace
