@@ -319,7 +319,18 @@ std::string ScriptOf(const DrawBatchOptions& options, const DrillForDrawing& dri
   return BuildChosenDrawing(drill.sizes, drill.texts, kPlainDecimalSeparator, options.layout).script;
 }
 
-unsigned ThreadsFor(const DrawBatchOptions& options, std::size_t jobs) {
+// On Windows, Qt's PDF writer damages memory when PDF documents are made on
+// several threads of one process, even one document at a time (faults in
+// most batches of PDFs, while PNG batches on the same threads never fault):
+// there PDFs are drawn on one thread. DXF, PNG and SVG stay parallel.
+#if defined(_WIN32)
+constexpr bool kPdfOnOneThread = true;
+#else
+constexpr bool kPdfOnOneThread = false;
+#endif
+
+unsigned ThreadsFor(const DrawBatchOptions& options, std::size_t jobs, bool pdf) {
+  if (pdf && kPdfOnOneThread) return 1;
   unsigned n = options.threads ? options.threads : std::thread::hardware_concurrency();
   if (n == 0) n = 1;
   return static_cast<unsigned>(std::min<std::size_t>(n, std::max<std::size_t>(jobs, 1)));
@@ -476,7 +487,7 @@ DrawBatchResult DrawToFolder(Catalogue& catalogue, const DrillSelection& selecti
   const QString ext = Extension(options.format);
   for (std::size_t i = 0; i < jobs.size(); ++i) jobs[i].file = dir.filePath(names[i] + '.' + ext);
 
-  result.threads = ThreadsFor(options, jobs.size());
+  result.threads = ThreadsFor(options, jobs.size(), options.format == DrawingFormat::Pdf);
   std::vector<std::optional<Outcome>> outcomes(jobs.size());
   WorkerPool pool(jobs.size(), result.threads, [&](std::size_t i, Outcome&) {
     const Job& job = jobs[i];
@@ -534,11 +545,11 @@ DrawBatchResult DrawAlbum(Catalogue& catalogue, const DrillSelection& selection,
 
   // Each worker draws a few drills into one PDF, so that a font is
   // embedded once for them; enough parts remain to keep every core busy.
-  const unsigned cores = ThreadsFor(options, jobs.size());
+  const unsigned cores = ThreadsFor(options, jobs.size(), true);
   const std::size_t per = std::clamp<std::size_t>(jobs.size() / (4 * std::size_t{cores}), 1, kPagesPerPart);
   std::vector<std::size_t> partSize;
   for (std::size_t from = 0; from < jobs.size(); from += per) partSize.push_back(std::min(per, jobs.size() - from));
-  result.threads = ThreadsFor(options, partSize.size());
+  result.threads = ThreadsFor(options, partSize.size(), true);
 
   std::vector<std::optional<Outcome>> outcomes(partSize.size());
   std::size_t inOrder = 0;  // parts up to here are in the album
