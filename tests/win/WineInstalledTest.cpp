@@ -450,7 +450,7 @@ class InstalledBatches : public ::testing::Test {
   // (with its debugger's dump on stdout), whatever the exit status says.
   Outcome Cli(const std::vector<std::string>& args) {
     Outcome o = RunWine((InstallDir() / "virdal-cli.exe").string(), args, dir_.path,
-                        "LOCPATH=" + Quote(locales_->path.string()) + " LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8", 600);
+                        "LOCPATH=" + Quote(locales_->path.string()) + " LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8", 120);
     EXPECT_EQ(o.err.find("Unhandled"), std::string::npos) << o.err << o.out.substr(0, 3000);
     return o;
   }
@@ -475,7 +475,10 @@ class InstalledBatches : public ::testing::Test {
 
 // The drawing threads use Qt Gui (painters, fonts, the PDF writer) and are
 // Qt's own: Windows tears down the threads Qt did not start from a watcher
-// thread, which freed their fonts while others drew (a fault in most runs).
+// thread, which freed their fonts while others drew. PDFs made on several
+// threads still faulted in most runs, so on Windows they are made on one;
+// each run must also end (a run that finished its files but never exited
+// runs into the time limit).
 TEST_F(InstalledBatches, AnAlbumOfFiftyDrillsTenTimesAndAFolderOfPdfsAreDrawnWholeWithoutAFault) {
   for (int run = 1; run <= 10; ++run) {
     SCOPED_TRACE("album, run " + std::to_string(run));
@@ -483,11 +486,13 @@ TEST_F(InstalledBatches, AnAlbumOfFiftyDrillsTenTimesAndAFolderOfPdfsAreDrawnWho
     const Outcome o = Cli({"draw", "--all", "-o", "album.pdf"});
     ASSERT_EQ(o.status, 0) << o.err;
     ASSERT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), kDrills) << o.out;
+    EXPECT_NE(o.err.find("(потоков: 1)"), std::string::npos) << o.err;
     ExpectWholePdf(dir_.path / "album.pdf", kDrills, dir_.path);
     if (HasFailure()) return;
   }
   const Outcome o = Cli({"draw", "--all", "-o", "pdf\\", "--format", "pdf"});
   ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.err.find("(потоков: 1)"), std::string::npos) << o.err;
   ASSERT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), kDrills) << o.out;
   int files = 0;
   for (const auto& e : fs::directory_iterator(dir_.path / "pdf")) {
