@@ -319,10 +319,10 @@ std::string ScriptOf(const DrawBatchOptions& options, const DrillForDrawing& dri
   return BuildChosenDrawing(drill.sizes, drill.texts, kPlainDecimalSeparator, options.layout).script;
 }
 
-// On Windows, Qt's PDF writer damages memory when PDF documents are made on
-// several threads of one process, even one document at a time (faults in
-// most batches of PDFs, while PNG batches on the same threads never fault):
-// there PDFs are drawn on one thread. DXF, PNG and SVG stay parallel.
+// On Windows, PDFs made on several Qt threads of one process fault in most
+// batches (memory damaged inside Qt's PDF writer, even when one document is
+// written at a time); made on one thread they do not: there PDFs are drawn
+// on one thread. DXF, PNG and SVG stay parallel.
 #if defined(_WIN32)
 constexpr bool kPdfOnOneThread = true;
 #else
