@@ -321,16 +321,18 @@ std::string ScriptOf(const DrawBatchOptions& options, const DrillForDrawing& dri
 
 // On Windows, PDFs made on several Qt threads of one process fault in most
 // batches (memory damaged inside Qt's PDF writer, even when one document is
-// written at a time); made on one thread they do not: there PDFs are drawn
-// on one thread. DXF, PNG and SVG stay parallel.
+// written at a time), and PNGs painted so fault now and then (damaged memory
+// in Qt's raster painter); made on one thread they do not: there the
+// pictures Qt Gui paints, PDF and PNG, are drawn on one thread. DXF and SVG
+// stay parallel.
 #if defined(_WIN32)
-constexpr bool kPdfOnOneThread = true;
+constexpr bool kQtPicturesOnOneThread = true;
 #else
-constexpr bool kPdfOnOneThread = false;
+constexpr bool kQtPicturesOnOneThread = false;
 #endif
 
-unsigned ThreadsFor(const DrawBatchOptions& options, std::size_t jobs, bool pdf) {
-  if (pdf && kPdfOnOneThread) return 1;
+unsigned ThreadsFor(const DrawBatchOptions& options, std::size_t jobs, bool qtPicture) {
+  if (qtPicture && kQtPicturesOnOneThread) return 1;
   unsigned n = options.threads ? options.threads : std::thread::hardware_concurrency();
   if (n == 0) n = 1;
   return static_cast<unsigned>(std::min<std::size_t>(n, std::max<std::size_t>(jobs, 1)));
@@ -487,7 +489,8 @@ DrawBatchResult DrawToFolder(Catalogue& catalogue, const DrillSelection& selecti
   const QString ext = Extension(options.format);
   for (std::size_t i = 0; i < jobs.size(); ++i) jobs[i].file = dir.filePath(names[i] + '.' + ext);
 
-  result.threads = ThreadsFor(options, jobs.size(), options.format == DrawingFormat::Pdf);
+  result.threads = ThreadsFor(options, jobs.size(),
+                              options.format == DrawingFormat::Pdf || options.format == DrawingFormat::Png);
   std::vector<std::optional<Outcome>> outcomes(jobs.size());
   WorkerPool pool(jobs.size(), result.threads, [&](std::size_t i, Outcome&) {
     const Job& job = jobs[i];

@@ -330,7 +330,7 @@ std::atomic<int>& SpareThreads() {
   return spare;
 }
 
-int TakeThreads(int wanted) {
+[[maybe_unused]] int TakeThreads(int wanted) {
   std::atomic<int>& spare = SpareThreads();
   int have = spare.load();
   while (true) {
@@ -361,7 +361,13 @@ std::vector<EncodedBand> EncodeBands(int bandCount, unsigned threads, int width,
       failed = true;
     }
   };
+#if defined(_WIN32)
+  // On Windows Qt's raster painter on several threads of one process damages
+  // memory now and then: the bands are painted on the caller's thread only.
+  const int extra = 0;
+#else
   const int extra = threads > 1 ? TakeThreads(static_cast<int>(threads) - 1) : 0;
+#endif
   std::vector<std::unique_ptr<QThread>> pool;
   try {
     pool.reserve(static_cast<std::size_t>(extra));
