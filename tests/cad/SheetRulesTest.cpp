@@ -224,7 +224,7 @@ TEST(SheetRules, FindTheClassicDrawingsFaults) {
   // Its marks A stand at 7/12 of the blade as drawn (14,74 mm), not where
   // the model cuts it (7/12 of the written 15): 0,76 mm away at 5:1. Its
   // marks Б stand upright on a line parallel to the plane of Б-Б (45° here,
-  // square to the lip at р10/2), 8,84 mm of the sheet behind it at 10:1.
+  // square to the lip at р10/2), 8,84 mm of the sheet off it at 10:1.
   EXPECT_EQ(std::count_if(report.violations.begin(), report.violations.end(),
                           [](const Violation& v) { return v.rule == Rule::SectionMarkAway; }),
             4)
