@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -317,7 +319,20 @@ std::string ScriptOf(const DrawBatchOptions& options, const DrillForDrawing& dri
   return BuildChosenDrawing(drill.sizes, drill.texts, kPlainDecimalSeparator, options.layout).script;
 }
 
-unsigned ThreadsFor(const DrawBatchOptions& options, std::size_t jobs) {
+// On Windows, PDFs made on several Qt threads of one process fault in most
+// batches (memory damaged inside Qt's PDF writer, even when one document is
+// written at a time), and PNGs painted so fault now and then (damaged memory
+// in Qt's raster painter); made on one thread they do not: there the
+// pictures Qt Gui paints, PDF and PNG, are drawn on one thread. DXF and SVG
+// stay parallel.
+#if defined(_WIN32)
+constexpr bool kQtPicturesOnOneThread = true;
+#else
+constexpr bool kQtPicturesOnOneThread = false;
+#endif
+
+unsigned ThreadsFor(const DrawBatchOptions& options, std::size_t jobs, bool qtPicture) {
+  if (qtPicture && kQtPicturesOnOneThread) return 1;
   unsigned n = options.threads ? options.threads : std::thread::hardware_concurrency();
   if (n == 0) n = 1;
   return static_cast<unsigned>(std::min<std::size_t>(n, std::max<std::size_t>(jobs, 1)));
@@ -329,6 +344,12 @@ unsigned ThreadsFor(const DrawBatchOptions& options, std::size_t jobs) {
 // `window`, no worker runs further ahead than that many items past
 // `*inOrder` (the items `done` has taken in order), so that finished items
 // waiting for an earlier one stay few.
+//
+// The workers are QThreads: the renderer uses Qt Gui on them (painters,
+// fonts, images), and Qt must own a thread that holds Qt's per-thread data.
+// On Windows Qt ends a thread it did not start from a watcher thread of its
+// own, which frees that data (FreeType faces among it) off the thread and
+// while other threads use it; a QThread frees it on the thread itself.
 class WorkerPool {
  public:
   using Work = std::function<void(std::size_t index, Outcome&)>;
@@ -337,7 +358,13 @@ class WorkerPool {
   WorkerPool(std::size_t count, unsigned threads, Work work)
       : count_(count), work_(std::move(work)), limit_(count) {
     threads_.reserve(threads);
-    for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
+    for (unsigned i = 0; i < threads; ++i) {
+      threads_.emplace_back(QThread::create([this] { run(); }));
+      threads_.back()->start();
+      // A thread the system would not make is neither running nor done.
+      if (!threads_.back()->isRunning() && !threads_.back()->isFinished()) threads_.pop_back();
+    }
+    if (threads_.empty() && count_ > 0) throw DrawBatchError("Не удалось запустить потоки рисования");
   }
   ~WorkerPool() { stopAndJoin(); }
 
@@ -378,8 +405,7 @@ class WorkerPool {
       stop_ = true;
     }
     workers_.notify_all();
-    for (std::thread& t : threads_)
-      if (t.joinable()) t.join();
+    for (const std::unique_ptr<QThread>& t : threads_) t->wait();
   }
 
  private:
@@ -417,7 +443,7 @@ class WorkerPool {
   std::size_t limit_;
   bool stop_ = false;
   std::deque<std::pair<std::size_t, Outcome>> finished_;
-  std::vector<std::thread> threads_;
+  std::vector<std::unique_ptr<QThread>> threads_;
 };
 
 void Finish(DrawBatchResult& result, std::vector<Failure>& failures) {
@@ -463,7 +489,8 @@ DrawBatchResult DrawToFolder(Catalogue& catalogue, const DrillSelection& selecti
   const QString ext = Extension(options.format);
   for (std::size_t i = 0; i < jobs.size(); ++i) jobs[i].file = dir.filePath(names[i] + '.' + ext);
 
-  result.threads = ThreadsFor(options, jobs.size());
+  result.threads = ThreadsFor(options, jobs.size(),
+                              options.format == DrawingFormat::Pdf || options.format == DrawingFormat::Png);
   std::vector<std::optional<Outcome>> outcomes(jobs.size());
   WorkerPool pool(jobs.size(), result.threads, [&](std::size_t i, Outcome&) {
     const Job& job = jobs[i];
@@ -521,11 +548,11 @@ DrawBatchResult DrawAlbum(Catalogue& catalogue, const DrillSelection& selection,
 
   // Each worker draws a few drills into one PDF, so that a font is
   // embedded once for them; enough parts remain to keep every core busy.
-  const unsigned cores = ThreadsFor(options, jobs.size());
+  const unsigned cores = ThreadsFor(options, jobs.size(), true);
   const std::size_t per = std::clamp<std::size_t>(jobs.size() / (4 * std::size_t{cores}), 1, kPagesPerPart);
   std::vector<std::size_t> partSize;
   for (std::size_t from = 0; from < jobs.size(); from += per) partSize.push_back(std::min(per, jobs.size() - from));
-  result.threads = ThreadsFor(options, partSize.size());
+  result.threads = ThreadsFor(options, partSize.size(), true);
 
   std::vector<std::optional<Outcome>> outcomes(partSize.size());
   std::size_t inOrder = 0;  // parts up to here are in the album

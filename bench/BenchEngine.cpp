@@ -97,4 +97,15 @@ void BM_EngineReadDraftingFont(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineReadDraftingFont)->Unit(benchmark::kMillisecond);
 
+// Reading the fallback face (DejaVu Sans, far more glyphs), once a run too.
+void BM_EngineReadFallbackFont(benchmark::State& state) {
+  const std::string path = cad::FindFallbackFont();
+  if (path.empty()) {
+    state.SkipWithError("DejaVuSans.ttf not found");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(cad::Font(path).capHeight());
+}
+BENCHMARK(BM_EngineReadFallbackFont)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_MAIN();

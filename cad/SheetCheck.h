@@ -69,7 +69,7 @@ SheetFrame A1Sheet();
 
 // Where a section is cut, as a view shows it: the line through `a` and `b` on
 // the sheet, on which the base points of the section's marks (the blocks
-// `marks`, inserted by the view) must stand.
+// `marks`, inserted by the view) must stand, their strokes along it.
 struct SectionCut {
   std::string section;             // the section's part, as messages name it: "сечение A-A"
   std::vector<std::string> marks;  // the blocks of its marks: "a1", "a2"
@@ -151,8 +151,8 @@ std::vector<Violation> DimensionViolations(const Drawing& d, const std::vector<S
 // Every section (a part marked `section`) has a hatch.
 std::vector<Violation> HatchViolations(const Drawing& d, const std::vector<SheetPart>& parts);
 // Every section mark a view's `cuts` name stands on its cutting line: its
-// base point within 0,5 mm of the sheet; a cut whose marks are missing is
-// named too.
+// base point within 0,5 mm of the sheet, its stroke along the line within
+// 3°; a cut whose marks are missing is named too.
 std::vector<Violation> SectionMarkViolations(const Drawing& d, const std::vector<SheetPart>& parts);
 
 // The scale of a view (sheet millimetres per millimetre of the part): the

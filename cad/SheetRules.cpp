@@ -16,6 +16,7 @@ namespace virdal::cad {
 namespace {
 
 constexpr double kEndTolerance = 0.05;  // mm on the sheet: ends that meet
+constexpr double kPi = 3.14159265358979323846;
 constexpr std::string_view kContourLayer = sheet::kLayerContour;
 constexpr std::string_view kBreakLineLayer = sheet::kLayerAuxiliary;
 
@@ -382,11 +383,25 @@ std::vector<Violation> SectionMarkViolations(const Drawing& d, const std::vector
         if (named == cut.marks.end()) continue;
         missing.erase(std::remove(missing.begin(), missing.end(), ins->block), missing.end());
         const double off = std::abs(Cross(along, ins->insert - cut.a)) / length;
-        if (off <= sheet::kSectionMarkTolerance) continue;
-        out.push_back(Gross(Rule::SectionMarkAway, &e, nullptr, Box{ins->insert, ins->insert},
-                            "знак сечения не на месте — " + p.name + ": знак «" + ins->block + "» " + Handle(e) +
-                                " " + At(ins->insert) + " в " + Num(off, 2) + " мм от места, которое показывает " +
-                                cut.section));
+        // The mark's stroke (the block's upright) as inserted, against the
+        // line's direction either way along it.
+        double turn = 0;
+        if (const Block* block = d.findBlock(ins->block)) {
+          const Transform t = InsertTransform(*ins, *block);
+          const Point up = t.apply(Point{0, 1}) - t.apply(Point{0, 0});
+          const double lu = Length(up);
+          if (lu > 1e-12)
+            turn = std::atan2(std::abs(Cross(along, up)), std::abs(along.x * up.x + along.y * up.y)) * 180 / kPi;
+        }
+        const bool away = off > sheet::kSectionMarkTolerance;
+        const bool turned = turn > sheet::kSectionMarkTurnTolerance;
+        if (!away && !turned) continue;
+        std::string text = "знак сечения не на месте — " + p.name + ": знак «" + ins->block + "» " + Handle(e) + " " +
+                           At(ins->insert);
+        if (away) text += " в " + Num(off, 2) + " мм от места, которое показывает " + cut.section;
+        if (away && turned) text += ", и повёрнут на " + Num(turn, 1) + "° к его линии";
+        else if (turned) text += " повёрнут на " + Num(turn, 1) + "° к линии места, которое показывает " + cut.section;
+        out.push_back(Gross(Rule::SectionMarkAway, &e, nullptr, Box{ins->insert, ins->insert}, std::move(text)));
       }
       for (const std::string& m : missing) {
         Box where;

@@ -93,24 +93,81 @@ std::string ExecutableFolder() {
 #endif
 }
 
-// Where the font is looked for, in order.
-std::vector<std::filesystem::path> FontPlaces() {
+// Where a font file is looked for, in order: beside the executable (and in
+// its fonts folder, where the Windows program keeps DejaVu), then the
+// system's folder `systemFolder` (Linux) or fonts folders (Windows).
+std::vector<std::filesystem::path> FontPlaces(const char* file, bool fontsFolder, const char* systemFolder) {
   namespace fs = std::filesystem;
   std::vector<fs::path> places;
-  if (const std::string exe = ExecutableFolder(); !exe.empty()) places.push_back(fs::u8path(exe) / kDraftingFontFile);
+  if (const std::string exe = ExecutableFolder(); !exe.empty()) {
+    places.push_back(fs::u8path(exe) / file);
+    if (fontsFolder) places.push_back(fs::u8path(exe) / "fonts" / file);
+  }
 #if defined(_WIN32)
+  (void)systemFolder;
   for (const char* var : {"WINDIR", "LOCALAPPDATA"}) {
     if (const char* v = std::getenv(var); v && *v) {
       fs::path p = fs::path(v);
-      places.push_back(std::string(var) == "WINDIR" ? p / "Fonts" / kDraftingFontFile
-                                                    : p / "Microsoft" / "Windows" / "Fonts" / kDraftingFontFile);
+      places.push_back(std::string(var) == "WINDIR" ? p / "Fonts" / file
+                                                    : p / "Microsoft" / "Windows" / "Fonts" / file);
     }
   }
 #else
-  places.push_back(fs::path("/usr/share/fonts/truetype/osifont") / kDraftingFontFile);
-  places.push_back(fs::path("/usr/local/share/fonts") / kDraftingFontFile);
+  places.push_back(fs::path(systemFolder) / file);
+  places.push_back(fs::path("/usr/local/share/fonts") / file);
 #endif
   return places;
+}
+
+std::vector<std::filesystem::path> FontPlaces() {
+  return FontPlaces(kDraftingFontFile, false, "/usr/share/fonts/truetype/osifont");
+}
+
+std::string FirstFile(const std::vector<std::filesystem::path>& places) {
+  std::error_code ec;
+  for (const auto& p : places)
+    if (std::filesystem::is_regular_file(p, ec)) {
+      const auto u8 = p.u8string();
+      return std::string(u8.begin(), u8.end());
+    }
+  return {};
+}
+
+// Characters whose proper glyph is a filled box.
+bool BoxIsProper(char32_t c) { return c >= 0x2580 && c <= 0x25FF; }
+
+// One closed contour of four straight sides filling nearly all of its box,
+// at least half the advance wide and half the capitals high: a blot where a
+// letter should be.
+bool IsFilledBox(const Outline& o, const Font::InkBox& box, double advance, double capHeight) {
+  if (o.size() < 5 || o.front().kind != OutlineStep::Kind::Move || o.back().kind != OutlineStep::Kind::Close)
+    return false;
+  std::vector<Point> corners;
+  for (std::size_t i = 0; i + 1 < o.size(); ++i) {
+    if (i > 0 && o[i].kind != OutlineStep::Kind::Line) return false;
+    const Point p = o[i].p[0];
+    if (corners.empty() || p.x != corners.back().x || p.y != corners.back().y) corners.push_back(p);
+  }
+  if (corners.size() > 1 && corners.back().x == corners.front().x && corners.back().y == corners.front().y)
+    corners.pop_back();
+  if (corners.size() != 4 || box.empty()) return false;
+  double area = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Point a = corners[i], b = corners[(i + 1) % 4];
+    area += a.x * b.y - b.x * a.y;
+  }
+  const double w = box.x1 - box.x0, h = box.y1 - box.y0;
+  return std::abs(area) / 2 >= 0.9 * w * h && w >= 0.5 * advance && h >= 0.5 * capHeight;
+}
+
+bool SameOutline(const Outline& a, const Outline& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].kind != b[i].kind) return false;
+    for (std::size_t k = 0; k < 3; ++k)
+      if (a[i].p[k].x != b[i].p[k].x || a[i].p[k].y != b[i].p[k].y) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -126,10 +183,13 @@ struct Font::Data {
   std::vector<double> advance;
   std::vector<InkBox> ink;
   std::vector<Outline> outline;
+  std::vector<bool> broken;
+  std::shared_ptr<const Font> fallback;
 };
 
-Font::Font(const std::string& path) : d_(std::make_unique<Data>()) {
+Font::Font(const std::string& path, std::shared_ptr<const Font> fallback) : d_(std::make_unique<Data>()) {
   d_->path = path;
+  d_->fallback = std::move(fallback);
   const std::string bytes = ReadFile(path);
   if (bytes.empty()) throw FontError("Шрифт чертежа «" + path + "» не читается.");
   FT_Library lib = nullptr;
@@ -180,6 +240,15 @@ Font::Font(const std::string& path) : d_(std::make_unique<Data>()) {
   for (char32_t c : U"gjpqy")
     if (const auto g = glyph(c)) low = std::min(low, d_->ink[g].y0);
   d_->descent = low < 0 ? -low : -face->descender * unit;
+
+  d_->broken.assign(n, false);
+  if (n > 0) d_->broken[0] = true;
+  const Outline& notdef = d_->outline.empty() ? Outline() : d_->outline[0];
+  for (std::size_t g = 1; g < n; ++g)
+    d_->broken[g] = (!notdef.empty() && SameOutline(d_->outline[g], notdef)) ||
+                    IsFilledBox(d_->outline[g], d_->ink[g], d_->advance[g], d_->capHeight);
+  for (const auto& [c, g] : d_->map)
+    if (BoxIsProper(c) && g > 0 && g < n && !SameOutline(d_->outline[g], notdef)) d_->broken[g] = false;
   FT_Done_Face(face);
   FT_Done_FreeType(lib);
 }
@@ -201,6 +270,31 @@ std::u32string Font::missing(const std::string& utf8) const {
   return out;
 }
 
+bool Font::broken(std::uint32_t g) const { return g >= d_->broken.size() || d_->broken[g]; }
+
+Font::Letter Font::letter(char32_t c) const {
+  const std::uint32_t own = glyph(c);
+  if (!broken(own) || !d_->fallback) return {own, false};
+  const std::uint32_t other = d_->fallback->glyph(c);
+  if (d_->fallback->broken(other)) return {own, false};
+  return {other, true};
+}
+
+std::u32string Font::unset(const std::string& utf8) const {
+  std::u32string out;
+  for (char32_t c : Decode(utf8)) {
+    const Letter l = letter(c);
+    if (face(l.fallback).broken(l.glyph) && out.find(c) == std::u32string::npos) out += c;
+  }
+  return out;
+}
+
+const Font* Font::fallback() const { return d_->fallback.get(); }
+const Font& Font::face(bool fallback) const { return fallback && d_->fallback ? *d_->fallback : *this; }
+double Font::scale(bool fallback) const {
+  return fallback && d_->fallback ? d_->capHeight / d_->fallback->capHeight() : 1.0;
+}
+
 double Font::capHeight() const { return d_->capHeight; }
 double Font::descent() const { return d_->descent; }
 double Font::advance(std::uint32_t g) const { return g < d_->advance.size() ? d_->advance[g] : 0; }
@@ -212,7 +306,10 @@ const Outline& Font::outline(std::uint32_t g) const {
 
 double Font::textAdvance(const std::string& utf8, double capHeight, double widthFactor) const {
   double em = 0;
-  for (char32_t c : Decode(utf8)) em += advance(glyph(c));
+  for (char32_t c : Decode(utf8)) {
+    const Letter l = letter(c);
+    em += face(l.fallback).advance(l.glyph) * scale(l.fallback);
+  }
   return em * capHeight / d_->capHeight * widthFactor;
 }
 
@@ -223,15 +320,28 @@ std::mutex fontMutex;
 std::unique_ptr<Font> draftingFont;
 }  // namespace
 
-std::string FindDraftingFont() {
-  std::error_code ec;
-  for (const auto& p : FontPlaces())
-    if (std::filesystem::is_regular_file(p, ec)) {
-      const auto u8 = p.u8string();
-      return std::string(u8.begin(), u8.end());
-    }
-  return {};
+std::string FindDraftingFont() { return FirstFile(FontPlaces()); }
+
+std::string FindFallbackFont() {
+  return FirstFile(FontPlaces(kFallbackFontFile, true, "/usr/share/fonts/truetype/dejavu"));
 }
+
+namespace {
+// The fallback face, read once; none when it is not found or does not read
+// (the drafting font's own glyphs are drawn then).
+std::shared_ptr<const Font> FallbackFace() {
+  static const std::shared_ptr<const Font> face = []() -> std::shared_ptr<const Font> {
+    const std::string path = FindFallbackFont();
+    if (path.empty()) return nullptr;
+    try {
+      return std::make_shared<const Font>(path);
+    } catch (const FontError&) {
+      return nullptr;
+    }
+  }();
+  return face;
+}
+}  // namespace
 
 const Font& DraftingFont() {
   std::lock_guard lock(fontMutex);
@@ -246,13 +356,13 @@ const Font& DraftingFont() {
       throw FontError(std::string("Шрифт чертежа «") + kDraftingFontFile + "» не найден (искали: " + where +
                       "). Переустановите программу или установите шрифт osifont.");
     }
-    draftingFont = std::make_unique<Font>(path);
+    draftingFont = std::make_unique<Font>(path, FallbackFace());
   }
   return *draftingFont;
 }
 
 void UseDraftingFont(const std::string& path) {
-  auto font = std::make_unique<Font>(path);
+  auto font = std::make_unique<Font>(path, FallbackFace());
   std::lock_guard lock(fontMutex);
   draftingFont = std::move(font);
 }
@@ -329,15 +439,17 @@ TextRun MakeRun(const Font& font, const std::string& text, double h, const Trans
   double x = 0;
   double ix0 = 0, iy0 = 0, ix1 = 0, iy1 = 0;
   for (char32_t c : Decode(text)) {
-    const std::uint32_t g = font.glyph(c);
-    run.glyphs.push_back({g, c, x});
-    if (const Font::InkBox b = font.ink(g); !b.empty()) {
-      const double gx0 = x + b.x0 * k, gx1 = x + b.x1 * k, gy0 = b.y0 * k, gy1 = b.y1 * k;
+    const Font::Letter l = font.letter(c);
+    const Font& face = font.face(l.fallback);
+    const double kg = k * font.scale(l.fallback);
+    run.glyphs.push_back({l.glyph, c, x, l.fallback});
+    if (const Font::InkBox b = face.ink(l.glyph); !b.empty()) {
+      const double gx0 = x + b.x0 * kg, gx1 = x + b.x1 * kg, gy0 = b.y0 * kg, gy1 = b.y1 * kg;
       if (!run.hasInk) ix0 = gx0, ix1 = gx1, iy0 = gy0, iy1 = gy1;
       ix0 = std::min(ix0, gx0), ix1 = std::max(ix1, gx1), iy0 = std::min(iy0, gy0), iy1 = std::max(iy1, gy1);
       run.hasInk = true;
     }
-    x += font.advance(g) * k;
+    x += face.advance(l.glyph) * kg;
   }
   run.advance = x;
   run.cell = Corners(frame, 0, -font.descent() * k, x, h);
@@ -534,8 +646,9 @@ Outline RunOutline(const TextRun& run) {
   const Font& font = DraftingFont();
   const double k = run.height / font.capHeight();
   for (const PlacedGlyph& g : run.glyphs) {
-    const Transform t = Compose(run.frame, Transform{k, 0, g.x, 0, k, 0});
-    for (OutlineStep s : font.outline(g.glyph)) {
+    const double kg = k * font.scale(g.fallback);
+    const Transform t = Compose(run.frame, Transform{kg, 0, g.x, 0, kg, 0});
+    for (OutlineStep s : font.face(g.fallback).outline(g.glyph)) {
       for (Point& p : s.p) p = t.apply(p);
       out.push_back(s);
     }

@@ -23,6 +23,9 @@ namespace virdal::cad {
 // with Cyrillic letters, shipped beside the executables.
 inline constexpr const char* kDraftingFontFile = "osifont.ttf";
 inline constexpr const char* kDraftingFontFamily = "osifont";
+// The face that sets what the drafting font lacks or draws broken (DejaVu
+// Sans: Debian's fonts-dejavu-core; the Windows program's folder has it).
+inline constexpr const char* kFallbackFontFile = "DejaVuSans.ttf";
 // Slant of the lettering (GOST 2.304 type with 75° to the baseline): the
 // font is upright, the text styles slant it by this oblique angle.
 inline constexpr double kDraftingSlant = 15;
@@ -46,10 +49,15 @@ using Outline = std::vector<OutlineStep>;
 // A TrueType font: metrics and outlines of every glyph its character map
 // reaches, read once. Immutable after construction, so one object may serve
 // every thread.
+//
+// A font may have a fallback face: a character this font has no glyph for,
+// or one it draws broken, is set with the fallback's glyph, scaled so that
+// the fallback's capitals are as tall as this font's. Texts are measured,
+// laid out and drawn through letter(), so that all agree.
 class Font {
  public:
   // Reads the font file; throws FontError when it cannot.
-  explicit Font(const std::string& path);
+  explicit Font(const std::string& path, std::shared_ptr<const Font> fallback = nullptr);
   ~Font();
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
@@ -62,6 +70,26 @@ class Font {
   bool hasCharacter(char32_t c) const { return glyph(c) != 0; }
   // Characters of a UTF-8 text the font has no glyph for, each once, in order.
   std::u32string missing(const std::string& utf8) const;
+  // Whether a glyph draws no letter: the font's "missing" glyph, a copy of
+  // its outline, or one filled box over most of the glyph's cell (a broken
+  // letter; a box is proper only for the block and geometric-shape signs,
+  // which are never called broken).
+  bool broken(std::uint32_t glyph) const;
+
+  // The glyph a character is set with: this font's, unless it has none or a
+  // broken one and the fallback face has a sound one. `fallback` tells
+  // which face the glyph belongs to.
+  struct Letter {
+    std::uint32_t glyph = 0;
+    bool fallback = false;
+  };
+  Letter letter(char32_t c) const;
+  // Characters of a UTF-8 text that neither face sets soundly, each once.
+  std::u32string unset(const std::string& utf8) const;
+  const Font* fallback() const;
+  // The face of a letter, and its em in this font's em.
+  const Font& face(bool fallback) const;
+  double scale(bool fallback) const;
 
   // In em: capitals' height, how far descenders reach below the baseline
   // (positive), the advance of a glyph, its ink box and outline (y up).
@@ -88,12 +116,17 @@ class Font {
 // system's (Debian's fonts-osifont, the Windows fonts folder). Empty when
 // there is none.
 std::string FindDraftingFont();
+// Where the fallback face is, looked for the same way (and in the fonts
+// folder beside the executable); empty when there is none.
+std::string FindFallbackFont();
 // The drafting font, read on first use from FindDraftingFont() (or from the
-// file given to UseDraftingFont before that). Throws FontError naming where
-// it was looked for when there is none.
+// file given to UseDraftingFont before that), with the fallback face of
+// FindFallbackFont() when there is one that reads. Throws FontError naming
+// where it was looked for when there is no drafting font.
 const Font& DraftingFont();
-// Makes `path` the drafting font for the rest of the run; throws FontError
-// when it is not a font. For programs that keep the font elsewhere.
+// Makes `path` the drafting font for the rest of the run (with the same
+// fallback face); throws FontError when it is not a font. For programs that
+// keep the font elsewhere.
 void UseDraftingFont(const std::string& path);
 
 // Width in mm of a one-line text in the drafting font (UTF-8, control codes
@@ -111,6 +144,7 @@ struct PlacedGlyph {
   std::uint32_t glyph = 0;
   char32_t character = 0;
   double x = 0;
+  bool fallback = false;  // a glyph of the drafting font's fallback face
 };
 
 // One run of text on one baseline, in one height and colour.

@@ -17,6 +17,10 @@
 #include <stdexcept>
 #include <string>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace virdal::cli {
 
 namespace {
@@ -225,6 +229,13 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::fflush(stderr);
     (void)application.release();
+#if defined(_WIN32)
+    // On Windows the end of a process that drew on many Qt threads at times
+    // never came (after the last file and the summary): the unloading of Qt's
+    // libraries with the application still alive waited for ever. Nothing
+    // is left to save, so the process ends here, with its status.
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+#endif
   }
   return status;
 }

@@ -87,7 +87,14 @@ std::string BuildDrawingScript(const Sizes& sizes, const PartTexts& texts, char 
   dims->marksCut = true;
   dims->cut = {sheet::Stage::SectionAA, cutX, f.Y0, cutX, f.Y0 + 1};
   WriteMainViewDimensions(pen, sep, sizes, plan.main);
-  begin(sheet::Stage::ViewB, plan.viewB.frame.M);
+  // View B marks section Б-Б along the model's plane through the cutting
+  // lip, in either layout (the classic one puts its marks by its own
+  // figures: the check then tells how far they are from that plane).
+  DrawingScriptStage* viewB = begin(sheet::Stage::ViewB, plan.viewB.frame.M);
+  const ModelView vb = ViewBModelOf(sizes, plan.viewB.frame);
+  viewB->marksCut = true;
+  viewB->cut = {sheet::Stage::SectionBB, vb.planeAt.x, vb.planeAt.y, vb.planeAt.x + vb.planeDirection.x,
+                vb.planeAt.y + vb.planeDirection.y};
   WriteViewB(pen, sep, sizes, plan.viewB);
   begin(sheet::Stage::SectionAA, plan.sectionAA.frame.M);
   WriteSectionAA(pen, sep, sizes, plan.sectionAA);

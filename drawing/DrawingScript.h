@@ -24,7 +24,9 @@ std::string BuildDrawingScript(const Sizes& sizes, const PartTexts& texts,
                                char decimalSeparator = ',');
 
 // A section's cutting line on the sheet, as the view that shows it has it:
-// the line through (ax, ay) and (bx, by); its marks' base points stand on it.
+// the line through (ax, ay) and (bx, by); its marks' base points stand on it
+// and their strokes run along it. The main view shows А-А's (across the axis
+// at its place), view B Б-Б's plane.
 struct SectionCutLine {
   sheet::Stage section = sheet::Stage::SectionAA;
   double ax = 0, ay = 0, bx = 0, by = 0;

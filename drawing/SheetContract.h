@@ -111,7 +111,9 @@ constexpr bool StageOf(std::string_view id, Stage& out) {
 }
 
 // How far a section mark's base point may stand from its cutting line, in
-// sheet millimetres.
+// sheet millimetres, and how far its stroke may turn away from that line's
+// direction, in degrees.
 inline constexpr double kSectionMarkTolerance = 0.5;
+inline constexpr double kSectionMarkTurnTolerance = 3;
 
 }  // namespace virdal::sheet

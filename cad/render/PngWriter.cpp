@@ -5,6 +5,7 @@
 
 #include <QIODevice>
 #include <QPainter>
+#include <QThread>
 
 #include <zlib.h>
 
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -328,7 +330,7 @@ std::atomic<int>& SpareThreads() {
   return spare;
 }
 
-int TakeThreads(int wanted) {
+[[maybe_unused]] int TakeThreads(int wanted) {
   std::atomic<int>& spare = SpareThreads();
   int have = spare.load();
   while (true) {
@@ -338,7 +340,9 @@ int TakeThreads(int wanted) {
 }
 
 // Runs encode(band, worker) for every band on `threads` threads (the
-// caller's among them), each thread with a worker of its own.
+// caller's among them), each thread with a worker of its own. The extra
+// threads are QThreads: each paints with Qt Gui, whose per-thread data
+// (fonts among it) Qt frees on the thread itself only for threads it owns.
 template <typename Encode>
 std::vector<EncodedBand> EncodeBands(int bandCount, unsigned threads, int width,
                                      const std::optional<Palette>& palette, Encode&& encode) {
@@ -357,15 +361,25 @@ std::vector<EncodedBand> EncodeBands(int bandCount, unsigned threads, int width,
       failed = true;
     }
   };
+#if defined(_WIN32)
+  // On Windows Qt's raster painter on several threads of one process damages
+  // memory now and then: the bands are painted on the caller's thread only.
+  const int extra = 0;
+#else
   const int extra = threads > 1 ? TakeThreads(static_cast<int>(threads) - 1) : 0;
-  std::vector<std::thread> pool;
+#endif
+  std::vector<std::unique_ptr<QThread>> pool;
   try {
-    for (int t = 0; t < extra; ++t) pool.emplace_back(work);
+    pool.reserve(static_cast<std::size_t>(extra));
+    for (int t = 0; t < extra; ++t) {
+      pool.emplace_back(QThread::create(work));
+      pool.back()->start();
+    }
   } catch (...) {
     failed = true;
   }
   if (!failed) work();
-  for (std::thread& t : pool) t.join();
+  for (const std::unique_ptr<QThread>& t : pool) t->wait();
   SpareThreads() += extra;
   if (failure) std::rethrow_exception(failure);
   if (failed) throw std::bad_alloc();

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 
@@ -146,6 +148,7 @@ struct PdfBackend::Device {
   std::unique_ptr<QPdfWriter> writer;
   QPainter painter;
   QRawFont font;
+  QRawFont fallback;
   QColor background;
 };
 
@@ -180,15 +183,26 @@ PdfBackend::PdfBackend(const QRectF& sheet, QIODevice& out, const QString& title
     device_->painter.fillRect(QRectF(0, 0, w.width(), w.height()), background);
   Attach(&device_->painter, SheetTransform(sheet, kPdfResolution / 25.4), 0);
   device_->font = PdfFont();
+  device_->fallback = PdfFallbackFont();
 }
 
-QRawFont PdfBackend::PdfFont() {
-  // Qt's PDF writer embeds a font it knows from its font database (not one
-  // read from a file alone): the drafting font file is added to it once.
-  static const QString family = [] {
-    const int id = QFontDatabase::addApplicationFont(QString::fromStdString(cad::DraftingFont().path()));
-    return id < 0 ? QString() : QFontDatabase::applicationFontFamilies(id).value(0);
-  }();
+namespace {
+// `face` as Qt's PDF writer embeds it, or an invalid font. The writer embeds
+// a font it knows from its font database (not one read from a file alone):
+// the file is added to it once per path.
+QRawFont EmbeddedFont(const cad::Font& face) {
+  static std::mutex mutex;
+  static std::map<std::string, QString> families;
+  QString family;
+  {
+    std::lock_guard lock(mutex);
+    auto it = families.find(face.path());
+    if (it == families.end()) {
+      const int id = QFontDatabase::addApplicationFont(QString::fromStdString(face.path()));
+      it = families.emplace(face.path(), id < 0 ? QString() : QFontDatabase::applicationFontFamilies(id).value(0)).first;
+    }
+    family = it->second;
+  }
   if (family.isEmpty()) return {};
   QFont f(family);
   f.setPixelSize(static_cast<int>(kFontPixels));
@@ -198,42 +212,58 @@ QRawFont PdfBackend::PdfFont() {
   QRawFont raw = QRawFont::fromFont(f);
   // The glyph numbers of the layout must be this font's: another font of the
   // same family (an older system copy) is not used.
-  const cad::Font& font = cad::DraftingFont();
-  const QString probe = QStringLiteral("HЖØ№0");
+  const QString probe = QStringLiteral("HЖØ№0эЭ…");
   const QList<quint32> glyphs = raw.glyphIndexesForString(probe);
   for (int i = 0; i < probe.size(); ++i)
-    if (glyphs.value(i) != font.glyph(probe.at(i).unicode())) return {};
+    if (const std::uint32_t g = face.glyph(probe.at(i).unicode()); g != 0 && glyphs.value(i) != g) return {};
   return raw;
+}
+}  // namespace
+
+QRawFont PdfBackend::PdfFont() { return EmbeddedFont(cad::DraftingFont()); }
+
+QRawFont PdfBackend::PdfFallbackFont() {
+  const cad::Font* fallback = cad::DraftingFont().fallback();
+  return fallback ? EmbeddedFont(*fallback) : QRawFont();
 }
 
 void PdfBackend::DrawText(const TextPrim& text) {
   // Texts stay texts in the PDF, set in the drafting font that the file
-  // embeds, each glyph where the layout put it.
-  if (!device_->font.isValid()) {
+  // embeds (and its fallback face for the letters set with it), each glyph
+  // where the layout put it.
+  bool embedded = device_->font.isValid();
+  for (const GlyphRun& r : text.runs)
+    for (const cad::PlacedGlyph& g : r.run.glyphs)
+      if (g.fallback && !device_->fallback.isValid()) embedded = false;
+  if (!embedded) {
     PainterBackend::DrawText(text);
     return;
   }
   const cad::Font& font = cad::DraftingFont();
   for (const GlyphRun& r : text.runs) {
     if (r.run.glyphs.empty()) continue;
-    // Font pixels (y down) → run space millimetres → sheet → device.
-    const double mmPerPixel = r.run.height / font.capHeight() / kFontPixels;
     const cad::Transform& f = r.run.frame;
     const QTransform frame(f.a, f.d, f.b, f.e, f.c, f.f);
-    const QTransform toRun = QTransform::fromScale(mmPerPixel, -mmPerPixel);
-    QList<quint32> glyphs;
-    QList<QPointF> positions;
-    for (const cad::PlacedGlyph& g : r.run.glyphs) {
-      glyphs << g.glyph;
-      positions << QPointF(g.x / mmPerPixel, 0);
-    }
-    QGlyphRun run;
-    run.setRawFont(device_->font);
-    run.setGlyphIndexes(glyphs);
-    run.setPositions(positions);
-    painter_->setWorldTransform(toRun * frame * sheetToDevice_);
     painter_->setPen(r.colour);
-    painter_->drawGlyphRun(QPointF(0, 0), run);
+    // One glyph run per face: font pixels (y down) → run space millimetres
+    // → sheet → device.
+    for (const bool fallback : {false, true}) {
+      const double mmPerPixel = r.run.height / font.capHeight() * font.scale(fallback) / kFontPixels;
+      QList<quint32> glyphs;
+      QList<QPointF> positions;
+      for (const cad::PlacedGlyph& g : r.run.glyphs) {
+        if (g.fallback != fallback) continue;
+        glyphs << g.glyph;
+        positions << QPointF(g.x / mmPerPixel, 0);
+      }
+      if (glyphs.isEmpty()) continue;
+      QGlyphRun run;
+      run.setRawFont(fallback ? device_->fallback : device_->font);
+      run.setGlyphIndexes(glyphs);
+      run.setPositions(positions);
+      painter_->setWorldTransform(QTransform::fromScale(mmPerPixel, -mmPerPixel) * frame * sheetToDevice_);
+      painter_->drawGlyphRun(QPointF(0, 0), run);
+    }
   }
 }
 

@@ -88,6 +88,9 @@ class PdfBackend : public PainterBackend {
   // The drafting font as the PDF embeds it; invalid when it cannot (texts
   // are then drawn as outlines).
   static QRawFont PdfFont();
+  // Its fallback face as the PDF embeds it; invalid when there is none or it
+  // cannot (texts with its letters are then drawn as outlines).
+  static QRawFont PdfFallbackFont();
   // Ends the page and starts another, of `sheet`'s size, in the same document.
   void NewPage(const QRectF& sheet);
   // Finishes the document; throws std::runtime_error when it failed.

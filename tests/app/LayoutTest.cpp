@@ -373,6 +373,11 @@ TEST(FittedLayout, MainViewAndViewBAreDrawnAsTheirDimensionsSay) {
       for (const cad::SheetPart& p : f.parts)
         if (p.name == "главный вид" || p.name == "вид B") own.push_back(p);
       ASSERT_EQ(own.size(), 2u) << name;
+      // The sheet check knows both cutting places from the stages, and finds
+      // both pairs of marks on them, turned along them.
+      ASSERT_EQ(own[1].cuts.size(), 1u) << name;
+      EXPECT_EQ(own[1].cuts.front().section, "сечение Б-Б") << name;
+      for (const cad::Violation& v : cad::SectionMarkViolations(f.drawing, own)) ADD_FAILURE() << name << ": " << v.text;
       // Beyond the range a neck of no thickness (р6 over р5/2), a shank too
       // short for its two chamfers or a blade not shorter than the neck make
       // outlines that cross, as the model says; every other drill's are
@@ -438,6 +443,45 @@ TEST(FittedLayout, MainViewAndViewBAreDrawnAsTheirDimensionsSay) {
         }
       }
     }
+}
+
+// A mark Б of the fitted sheet moved off the plane of Б-Б, or turned across
+// it, is named by the whole check, gross; the sheet as drawn has none.
+TEST(FittedLayout, CheckNamesAMarkBMovedOffItsPlane) {
+  const ChosenDrawing fitted = BuildChosenDrawing(CalculateSizes(2.5, 14), NewDrillTexts(), ',', DrawingLayout::Fitted);
+  const CheckedDrawing drawn = CheckDrawingScript(fitted.script, fitted.stages);
+  EXPECT_EQ(drawn.report.text().find("знак сечения не на месте"), std::string::npos) << drawn.report.text();
+  struct Case {
+    const char* name;
+    double off, turn;  // mm on the sheet across the plane; degrees
+    const char* says;
+  } cases[] = {
+      {"moved 1 mm off", 1, 0, " в 1 мм от места, которое показывает сечение Б-Б"},
+      {"turned 20°", 0, 20, " повёрнут на 20° к линии места, которое показывает сечение Б-Б"},
+  };
+  for (const Case& c : cases) {
+    cad::Drawing d = drawn.drawing;
+    const cad::SectionCut& cut = drawn.parts[1].cuts.at(0);
+    const cad::Point along = cut.b - cut.a;
+    const cad::Point across = cad::Point{-along.y, along.x} * (1 / cad::Length(along));
+    int moved = 0;
+    for (cad::Entity& e : d.entities)
+      if (auto* ins = std::get_if<cad::Insert>(&e.shape); ins && ins->block == "b2") {
+        ins->insert = ins->insert + across * c.off;
+        ins->rotation += c.turn;
+        ++moved;
+      }
+    ASSERT_EQ(moved, 1) << c.name;
+    const cad::SheetReport report = cad::CheckSheet(d, drawn.parts, cad::A1Sheet(), cad::SheetRules::All);
+    std::vector<const cad::Violation*> away;
+    for (const cad::Violation& v : report.violations)
+      if (v.rule == cad::Rule::SectionMarkAway) away.push_back(&v);
+    ASSERT_EQ(away.size(), 1u) << c.name << ":\n" << report.text();
+    EXPECT_EQ(away.front()->severity, cad::Severity::Gross);
+    EXPECT_EQ(away.front()->line().rfind("грубое: знак сечения не на месте — вид B: знак «b2» #", 0), 0u)
+        << away.front()->line();
+    EXPECT_NE(away.front()->text.find(c.says), std::string::npos) << away.front()->text;
+  }
 }
 
 }  // namespace

@@ -197,8 +197,13 @@ TEST(SheetRules, FindTheClassicDrawingsFaults) {
     else
       parts.push_back({std::string(info.part), s.first, s.end, info.view, info.section, 0, {}});
     const DrawingScriptStage& built = stages[static_cast<std::size_t>(stage)];
-    if (built.marksCut)
-      parts.back().cuts.push_back({"сечение A-A", {"a1", "a2"}, {built.cut.ax, built.cut.ay}, {built.cut.bx, built.cut.by}});
+    if (built.marksCut) {
+      const bool a = built.cut.section == sheet::Stage::SectionAA;
+      parts.back().cuts.push_back({std::string(sheet::InfoOf(built.cut.section).part),
+                                   a ? std::vector<std::string>{"a1", "a2"} : std::vector<std::string>{"b1", "b2"},
+                                   {built.cut.ax, built.cut.ay},
+                                   {built.cut.bx, built.cut.by}});
+    }
   }
   EXPECT_DOUBLE_EQ(PartScale(d, parts, 0), 5);   // the title block's «5:1»
   EXPECT_DOUBLE_EQ(PartScale(d, parts, 1), 10);  // «B (M10:1)»
@@ -217,13 +222,60 @@ TEST(SheetRules, FindTheClassicDrawingsFaults) {
     EXPECT_NE(text.find(fault), std::string::npos) << fault << " not in\n" << text;
   EXPECT_EQ(report.gross(), report.violations.size());
   // Its marks A stand at 7/12 of the blade as drawn (14,74 mm), not where
-  // the model cuts it (7/12 of the written 15): 0,76 mm away at 5:1.
+  // the model cuts it (7/12 of the written 15): 0,76 mm away at 5:1. Its
+  // marks Б stand upright on a line parallel to the plane of Б-Б (45° here,
+  // square to the lip at р10/2), 8,84 mm of the sheet off it at 10:1.
   EXPECT_EQ(std::count_if(report.violations.begin(), report.violations.end(),
                           [](const Violation& v) { return v.rule == Rule::SectionMarkAway; }),
-            2)
+            4)
       << text;
   EXPECT_NE(text.find("знак сечения не на месте — главный вид: знак «a1» #"), std::string::npos) << text;
   EXPECT_NE(text.find(" в 0,76 мм от места, которое показывает сечение A-A"), std::string::npos) << text;
+  for (const char* mark : {"«b1»", "«b2»"}) {
+    const std::size_t at = text.find(std::string("знак сечения не на месте — вид B: знак ") + mark + " #");
+    ASSERT_NE(at, std::string::npos) << mark << " not in\n" << text;
+    const std::string line = text.substr(at, text.find('\n', at) - at);
+    EXPECT_NE(line.find(" в 8,84 мм от места, которое показывает сечение Б-Б, и повёрнут на 45° к его линии"),
+              std::string::npos)
+        << line;
+  }
+}
+
+// Marks on a slanted cutting line (as view B's Б-Б plane): on it and
+// turned along it, beside it, turned across it, or turned only a little.
+TEST(SheetRules, SectionMarksOnASlantedLineStandOnItTurnedAlongIt) {
+  // The line through (150, 125) at 30° to the x axis; the marks' strokes are
+  // upright at rotation 0, so along the line at −60° (or 120°).
+  const double c = std::cos(30 * 3.14159265358979323846 / 180), s = std::sin(30 * 3.14159265358979323846 / 180);
+  auto on = [&](double t, double off) { return P(150 + t * c - off * s, 125 + t * s + off * c); };
+  auto marks = [&](double off, const char* turn1, const char* turn2) {
+    return "_.-layer⏎_s⏎Text⏎⏎_.-insert⏎b1⏎" + on(70, off) + "⏎⏎⏎" + turn1 + "⏎_.-insert⏎b2⏎" + on(-70, 0) +
+           "⏎⏎⏎" + turn2 + "⏎";
+  };
+  struct Case {
+    const char* name;
+    std::string piece;
+    std::size_t away;
+    const char* says;
+  } cases[] = {
+      {"on it, turned along", marks(0, "-60", "120"), 0, ""},
+      {"a little turned", marks(0.4, "-62.5", "-58"), 0, ""},
+      {"off by 2 mm", marks(2, "-60", "-60"), 1, "знак «b1» #"},
+      {"upright", marks(0, "0", "-60"), 1, "повёрнут на 60° к линии места, которое показывает сечение Б-Б"},
+      {"off and turned", marks(-1.5, "-70", "-60"), 1,
+       " в 1,5 мм от места, которое показывает сечение Б-Б, и повёрнут на 10° к его линии"},
+  };
+  for (const Case& k : cases) {
+    Checked ch = Check({{"вид B", kRectangle + k.piece}});
+    ch.parts.front().cuts.push_back({"сечение Б-Б", {"b1", "b2"}, {150, 125}, {150 + c, 125 + s}});
+    const std::vector<Violation> v = SectionMarkViolations(ch.d, ch.parts);
+    EXPECT_EQ(v.size(), k.away) << k.name;
+    for (const Violation& x : v) {
+      EXPECT_NE(x.text.find(k.says), std::string::npos) << k.name << ": " << x.text;
+      EXPECT_EQ(x.text.rfind("знак сечения не на месте — вид B: знак «b1»", 0), 0u) << k.name << ": " << x.text;
+      EXPECT_EQ(x.rule, Rule::SectionMarkAway);
+    }
+  }
 }
 
 // A section's marks away from the place its view cuts, or missing.

@@ -46,6 +46,84 @@ TEST(DraftingFont, HasEverySignOfTheSheetAndItsOwnMetrics) {
               TextAdvance("Ø30", 4) + TextAdvance("-0.25", 2), 1e-9);
 }
 
+// The drafting font draws Ё, Э, ё and э as filled boxes and lacks «…» and
+// «′»: those are set with the fallback face, every other letter with the
+// drafting font's own glyph.
+TEST(DraftingFont, BrokenAndMissingLettersComeFromTheFallbackFace) {
+  const Font& f = DraftingFont();
+  ASSERT_NE(f.fallback(), nullptr) << "DejaVu Sans (fonts-dejavu-core) is needed";
+  const Font& dejavu = *f.fallback();
+  EXPECT_EQ(dejavu.family(), "DejaVu Sans");
+  const std::string sheet = "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя"
+                            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 .,:;-+()№Ø±°%^/|_";
+  std::u32string brokenOwn, fromFallback;
+  for (char32_t c : std::u32string(U"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя"
+                                   U"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 .,:;-+()№Ø±°%^/|_…′")) {
+    if (f.broken(f.glyph(c))) brokenOwn += c;
+    if (f.letter(c).fallback) fromFallback += c;
+    EXPECT_FALSE(dejavu.broken(dejavu.glyph(c))) << static_cast<std::uint32_t>(c);
+  }
+  EXPECT_EQ(brokenOwn, U"ЁЭёэ…′");
+  EXPECT_EQ(fromFallback, brokenOwn);
+  EXPECT_EQ(f.unset(sheet + "…′"), U"");
+  EXPECT_EQ(f.unset("a\uF8FFb\uF8FF"), U"\uF8FF");
+  // A filled box is the proper glyph of a block sign.
+  EXPECT_FALSE(dejavu.broken(dejavu.glyph(U'█')));
+  EXPECT_FALSE(dejavu.broken(dejavu.glyph(U'■')));
+  EXPECT_TRUE(dejavu.broken(0));
+  // Scaled to the drafting font's capitals: DejaVu's «Э» as tall as osifont's «З».
+  const Font::Letter e = f.letter(U'Э');
+  EXPECT_NEAR(dejavu.ink(e.glyph).y1 * f.scale(true), f.ink(f.glyph(U'З')).y1, 0.03);
+  EXPECT_EQ(f.scale(false), 1);
+}
+
+// What layout measures is what is drawn: a text with letters of both faces
+// is as long as its glyphs' advances, and each fallback glyph's outline
+// stands in its own cell.
+TEST(TextLayout, LettersOfTheFallbackFaceAreMeasuredAsDrawn) {
+  const Drawing d = WithStyle(0.9, 15);
+  Text t;
+  t.insert = {10, 20};
+  t.height = 5;
+  t.widthFactor = 0.9;
+  t.text = "2. HRCэ 58…62.";
+  const TextLayout l = LayoutText(d, t);
+  ASSERT_EQ(l.runs.size(), 1u);
+  const TextRun& r = l.runs[0];
+  const Font& f = DraftingFont();
+  double x = 0;
+  int fallback = 0;
+  for (const PlacedGlyph& g : r.glyphs) {
+    EXPECT_NEAR(g.x, x, 1e-9);
+    x += f.face(g.fallback).advance(g.glyph) * f.scale(g.fallback) * 5 / f.capHeight();
+    fallback += g.fallback;
+  }
+  EXPECT_EQ(fallback, 2);
+  EXPECT_NEAR(r.advance, x, 1e-9);
+  EXPECT_NEAR(r.advance * 0.9, TextAdvance(t.text, 5, 0.9), 1e-9);
+  EXPECT_NEAR(l.lines[0].advance, r.advance, 1e-9);
+  // The «э» alone: its outline, back in run space, lies in its cell and is
+  // no box (many more points than four corners).
+  Text e = t;
+  e.text = "э";
+  e.insert = {0, 0};
+  const TextRun er = LayoutText(d, e).runs.at(0);
+  ASSERT_TRUE(er.glyphs.at(0).fallback);
+  const Outline o = RunOutline(er);
+  EXPECT_GT(o.size(), 10u);
+  const double lean = std::tan(15 * 3.14159265358979 / 180);
+  for (const OutlineStep& s : o)
+    if (s.kind != OutlineStep::Kind::Close) {
+      const double y = s.p[0].y, xr = (s.p[0].x - y * lean) / 0.9;  // undo slant and width factor
+      EXPECT_GE(y, -0.1);
+      EXPECT_LE(y, 5 * 0.8);  // a lowercase letter, below the capitals
+      EXPECT_GE(xr, -0.01);
+      EXPECT_LE(xr, er.advance + 0.01);
+      EXPECT_LE(s.p[0].x, Right(er.ink) + 1e-6);
+      EXPECT_GE(s.p[0].x, Left(er.ink) - 1e-6);
+    }
+}
+
 TEST(DraftingFont, AFileThatIsNoFontIsNamed) {
   TempDir dir;
   std::ofstream(dir.file("bad.ttf")) << "не шрифт";

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -415,6 +416,91 @@ TEST(InstalledCli, WritesTheDxfPngAndSvgOfTheLinuxBuild) {
       }
     }
   }
+}
+
+// -- many PDFs at once --------------------------------------------------------------
+
+// The Russian locale for Wine, compiled into a folder of the test's own
+// (LOCPATH) from the locales package's sources: the system's locales are
+// left as they are.
+class InstalledBatches : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    locales_ = new TempDir;
+    const Outcome o = RunShell("localedef -i ru_RU -f UTF-8 " + Quote(locales_->file("ru_RU.UTF-8")), locales_->path);
+    localeMade_ = fs::exists(locales_->path / "ru_RU.UTF-8" / "LC_CTYPE");
+    if (!localeMade_) localeError_ = o.out + o.err;
+  }
+  static void TearDownTestSuite() {
+    delete locales_;
+    locales_ = nullptr;
+  }
+  void SetUp() override {
+    REQUIRE_PROGRAM_BUILD();
+    ASSERT_TRUE(localeMade_) << "the Russian locale cannot be made (the package locales): " << localeError_;
+    // 50 drills, designed by the Linux build into the catalogue of the folder.
+    std::string holes = "диаметр;глубина\n";
+    for (int i = 0; i < kDrills; ++i)
+      holes += std::to_string(1 + i / 4) + "," + std::to_string(i % 4 * 25) + ";" + std::to_string(8 + i) + "\n";
+    WriteAll(dir_.path / "holes.csv", holes);
+    const Outcome d = RunLinuxCli({"design", "--from", "holes.csv"}, dir_.path);
+    ASSERT_EQ(d.status, 0) << d.err;
+  }
+  // A run of the installed virdal-cli.exe; a fault is told by Wine on stderr
+  // (with its debugger's dump on stdout), whatever the exit status says.
+  Outcome Cli(const std::vector<std::string>& args) {
+    Outcome o = RunWine((InstallDir() / "virdal-cli.exe").string(), args, dir_.path,
+                        "LOCPATH=" + Quote(locales_->path.string()) + " LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8", 120);
+    EXPECT_EQ(o.err.find("Unhandled"), std::string::npos) << o.err << o.out.substr(0, 3000);
+    return o;
+  }
+  // A PDF that poppler reads without repairs and qpdf finds whole, with
+  // `pages` pages.
+  static void ExpectWholePdf(const fs::path& pdf, int pages, const fs::path& scratch) {
+    const Outcome info = RunShell("pdfinfo " + Quote(pdf.string()), scratch);
+    EXPECT_EQ(info.status, 0) << pdf << info.err;
+    EXPECT_EQ(info.err, "") << pdf;
+    EXPECT_TRUE(std::regex_search(info.out, std::regex("Pages:\\s+" + std::to_string(pages) + "\n")))
+        << pdf << "\n" << info.out;
+    const Outcome check = RunShell("qpdf --check " + Quote(pdf.string()), scratch);
+    EXPECT_EQ(check.status, 0) << pdf << "\n" << check.out << check.err;
+  }
+
+  static constexpr int kDrills = 50;
+  static inline TempDir* locales_ = nullptr;
+  static inline bool localeMade_ = false;
+  static inline std::string localeError_;
+  TempDir dir_;
+};
+
+// The drawing threads use Qt Gui (painters, fonts, the PDF writer) and are
+// Qt's own: Windows tears down the threads Qt did not start from a watcher
+// thread, which freed their fonts while others drew. PDFs made on several
+// threads still faulted in most runs, so on Windows they are made on one;
+// each run must also end (a run that finished its files but never exited
+// runs into the time limit).
+TEST_F(InstalledBatches, AnAlbumOfFiftyDrillsTenTimesAndAFolderOfPdfsAreDrawnWholeWithoutAFault) {
+  for (int run = 1; run <= 10; ++run) {
+    SCOPED_TRACE("album, run " + std::to_string(run));
+    fs::remove(dir_.path / "album.pdf");
+    const Outcome o = Cli({"draw", "--all", "-o", "album.pdf"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    ASSERT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), kDrills) << o.out;
+    EXPECT_NE(o.err.find("(потоков: 1)"), std::string::npos) << o.err;
+    ExpectWholePdf(dir_.path / "album.pdf", kDrills, dir_.path);
+    if (HasFailure()) return;
+  }
+  const Outcome o = Cli({"draw", "--all", "-o", "pdf\\", "--format", "pdf"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.err.find("(потоков: 1)"), std::string::npos) << o.err;
+  ASSERT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), kDrills) << o.out;
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(dir_.path / "pdf")) {
+    ++files;
+    EXPECT_EQ(e.path().extension(), ".pdf") << e.path();
+    ExpectWholePdf(e.path(), 1, dir_.path);
+  }
+  EXPECT_EQ(files, kDrills);
 }
 
 // -- the installed program's windows ------------------------------------------------
