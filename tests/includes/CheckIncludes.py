@@ -76,6 +76,7 @@ def source_files(root):
 
 def check(root, rules):
     files = set(source_files(root))
+    basenames = {os.path.basename(f) for f in files if f.endswith(('.h', '.hpp'))}
     problems = []
     for path in sorted(files):
         folder = os.path.dirname(path)
@@ -97,7 +98,10 @@ def check(root, rules):
                 continue
             name = m.group(1)
             if '/' not in name:
-                if name.endswith('.moc') or name in allowed or '*' in listed:
+                # A row that may include anything still names the program's
+                # headers from the root: a bare name of one is refused there too.
+                if name.endswith('.moc') or name in allowed or (
+                        '*' in listed and name not in basenames):
                     continue
                 problems.append(f'{where}: "{name}" names no folder (write it from the repository root)')
                 continue

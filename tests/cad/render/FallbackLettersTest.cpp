@@ -2,10 +2,10 @@
 // «э», «Ё», «ё») in every file format: the hardness requirement of the sheet
 // as a PNG with a letter's ink where «э» stands, as SVG outlines, as PDF text.
 
-#include "RenderFiles.h"
-#include "SheetContract.h"
-#include "Template.h"
-#include "TextMetrics.h"
+#include "cad/render/RenderFiles.h"
+#include "drawing/SheetContract.h"
+#include "cad/Template.h"
+#include "cad/TextMetrics.h"
 
 #include <gtest/gtest.h>
 
