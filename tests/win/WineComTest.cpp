@@ -64,7 +64,8 @@ Drill DesignDrill(const fs::path& dir) {
       RunShell(Quote(kCli.string()) + " --db " + db + " design --diameter 2,5 --depth 14", dir);
   EXPECT_EQ(designed.status, 0) << designed.err;
   EXPECT_NE(designed.out.find("id=1\n"), std::string::npos) << designed.out;
-  const Outcome script = RunShell(Quote(kCli.string()) + " --db " + db + " script --id 1", dir);
+  // virdal-draw sends the classic script: it has no engine to lay a sheet out.
+  const Outcome script = RunShell(Quote(kCli.string()) + " --db " + db + " script --id 1 --layout classic", dir);
   EXPECT_EQ(script.status, 0) << script.err;
 
   Drill d;
