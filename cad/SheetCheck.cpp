@@ -96,18 +96,6 @@ void Project(const Quad& q, Point axis, double& lo, double& hi) {
   }
 }
 
-// Intersection point of two segments crossing by more than touching.
-std::optional<Point> SegmentsCross(const Segment& s, const Segment& u) {
-  const Point r = s.b - s.a, v = u.b - u.a;
-  const double den = Cross(r, v);
-  const double lr = Length(r), lv = Length(v);
-  if (!(lr > 1e-9) || !(lv > 1e-9) || std::abs(den) <= 1e-12 * lr * lv) return std::nullopt;
-  const double t = Cross(u.a - s.a, v) / den;
-  const double w = Cross(u.a - s.a, r) / den;
-  const double et = kTolerance / lr, ew = kTolerance / lv;
-  if (t <= et || t >= 1 - et || w <= ew || w >= 1 - ew) return std::nullopt;
-  return s.a + r * t;
-}
 
 std::string Mm(double v) {
   char buf[32];
@@ -320,7 +308,7 @@ class Checker {
   static std::optional<Point> Contact(const Primitives& p, const Item& outline) {
     for (const Segment& o : outline.prim.segments) {
       for (const Segment& s : p.segments)
-        if (auto x = SegmentsCross(s, o)) return x;
+        if (auto x = SegmentsCross(s, o, kTolerance)) return x;
       for (const Quad& q : p.texts) {
         double t0, t1;
         if (ClipSegment(o, q, t0, t1)) return o.a + (o.b - o.a) * ((t0 + t1) / 2);
@@ -391,6 +379,18 @@ class Checker {
 };
 
 }  // namespace
+
+std::optional<Point> SegmentsCross(const Segment& s, const Segment& u, double tolerance) {
+  const Point r = s.b - s.a, v = u.b - u.a;
+  const double den = Cross(r, v);
+  const double lr = Length(r), lv = Length(v);
+  if (!(lr > 1e-9) || !(lv > 1e-9) || std::abs(den) <= 1e-12 * lr * lv) return std::nullopt;
+  const double t = Cross(u.a - s.a, v) / den;
+  const double w = Cross(u.a - s.a, r) / den;
+  const double et = tolerance / lr, ew = tolerance / lv;
+  if (t <= et || t >= 1 - et || w <= ew || w >= 1 - ew) return std::nullopt;
+  return s.a + r * t;
+}
 
 Box Primitives::box() const {
   Box b;

@@ -28,6 +28,9 @@ namespace virdal::cad {
 struct Segment {
   Point a, b;
 };
+// Where two segments cross farther than `tolerance` (drawing units) from
+// each one's ends: touching is not crossing.
+std::optional<Point> SegmentsCross(const Segment& s, const Segment& u, double tolerance);
 // A convex quadrilateral, corners in order (a text's box, slanted or turned).
 struct Quad {
   std::array<Point, 4> p{};

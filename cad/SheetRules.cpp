@@ -103,18 +103,6 @@ double DistanceToSegment(Point p, const Segment& s) {
   return Distance(p, s.a + d * t);
 }
 
-// Where two segments cross farther than the tolerance from every end.
-std::optional<Point> Crossing(const Segment& s, const Segment& u) {
-  const Point r = s.b - s.a, v = u.b - u.a;
-  const double den = Cross(r, v);
-  const double lr = Length(r), lv = Length(v);
-  if (!(lr > 1e-9) || !(lv > 1e-9) || std::abs(den) <= 1e-12 * lr * lv) return std::nullopt;
-  const double t = Cross(u.a - s.a, v) / den;
-  const double w = Cross(u.a - s.a, r) / den;
-  const double et = kEndTolerance / lr, ew = kEndTolerance / lv;
-  if (t <= et || t >= 1 - et || w <= ew || w >= 1 - ew) return std::nullopt;
-  return s.a + r * t;
-}
 
 bool IsSection(const SheetPart& p) { return p.section; }
 
@@ -306,7 +294,8 @@ std::vector<Violation> OutlineViolations(const Drawing& d, const std::vector<She
         const auto& a = curves[i].segments;
         const auto& b = curves[j].segments;
         for (std::size_t s = 0; s < a.size() && !at; ++s)
-          for (std::size_t u = (i == j ? s + 2 : 0); u < b.size() && !at; ++u) at = Crossing(a[s], b[u]);
+          for (std::size_t u = (i == j ? s + 2 : 0); u < b.size() && !at; ++u)
+            at = SegmentsCross(a[s], b[u], kEndTolerance);
         if (!at) continue;
         const std::string what =
             i == j ? Named(*curves[i].e) + " сама с собой" : Named(*curves[i].e) + " и " + Named(*curves[j].e);

@@ -13,9 +13,7 @@ namespace {
 
 // The outline as the view's own function draws it, and the part inside it.
 Outline ModelOutline(FootprintPen& pen, const ModelView& v, const char* line, const char* arc, const char* axis) {
-  Outline o;
   DrawModelOutline(pen, v, line, arc, axis);
-  o.segments = pen.drawn().lines;
   std::vector<Point> body;
   for (const geometry::Segment& s : v.outline) {
     body.push_back({s.from.x, s.from.y});
@@ -30,9 +28,7 @@ Outline ModelOutline(FootprintPen& pen, const ModelView& v, const char* line, co
       }
     }
   }
-  o.bodies.push_back(body);
-  o.box = BoxOfSegments(o.segments);
-  return o;
+  return TracedOutline(pen, std::move(body));
 }
 
 }  // namespace

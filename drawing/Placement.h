@@ -200,6 +200,17 @@ inline Box BoxOfSegments(const std::vector<Segment>& segs) {
   return b;
 }
 
+// The outline a view's own function has just drawn with the footprint pen,
+// and the part inside it (`body`, a closed polygon), as the placer wants it.
+inline Outline TracedOutline(const FootprintPen& pen, std::vector<Point> body) {
+  Outline o;
+  o.segments = pen.drawn().lines;
+  o.bodies.push_back(std::move(body));
+  o.box = BoxOfSegments(o.segments);
+  if (o.box.empty()) o.box.add(Point{0, 0});
+  return o;
+}
+
 // A linear dimension on one side: its line at the first free row.
 struct LinearSide {
   enum Side { Above, Below, Left, Right } side;

@@ -86,9 +86,6 @@ void DrawSectionAAItem(Pen& pen, SectionAAItem item, const SectionAAPoints& p, c
 
 // --- drawn from the model -------------------------------------------------
 
-namespace {
-Point OnSheet(const ViewFrame& f, geometry::Vec2 v) { return {f.X0 + f.M * v.x, f.Y0 + f.M * v.y}; }
-
 double PolygonArea(const std::vector<Point>& pts) {
   double a2 = 0;
   for (std::size_t i = 0; i < pts.size(); ++i) {
@@ -98,7 +95,6 @@ double PolygonArea(const std::vector<Point>& pts) {
   }
   return std::abs(a2) / 2;
 }
-}  // namespace
 
 SectionTexts SectionModelTextsOf(double angle, double land, char sep) {
   return {PlainNumberText(angle, sep) + "%%d%%p1%%d",

@@ -21,11 +21,7 @@ SectionAALayout LayOutSectionAA(const Sizes& s, double M, char sep, const SheetM
 
   FootprintPen pen(m);
   DrawSectionAAModelOutline(pen, P);
-  Outline o;
-  o.segments = pen.drawn().lines;
-  o.bodies.push_back(P.outline);
-  o.box = BoxOfSegments(o.segments);
-  if (o.box.empty()) o.box.add(Point{0, 0});
+  const Outline o = TracedOutline(pen, P.outline);
   Scene sc;
   Begin(sc, o);
   Placer pl{sc};

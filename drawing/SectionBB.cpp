@@ -75,17 +75,6 @@ void DrawSectionBBItem(Pen& pen, SectionBBItem item, const SectionBBPoints& p, c
 // --- drawn from the model -------------------------------------------------
 
 namespace {
-Point OnSheet(const ViewFrame& f, geometry::Vec2 v) { return {f.X0 + f.M * v.x, f.Y0 + f.M * v.y}; }
-
-double PolygonArea(const std::vector<Point>& pts) {
-  double a2 = 0;
-  for (std::size_t i = 0; i < pts.size(); ++i) {
-    const Point& a = pts[i];
-    const Point& b = pts[(i + 1) % pts.size()];
-    a2 += a.x * b.y - a.y * b.x;
-  }
-  return std::abs(a2) / 2;
-}
 
 constexpr double kTwoPi = 6.283185307179586;
 }  // namespace

@@ -25,6 +25,12 @@ struct ViewFrame {
   double X0 = 0, Y0 = 0, M = 1;
 };
 
+// A point of the part (millimetres, the view's own axes) on the sheet.
+inline Point OnSheet(const ViewFrame& f, geometry::Vec2 v) { return {f.X0 + f.M * v.x, f.Y0 + f.M * v.y}; }
+
+// The area a closed polygon encloses (either orientation).
+double PolygonArea(const std::vector<Point>& pts);
+
 // A block symbol: its base point and the rotation answer ("" takes the
 // default). A leader, when given, is a line through its points drawn just
 // before the block (a roughness mark on a shelf, for a surface it cannot

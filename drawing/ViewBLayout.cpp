@@ -20,14 +20,11 @@ ViewBLayout LayOutViewB(const Sizes& s, double M, char sep, const SheetMeasure& 
 
   FootprintPen pen(m);
   DrawModelOutline(pen, V, "a04", "a06", "a05");
-  Outline o;
-  o.segments = pen.drawn().lines;
   // The part: the contour, closed by the break line.
   std::vector<Point> body;
   for (const geometry::Segment& seg : V.outline)
     if (!seg.isBreak) body.push_back({seg.from.x, seg.from.y});
-  o.bodies.push_back(body);
-  o.box = BoxOfSegments(o.segments);
+  const Outline o = TracedOutline(pen, std::move(body));
 
   Scene sc;
   Begin(sc, o);
