@@ -314,9 +314,31 @@ cad::Drawing ReadTemplate(const DrawBatchOptions& options) {
   }
 }
 
-std::string ScriptOf(const DrawBatchOptions& options, const DrillForDrawing& drill) {
-  if (options.script) return options.script(drill);
-  return BuildChosenDrawing(drill.sizes, drill.texts, kPlainDecimalSeparator, options.layout).script;
+// The batch's template, and whether it is the one the layout checks its
+// sheets on (the shipped template is): then a fitted drawing is taken from
+// the layout's own run of its script instead of running the script again.
+struct BatchTemplate {
+  cad::Drawing drawing;
+  bool isCheckTemplate = false;
+};
+
+BatchTemplate ReadBatchTemplate(const DrawBatchOptions& options) {
+  BatchTemplate t{ReadTemplate(options)};
+  t.isCheckTemplate = !options.script && cad::DxfText(t.drawing) == cad::DxfText(CheckTemplate());
+  return t;
+}
+
+cad::Drawing DrawingOf(const DrawBatchOptions& options, const BatchTemplate& base, const DrillForDrawing& drill) {
+  if (options.script) {
+    cad::Drawing drawing = base.drawing;
+    cad::RunScript(drawing, options.script(drill));
+    return drawing;
+  }
+  ChosenDrawing chosen = BuildChosenDrawing(drill.sizes, drill.texts, kPlainDecimalSeparator, options.layout);
+  if (base.isCheckTemplate) return TakeDrawingOnCheckTemplate(chosen);
+  cad::Drawing drawing = base.drawing;
+  cad::RunScript(drawing, chosen.script);
+  return drawing;
 }
 
 // On Windows, PDFs made on several Qt threads of one process fault in most
@@ -465,7 +487,7 @@ DrawBatchResult DrawToFolder(Catalogue& catalogue, const DrillSelection& selecti
     return result;
   }
 
-  const cad::Drawing base = ReadTemplate(options);
+  const BatchTemplate base = ReadBatchTemplate(options);
   const QFileInfo info(folder);
   if (info.exists() && !info.isDir())
     throw DrawBatchError(("«" + QDir::toNativeSeparators(folder) + "» — файл, а не папка для чертежей")
@@ -497,8 +519,7 @@ DrawBatchResult DrawToFolder(Catalogue& catalogue, const DrillSelection& selecti
     // The name holds no separator; the file lands in the folder itself.
     if (QFileInfo(job.file).absolutePath() != dir.absolutePath())
       throw std::runtime_error("имя файла выходит из папки");
-    cad::Drawing drawing = base;
-    cad::RunScript(drawing, ScriptOf(options, job.data));
+    const cad::Drawing drawing = DrawingOf(options, base, job.data);
     if (options.format == DrawingFormat::Dxf)
       cad::WriteDxf(drawing, job.file.toStdString());
     else
@@ -535,7 +556,7 @@ DrawBatchResult DrawAlbum(Catalogue& catalogue, const DrillSelection& selection,
     Finish(result, failures);
     return result;
   }
-  const cad::Drawing base = ReadTemplate(options);
+  const BatchTemplate base = ReadBatchTemplate(options);
   std::optional<render::PdfAlbum> opened;
   try {
     opened.emplace(path);
@@ -562,9 +583,7 @@ DrawBatchResult DrawAlbum(Catalogue& catalogue, const DrillSelection& selection,
     drawings.reserve(partSize[part]);
     for (std::size_t j = part * per; j < part * per + partSize[part]; ++j) {
       try {
-        cad::Drawing drawing = base;
-        cad::RunScript(drawing, ScriptOf(options, jobs[j].data));
-        drawings.push_back(std::move(drawing));
+        drawings.push_back(DrawingOf(options, base, jobs[j].data));
         out.paged.push_back(j);
       } catch (const std::exception& e) {
         out.failed.emplace_back(j, e.what());

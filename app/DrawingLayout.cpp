@@ -5,6 +5,7 @@
 #include "drawing/FittedLayout.h"
 #include "drawing/SheetContract.h"
 #include "drawing/Stages.h"
+#include "cad/Interpreter.h"
 #include "cad/Template.h"
 
 #include <cctype>
@@ -130,6 +131,17 @@ CheckedDrawing CheckDrawingScript(const std::string& script, const DrawingScript
   c.report = strict ? cad::CheckSheet(c.drawing, c.parts, cad::A1Sheet(), rules)
                     : cad::CheckSheetGross(c.drawing, c.parts, cad::A1Sheet(), firstGrossOnly, rules);
   return c;
+}
+
+cad::Drawing TakeDrawingOnCheckTemplate(ChosenDrawing& chosen) {
+  if (chosen.placementChecked && chosen.placementChecked.use_count() == 1) {
+    cad::Drawing drawing = std::move(chosen.placementChecked->drawing);
+    chosen.placementChecked.reset();
+    return drawing;
+  }
+  cad::Drawing drawing = CheckTemplate();
+  cad::RunScript(drawing, chosen.script);
+  return drawing;
 }
 
 CheckedDrawing CheckChosenDrawing(const ChosenDrawing& chosen) {

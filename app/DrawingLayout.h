@@ -53,7 +53,7 @@ struct ChosenDrawing {
   // A fitted drawing as the layout ran it on the template, with the report
   // of the placement rules: the whole check adds only the rules on what the
   // views draw, instead of running the script again.
-  std::shared_ptr<const CheckedDrawing> placementChecked;
+  std::shared_ptr<CheckedDrawing> placementChecked;
 };
 
 // Builds the script of the drill in the requested layout. With `checkClassic`
@@ -99,5 +99,10 @@ std::vector<cad::SheetPart> SheetParts(const cad::StagedRun& run, const DrawingS
 
 // The engine's template as the check uses it (made once, copied for each drawing).
 const cad::Drawing& CheckTemplate();
+
+// The drawing the chosen script makes on CheckTemplate(): a fitted drawing's
+// placement check has run it there already, so that run is taken (moved out,
+// leaving the chosen drawing without it) instead of running the script again.
+cad::Drawing TakeDrawingOnCheckTemplate(ChosenDrawing& chosen);
 
 }  // namespace virdal

@@ -89,3 +89,22 @@ BENCHMARK(BM_LayOutAndCheckLongest)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();
+
+// A batch's drawing of one drill in the default layout: laid out and
+// placement-checked, then the drawing taken from the check's run, against
+// running the chosen script once more on the template (what batches did).
+void BatchDrawing(benchmark::State& state, bool runAgain) {
+  const virdal::Sizes sizes = virdal::CalculateSizes(2.5, 14);
+  const virdal::PartTexts texts = NewDrillTexts();
+  virdal::CheckTemplate();
+  for (auto _ : state) {
+    virdal::ChosenDrawing c = virdal::BuildChosenDrawing(sizes, texts, ',', virdal::kDefaultDrawingLayout);
+    if (runAgain) c.placementChecked.reset();
+    const virdal::cad::Drawing d = virdal::TakeDrawingOnCheckTemplate(c);
+    benchmark::DoNotOptimize(d.entities.data());
+  }
+}
+void BM_BatchDrawingTaken(benchmark::State& s) { BatchDrawing(s, false); }
+void BM_BatchDrawingRunAgain(benchmark::State& s) { BatchDrawing(s, true); }
+BENCHMARK(BM_BatchDrawingTaken)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BatchDrawingRunAgain)->Unit(benchmark::kMicrosecond);

@@ -25,6 +25,10 @@ class DxfError : public std::runtime_error {
 // and throws DxfError with the message of every file the program writes.
 void WriteDxf(const Drawing& drawing, const std::string& path);
 
+// The text WriteDxf writes for the drawing: two drawings with the same text
+// are the same drawing to every reader of the file.
+std::string DxfText(const Drawing& drawing);
+
 // Reads a DXF file: layers, line types, text styles, dimension styles,
 // blocks (but the dimensions' own *D blocks), model-space entities and the
 // current layer, text style and dimension style of the header.

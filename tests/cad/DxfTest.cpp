@@ -48,6 +48,9 @@ TEST(TemplateFile, IsWhatItsGeneratorWrites) {
   WriteDxf(MakeTemplate(), dir.file("Shablon.dxf"));
   EXPECT_TRUE(ReadBytes(dir.file("Shablon.dxf")) == ReadBytes(TemplateAsset()))
       << "assets/Shablon.dxf is out of date: run make-shablon assets/Shablon.dxf";
+  // Read back, it is the generator's drawing again: batches take the drawing
+  // the layout checked on the generator's template as the file's.
+  EXPECT_TRUE(DxfText(OpenTemplate(TemplateAsset().string())) == DxfText(MakeTemplate()));
 }
 
 TEST(TemplateFile, HoldsTheItemsTheScriptRelies) {
