@@ -124,6 +124,15 @@ TEST_F(Office, ADesignerWithTheGroupsRightsDoesEveryJob) {
   c->deleteDrill(rows[1]);
   EXPECT_EQ(c->appendDrill(CalculateSizes(4, 16)).designation, "000.000-02");
   EXPECT_TRUE(told.empty()) << told.front().text.toStdString();
+
+  // Into an empty catalogue the owner made, a designer copies too (the
+  // sequences set past the rows need UPDATE on them).
+  database(kOwner);
+  ASSERT_TRUE(open(kOwner)->created());
+  grantAsOwner(kDesignerRights);
+  const test::CliResult copied = cli(kDesigner, {"copy", "--from", file});
+  ASSERT_EQ(copied.status, 0) << copied.err.toStdString();
+  EXPECT_EQ(open(kDesigner)->appendDrill(CalculateSizes(4, 16)).designation, "000.000-02");
 }
 
 TEST_F(Office, WithoutTheRightsNothingIsMadeOrHalfCopied) {
