@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -23,6 +24,7 @@ QWidget* MakeGuide(QWidget* parent) {
   auto* browser = new QTextBrowser(window);
   browser->setObjectName("guideBrowser");
   browser->setOpenExternalLinks(true);
+  browser->document()->setDocumentMargin(12);
   browser->setSource(QUrl(QStringLiteral("qrc:/help/guide.html")));
   auto* layout = new QVBoxLayout(window);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,8 @@
-// virdal-cli.exe of the Windows build under Wine: in a console whose code
-// page is 866, as cmd has it on a Russian Windows, its Russian lines read
-// right; into a pipe or a file it writes the UTF-8 bytes of the Linux build.
+// The command lines of the Windows programs under Wine. virdal-cli.exe: in a
+// console whose code page is 866, as cmd has it on a Russian Windows, its
+// Russian lines read right; into a pipe or a file it writes the UTF-8 bytes
+// of the Linux build. virdal.exe, which has no console: a wrong command line
+// is shown in a message box.
 
 #include "tests/common/FileTestSupport.h"
 #include "tests/win/WineTestSupport.h"
@@ -22,6 +24,7 @@ const fs::path kProgram = fs::path(VIRDAL_WIN_PROGRAM_BUILD) / "program";
 const fs::path kState = VIRDAL_WINE_STATE;
 const fs::path kWinDir = VIRDAL_WIN_DIR;
 const fs::path kCli = VIRDAL_CLI;
+const fs::path kWinBuild = VIRDAL_WIN_BUILD;  // the cross build of the test programs
 
 #define REQUIRE_PROGRAM()                                                                          \
   do {                                                                                             \
@@ -99,6 +102,42 @@ TEST(WineConsole, PipesAndFilesGetTheUtf8Bytes) {
   const Outcome missing = windows("--db");
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(NoCarriageReturns(missing.err), Linux("--db", dir.path).err);
+}
+
+// The message boxes of virdal.exe on a virtual display, in a Wine prefix of
+// its own (the shared one has its desktop without a display).
+TEST(WineWindows, AWrongCommandLineIsShownInAMessageBox) {
+  REQUIRE_PROGRAM();
+  TempDir dir;
+  const std::string check = Quote(WinPath(kWinBuild / "message-box-check.exe"));
+  const std::string program = Quote(WinPath(kProgram / "virdal.exe"));
+  const std::string run = Quote((kWinDir / "wine-run.sh").string()) + " \"$state\" 100 " + check + " " + program;
+  WriteAll(dir.path / "run.sh",
+           "state=" + Quote((dir.path / "prefix.path").string()) + "\n" +
+               Quote((kWinDir / "wine-prefix.sh").string()) + " setup \"$state\" >/dev/null || exit 1\n" +
+               "cd " + Quote(kProgram.string()) + "\n" + run + " --bogus\n" + run + " --db\n" +
+               Quote((kWinDir / "wine-prefix.sh").string()) + " cleanup \"$state\" >/dev/null\n");
+  const Outcome o = RunShell("VIRDAL_WINE_DISPLAY=1 timeout -k 10 280 xvfb-run -a -s '-screen 0 1280x1024x24' bash " +
+                                 Quote((dir.path / "run.sh").string()),
+                             dir.path);
+  const std::vector<std::string> lines = Lines(o.out);
+  const std::vector<std::string> expected = {
+      "title: Вирдал",
+      "text: Неверная командная строка: неизвестный параметр «--bogus»; допустим только --db ПУТЬ.",
+      "",
+      "Запуск: virdal.exe [--db ПУТЬ|postgresql://…]",
+      "exit: 2",
+      "title: Вирдал",
+      "text: Неверная командная строка: после --db нужен путь к каталогу или postgresql://….",
+      "",
+      "Запуск: virdal.exe [--db ПУТЬ|postgresql://…]",
+      "exit: 2",
+  };
+  EXPECT_EQ(NoCarriageReturns(o.out), [&] {
+    std::string all;
+    for (const auto& l : expected) all += l + "\n";
+    return all;
+  }()) << o.err;
 }
 
 }  // namespace
