@@ -106,6 +106,26 @@ TEST_P(Copy, IsRefusedIntoACatalogueThatHoldsDrillsAndFromNothing) {
   EXPECT_TRUE(bare.err.contains("--from")) << bare.err.toStdString();
 }
 
+// From the server back into a file: the source read in one snapshot of
+// PostgreSQL's.
+TEST(CopyFromPostgres, IntoAFileWithEveryRow) {
+  const test::PgServer server = test::PgServer::Shared();
+  if (!server.ok()) GTEST_SKIP() << "no private PostgreSQL server (VIRDAL_TEST_PG_STATE)";
+  CatalogueOptions options;
+  options.password = server.password();
+  const QString where = server.freshDatabase();
+  const auto source = OpenCatalogue(where, options);
+  for (double d : {2.5, 3.0, 3.5}) source->appendDrill(CalculateSizes(d, 14));
+  Sql(source->database(), "DELETE FROM \"Размеры\" WHERE id = 2");  // a parts row left without sizes
+  QTemporaryDir dir;
+  const QString file = dir.filePath("back.db");
+  test::PgServer::SetPasswordVariable(options.password.toUtf8());
+  const test::CliResult r = test::RunCli({"--db", file, "copy", "--from", where});
+  test::PgServer::SetPasswordVariable({});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  ExpectSameRows(source->readRows(), OpenCatalogue(file)->readRows());
+}
+
 INSTANTIATE_TEST_SUITE_P(Target, Copy, ::testing::Values(Kind::Sqlite, Kind::Postgres), storetest::KindName);
 
 }  // namespace
