@@ -1,6 +1,7 @@
 #include "cli/BatchStop.h"
 
 #include "cli/Command.h"
+#include "cli/Console.h"
 
 #include <cerrno>
 #include <csignal>
@@ -81,9 +82,8 @@ void BatchStop::report(const QString& line) {
   if (outputClosed_) return;
   const QByteArray b = (line + '\n').toUtf8();
   errno = 0;
-  const bool written = std::fwrite(b.constData(), 1, static_cast<std::size_t>(b.size()), stdout) ==
-                           static_cast<std::size_t>(b.size()) &&
-                       std::fflush(stdout) == 0;
+  const bool written = Write(Stream::Out, std::string_view(b.constData(), static_cast<std::size_t>(b.size()))) &&
+                       Flush(Stream::Out);
   if (written) return;
   outputClosed_ = true;
   Err(QStringLiteral("virdal-cli: стандартный вывод закрыт (%1): строки отчёта больше не выводятся, "

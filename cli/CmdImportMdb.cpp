@@ -1,12 +1,11 @@
 // import-mdb: the tables of a legacy Access catalogue into the catalogue.
 
 #include "cli/Command.h"
+#include "cli/Console.h"
 #include "app/ImportCatalogue.h"
 
 #include <cstdio>
 #include <stdexcept>
-
-#include <unistd.h>
 
 namespace virdal::cli {
 
@@ -19,7 +18,7 @@ class ProgressBar {
   static constexpr qint64 kMinRows = 1000;
 
   void show(qint64 done, qint64 total) {
-    if (total < 2 * kMinRows || !isatty(STDERR_FILENO)) return;
+    if (total < 2 * kMinRows || !IsTerminal(Stream::Err)) return;
     const int percent = static_cast<int>(100 * done / total);
     if (percent == shown_) return;
     shown_ = percent;

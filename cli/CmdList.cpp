@@ -9,6 +9,7 @@
 
 #include "store/Catalogue.h"
 #include "cli/Command.h"
+#include "cli/Console.h"
 #include "common/Utf8.h"
 
 namespace virdal::cli {
@@ -18,7 +19,7 @@ namespace {
 constexpr std::size_t kBlock = 1 << 16;
 
 void Write(const std::string& block) {
-  if (std::fwrite(block.data(), 1, block.size(), stdout) != block.size())
+  if (!virdal::cli::Write(Stream::Out, block))
     throw std::runtime_error("не удалось вывести список сверл");
 }
 
@@ -37,7 +38,7 @@ int List(Context& ctx) {
     }
   });
   Write(block);
-  if (std::fflush(stdout) != 0) throw std::runtime_error("не удалось вывести список сверл");
+  if (!Flush(Stream::Out)) throw std::runtime_error("не удалось вывести список сверл");
   return 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include "store/Catalogue.h"
 #include "cli/Command.h"
+#include "cli/Console.h"
 #include "app/DrawDrill.h"
 #include "cli/LayoutOption.h"
 #include "acad/ScriptFileLink.h"
@@ -36,8 +37,7 @@ int Script(Context& ctx) {
     WriteFileReplacing(scr.toStdString(), ScriptFileBytes(script, encoding));
     return 0;
   }
-  std::fwrite(script.data(), 1, script.size(), stdout);
-  if (std::fflush(stdout) != 0) throw std::runtime_error("не удалось вывести сценарий");
+  if (!Write(Stream::Out, script) || !Flush(Stream::Out)) throw std::runtime_error("не удалось вывести сценарий");
   return 0;
 }
 

@@ -1,13 +1,13 @@
 #include "cli/Progress.h"
 
 #include "cli/Command.h"
+#include "cli/Console.h"
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace virdal::cli {
 
-ProgressBar::ProgressBar(QString label) : label_(std::move(label)), terminal_(isatty(STDERR_FILENO) == 1) {}
+ProgressBar::ProgressBar(QString label) : label_(std::move(label)), terminal_(IsTerminal(Stream::Err)) {}
 
 ProgressBar::~ProgressBar() { clear(); }
 
@@ -25,14 +25,14 @@ void ProgressBar::show(std::size_t done, std::size_t total) {
           .arg(done)
           .arg(total)
           .arg(percent));
-  std::fflush(stderr);
+  Flush(Stream::Err);
   drawn_ = true;
 }
 
 void ProgressBar::clear() {
   if (!drawn_) return;
   Err(QStringLiteral("\r\x1b[K"));
-  std::fflush(stderr);
+  Flush(Stream::Err);
   drawn_ = false;
 }
 

@@ -1,6 +1,7 @@
 // virdal-cli: the program's jobs without windows.
 
 #include "cli/Command.h"
+#include "cli/Console.h"
 #include "app/OpenCatalogue.h"
 #include "cad/render/Pictures.h"
 #include "store/QtMessages.h"
@@ -40,8 +41,20 @@ void Usage() {
       "Использование: virdal-cli [--db ПУТЬ|postgresql://…] КОМАНДА …\n"
       "               virdal-cli --version\nКоманды:\n";
   for (const auto& [name, e] : Registry()) u += "  " + std::string(e.usage) + "\n";
-  std::fputs(u.c_str(), stdout);
+  u += "Справка: virdal-cli -h (или /?, --help); по команде: virdal-cli КОМАНДА -h\n";
+  Write(Stream::Out, u);
 }
+
+// What asks for the help: -h, --help, /? (as Windows programs take it), help.
+bool AsksForHelp(const QString& a) { return a == "-h" || a == "--help" || a == "/?" || a == "help"; }
+
+// The value after --db, which an option is not: `--db --reuse` has none.
+bool IsValue(const QStringList& args, qsizetype i) {
+  return i < args.size() && !args[i].startsWith("--");
+}
+
+constexpr const char* kDbMissing =
+    "после --db нужно значение: путь к файлу каталога или адрес postgresql://…";
 
 // A wrong command line: told with the usage, exit status 2.
 struct UsageError : std::runtime_error {
@@ -63,6 +76,7 @@ void ParseArguments(const QString& command, const Entry& entry, const QStringLis
     }
     const bool db = a == "--db";
     if (db || entry.valued.contains(a)) {
+      if (db && !IsValue(args, i + 1)) throw UsageError(kDbMissing);
       if (i + 1 >= args.size())
         throw UsageError(("после " + a + " нужно значение").toStdString());
       if (db ? ctx.dbGiven : ctx.options.contains(a))
@@ -121,11 +135,11 @@ std::unique_ptr<Catalogue> OpenCatalogue(const Context& ctx, bool reader) {
 
 void Out(const QString& text) {
   const QByteArray b = text.toUtf8();
-  std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stdout);
+  Write(Stream::Out, std::string_view(b.constData(), static_cast<size_t>(b.size())));
 }
 void Err(const QString& text) {
   const QByteArray b = text.toUtf8();
-  std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stderr);
+  Write(Stream::Err, std::string_view(b.constData(), static_cast<size_t>(b.size())));
 }
 
 }  // namespace virdal::cli
@@ -157,8 +171,14 @@ int RunCommand(QCoreApplication& app) {
   using namespace virdal::cli;
   QStringList args = app.arguments().mid(1);
   Context ctx;
+  const QString usageLine =
+      QStringLiteral("Использование: virdal-cli [--db ПУТЬ|postgresql://…] КОМАНДА …\n");
   // --db may stand before the command as well as among its options.
-  while (args.size() >= 2 && args[0] == "--db") {
+  while (!args.isEmpty() && args[0] == "--db") {
+    if (!IsValue(args, 1)) {
+      Err(QStringLiteral("virdal-cli: ") + kDbMissing + "\n" + usageLine);
+      return 2;
+    }
     if (ctx.dbGiven) {
       Err(QStringLiteral("virdal-cli: параметр --db задан дважды\n"
                          "Использование: virdal-cli [--db ПУТЬ|postgresql://…] КОМАНДА …\n"));
@@ -172,7 +192,7 @@ int RunCommand(QCoreApplication& app) {
     Out(QStringLiteral("virdal-cli " VIRDAL_VERSION "\n"));
     return 0;
   }
-  if (args.isEmpty() || args[0] == "help" || args[0] == "--help") {
+  if (args.isEmpty() || (args.size() == 1 && AsksForHelp(args[0]))) {
     Usage();
     return args.isEmpty() ? 2 : 0;
   }
@@ -182,20 +202,24 @@ int RunCommand(QCoreApplication& app) {
     Usage();
     return 2;
   }
+  if (args.size() == 2 && AsksForHelp(args[1]) && args[1] != "help") {
+    Out(QStringLiteral("Использование: virdal-cli ") + it->second.usage + "\n");
+    return 0;
+  }
   try {
     ParseArguments(args[0], it->second, args.mid(1), ctx);
     return it->second.fn(ctx);
   } catch (const std::bad_alloc&) {
     // Whatever ran out of memory, the user gets words, not the library's name.
-    std::fprintf(stderr, "virdal-cli: Не хватает памяти для команды %s\n", qPrintable(args[0]));
+    Err("virdal-cli: Не хватает памяти для команды " + args[0] + "\n");
     return 1;
   } catch (const std::exception& e) {
     std::string m = e.what();
     for (char& c : m)
       if (c == '\n' || c == '\r') c = ' ';
-    std::fprintf(stderr, "virdal-cli: %s\n", m.c_str());
+    Err("virdal-cli: " + QString::fromStdString(m) + "\n");
     if (dynamic_cast<const UsageError*>(&e)) {
-      std::fprintf(stderr, "Использование: virdal-cli %s\n", it->second.usage);
+      Err(QStringLiteral("Использование: virdal-cli ") + it->second.usage + "\n");
       return 2;
     }
     return 1;
@@ -214,7 +238,7 @@ int main(int argc, char** argv) {
     try {
       application = virdal::render::PictureApplication(argc, argv);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "virdal-cli: %s\n", e.what());
+      virdal::cli::Err(QStringLiteral("virdal-cli: ") + QString::fromUtf8(e.what()) + "\n");
       return 1;
     }
   } else {

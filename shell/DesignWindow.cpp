@@ -1,4 +1,5 @@
 #include "shell/DesignWindow.h"
+#include "shell/GuideWindow.h"
 
 #include "shell/CadLinkFactory.h"
 #include "app/DesignDrill.h"
@@ -245,6 +246,7 @@ void DesignWindow::buildMenu() {
   drillTableAction_ = Named(bar->addAction(QStringLiteral("&Таблица сверл")), "drillTableAction");
   drawAction_ = Named(bar->addAction(QStringLiteral("&Вычертить сверло")), "drawAction");
   helpMenu_ = Named(bar->addMenu(QStringLiteral("&Справка")), "helpMenu");
+  AddGuideAction(helpMenu_);
   aboutAction_ = Named(helpMenu_->addAction(QStringLiteral("О программе")), "aboutAction");
   exitAction_ = Named(bar->addAction(QStringLiteral("&Закрыть программу")), "exitAction");
   catalogueMenu_ = Named(bar->addMenu(QStringLiteral("&Каталог")), "catalogueMenu");

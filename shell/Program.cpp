@@ -1,5 +1,6 @@
 #include "shell/Program.h"
 
+#include "shell/GuideWindow.h"
 #include "shell/Settings.h"
 
 #include <QApplication>
@@ -46,6 +47,8 @@ QTranslator* InstallQtTranslations() {
 
 Program::Program(int splashInterval) : splash(splashInterval), table(design.catalogue()) {
   QApplication::setQuitOnLastWindowClosed(false);
+  AddGuideShortcut(&table);
+  AddGuideShortcut(&about);
   QObject::connect(&splash, &SplashWindow::designWindowDue, &design, &QWidget::show);
   QObject::connect(&design, &DesignWindow::aboutRequested, &about, &QDialog::exec);
   QObject::connect(&design, &DesignWindow::drillTableRequested, &table, &QDialog::exec);

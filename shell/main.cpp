@@ -11,6 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace {
 
 QtMessageHandler programHandler = nullptr;
@@ -54,6 +58,12 @@ int main(int argc, char** argv) {
   }
   if (const auto wrong = virdal::ReadProgramArguments(arguments)) {
     std::fprintf(stderr, "virdal: %s\n", wrong->toUtf8().constData());
+#if defined(_WIN32)
+    // A windowed program has no console that would show the line above.
+    const QString text = QStringLiteral("Неверная командная строка: %1.\n\nЗапуск: virdal.exe [--db ПУТЬ|postgresql://…]")
+                             .arg(*wrong);
+    MessageBoxW(nullptr, reinterpret_cast<LPCWSTR>(text.utf16()), L"Вирдал", MB_OK | MB_ICONERROR);
+#endif
     return 2;
   }
   virdal::KeepQtMessagesForDebugging();

@@ -210,6 +210,10 @@ class Catalogue {
   // The designations of `rows`' parts rows that are in use, each once, in
   // the rows' order (what an append would have to answer).
   QStringList clashingDesignations(const CatalogueRows& rows);
+  // Every row of both tables, as importRows takes them (a copy of the
+  // catalogue), read in one snapshot; columns the catalogue has no place for
+  // are named in ignoredColumns.
+  CatalogueRows readRows();
   // After rows were written with their own id / ключ values: lets the next
   // database-assigned values follow the highest ones stored.
   void syncIdentities();

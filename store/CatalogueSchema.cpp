@@ -577,4 +577,18 @@ QString InsertImportedParts(bool keepIds) {
          QStringList(columns.size(), "?").join(", ") + ")";
 }
 
+QString SelectAllSizes() {
+  return "SELECT id, " + Joined(SizeNames(), "") + " FROM \"Размеры\" ORDER BY id";
+}
+
+QString SelectAllParts() {
+  return "SELECT \"ключ\", " + Joined(PartsColumns(), "") + " FROM \"Детали\" ORDER BY \"ключ\"";
+}
+
+QString SelectShape(const QString& table) { return "SELECT * FROM " + Q(table) + " LIMIT 0"; }
+
+QString BeginSnapshot(bool postgres) {
+  return postgres ? "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY" : "BEGIN";
+}
+
 }  // namespace virdal::schema

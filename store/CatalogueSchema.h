@@ -140,5 +140,13 @@ QString SelectDrillTable();     // every column of Запрос1, in ключ or
 // assigns, unless `keepIds`; the sizes insert returns the new id then.
 QString InsertImportedSizes(bool keepIds);
 QString InsertImportedParts(bool keepIds);
+// Every row of a table as a copy reads it: Размеры as id, р1 … р14 in id
+// order; Детали as ключ and the columns of InsertImportedParts, in ключ order.
+QString SelectAllSizes();
+QString SelectAllParts();
+// A read of both tables that sees one state of the catalogue.
+QString BeginSnapshot(bool postgres);
+// No rows, every column of `table` (Размеры or Детали): the table's shape.
+QString SelectShape(const QString& table);
 
 }  // namespace virdal::schema

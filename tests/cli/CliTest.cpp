@@ -66,6 +66,30 @@ TEST(CliVersion, PrintsTheProjectVersion) {
   EXPECT_EQ(status, 0);
 }
 
+// The help in every spelling a user may try, for the program and for one
+// command; --db without a value says so, wherever it stands.
+TEST(CliHelp, EverySpellingShowsItAndAMissingDbValueIsNamed) {
+  int status = -1;
+  const QByteArray whole = Cli({"help"}, &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_TRUE(whole.contains("\n  copy --from")) << whole.constData();
+  for (const char* spelling : {"-h", "--help", "/?"}) {
+    EXPECT_EQ(Cli({spelling}, &status), whole) << spelling;
+    EXPECT_EQ(status, 0) << spelling;
+    const QByteArray one = Cli({"copy", spelling}, &status);
+    EXPECT_TRUE(one.startsWith("Использование: virdal-cli copy --from")) << one.constData();
+    EXPECT_EQ(status, 0) << spelling;
+  }
+  for (const QStringList& args : std::vector<QStringList>{{"--db"}, {"--db", "--help"}, {"list", "--db"},
+                                                          {"design", "--db", "--reuse"}}) {
+    QByteArray err;
+    Cli(args, &status, &err);
+    EXPECT_EQ(status, 2) << args.join(' ').toStdString();
+    EXPECT_TRUE(QString::fromUtf8(err).startsWith("virdal-cli: после --db нужно значение"))
+        << args.join(' ').toStdString() << ": " << err.constData();
+  }
+}
+
 // design --reuse: a drill of the same sizes already stored is shown instead
 // of a new one; only the very same sizes count.
 TEST(CliDesign, ReuseShowsTheStoredDrillOfTheSameSizes) {
