@@ -24,6 +24,8 @@ class DxfError : public std::runtime_error {
 // over it (WriteFileReplacing): a failure leaves an existing file as it was
 // and throws DxfError with the message of every file the program writes.
 void WriteDxf(const Drawing& drawing, const std::string& path);
+// The bytes WriteDxf writes.
+std::string DxfText(const Drawing& drawing);
 
 // Reads a DXF file: layers, line types, text styles, dimension styles,
 // blocks (but the dimensions' own *D blocks), model-space entities and the

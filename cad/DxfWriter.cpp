@@ -684,6 +684,13 @@ std::string DecodeDxfText(const std::string& s, bool utf8File) {
   return out;
 }
 
+std::string DxfText(const Drawing& drawing) {
+  DL_Dxf dxf;
+  BufferedWriter dw(DL_Codes::AC1015);
+  Writer(drawing, dxf, dw).write();
+  return std::string(dw.text());
+}
+
 void WriteDxf(const Drawing& drawing, const std::string& path) {
   DL_Dxf dxf;
   BufferedWriter dw(DL_Codes::AC1015);

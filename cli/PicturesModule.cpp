@@ -11,6 +11,6 @@ virdal_cli_picture_entry_points() {
   static const virdal::cli::PictureEntryPoints entry{
       virdal::cli::kPictureModuleVersion, sizeof(virdal::cad::Drawing),
       &virdal::render::WriteRendered, &virdal::render::RenderPdfPages,
-      &virdal::render::PictureApplication};
+      &virdal::render::PictureApplication, &virdal::render::RenderedBytes};
   return &entry;
 }

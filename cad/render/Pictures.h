@@ -38,6 +38,12 @@ inline std::optional<SvgText> SvgTextFromName(const QString& name) {
 bool WriteRendered(const cad::Drawing& drawing, const QString& path, double dpi = kDefaultPngDpi,
                    SvgText svgText = SvgText::Outlines);
 
+// The bytes WriteRendered would write for a file named `path` (its extension
+// chooses the format, its name the document's title); empty for any other
+// extension. Throws std::runtime_error (Russian) when they cannot be made.
+QByteArray RenderedBytes(const cad::Drawing& drawing, const QString& path, double dpi = kDefaultPngDpi,
+                         SvgText svgText = SvgText::Outlines);
+
 // The drawings as a PDF in memory, a page each, the pages WritePdf writes
 // (their font embedded once). Safe to call from several threads at once (a
 // PictureApplication must exist).
