@@ -30,6 +30,7 @@
 #include "common/SystemError.h"
 #include "cad/Template.h"
 #include "common/WriteFile.h"
+#include "common/UsableCpus.h"
 
 namespace virdal {
 
@@ -341,7 +342,7 @@ constexpr bool kQtPicturesOnOneThread = false;
 
 unsigned ThreadsFor(const DrawBatchOptions& options, std::size_t jobs, bool qtPicture) {
   if (qtPicture && kQtPicturesOnOneThread) return 1;
-  unsigned n = options.threads ? options.threads : std::thread::hardware_concurrency();
+  unsigned n = options.threads ? options.threads : UsableCpuCount();
   if (n == 0) n = 1;
   return static_cast<unsigned>(std::min<std::size_t>(n, std::max<std::size_t>(jobs, 1)));
 }

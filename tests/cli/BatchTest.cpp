@@ -358,6 +358,32 @@ TEST(DrawAll, FailureLinesShowDesignationsEscaped) {
   EXPECT_TRUE(r.err.contains("id=2 \xC2\xAB\\x1B[2J\\rX\xC2\xBB")) << r.err.toStdString();
 }
 
+// A batch starts no more workers than the processors it may run on: under
+// taskset, as in a container's cpuset, not every core of the machine.
+TEST(DrawAll, TheWorkersAreTheProcessorsTheBatchMayUse) {
+  QTemporaryDir dir;
+  const QString db = dir.filePath("s.db");
+  MakeCatalogue(db, 12);
+  struct Case {
+    const char* cpus;
+    const char* threads;
+  };
+  for (const Case c : {Case{"0", "(потоков: 1)"}, Case{"0,1", "(потоков: 2)"}}) {
+    for (const QStringList& output :
+         {QStringList{"-o", dir.filePath(QStringLiteral("dxf%1").arg(c.cpus)) + "/", "--format", "dxf"},
+          QStringList{"-o", dir.filePath(QStringLiteral("album%1.pdf").arg(c.cpus))}}) {
+      SCOPED_TRACE(std::string(c.cpus) + " " + output.join(' ').toStdString());
+      QProcess p;
+      p.start("taskset", QStringList{"-c", c.cpus, VIRDAL_CLI, "--db", db, "draw", "--all"} + output);
+      ASSERT_TRUE(p.waitForFinished(240000));
+      const QByteArray err = p.readAllStandardError();
+      EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+      EXPECT_TRUE(err.contains(QByteArray(c.threads))) << err.toStdString();
+      EXPECT_EQ(p.readAllStandardOutput().count('\n'), 12);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
