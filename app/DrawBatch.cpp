@@ -629,22 +629,22 @@ DrawBatchResult DrawAlbum(Catalogue& catalogue, const DrillSelection& selection,
   std::size_t inOrder = 0;  // parts up to here are in the album
   std::vector<std::size_t> paged;
   WorkerPool pool(partSize.size(), result.threads, [&](std::size_t part, Outcome& out) {
-    std::vector<cad::Drawing> drawings;
-    drawings.reserve(partSize[part]);
-    for (std::size_t j = part * per; j < part * per + partSize[part]; ++j) {
-      try {
-        cad::Drawing drawing = base;
-        cad::RunScript(drawing, ScriptOf(options, jobs[j].data));
-        drawings.push_back(std::move(drawing));
-        out.paged.push_back(j);
-      } catch (const std::exception& e) {
-        out.failed.emplace_back(j, e.what());
+    // One drawing at a time: made, drawn as a page, let go.
+    std::size_t j = part * per;
+    const std::size_t end = part * per + partSize[part];
+    out.pages = render::RenderPdfPagesOf([&](cad::Drawing& drawing) {
+      for (; j < end; ++j) {
+        try {
+          drawing = base;
+          cad::RunScript(drawing, ScriptOf(options, jobs[j].data));
+          out.paged.push_back(j++);
+          return true;
+        } catch (const std::exception& e) {
+          out.failed.emplace_back(j, e.what());
+        }
       }
-    }
-    if (drawings.empty()) return;
-    std::vector<const cad::Drawing*> pages;
-    for (const cad::Drawing& d : drawings) pages.push_back(&d);
-    out.pages = render::RenderPdfPages(pages);
+      return false;
+    });
   });
   // The album is written here, part after part in the order of the selection.
   const auto done = [&](std::size_t part, Outcome& o) {

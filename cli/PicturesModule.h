@@ -16,6 +16,7 @@ struct PictureEntryPoints {
   QByteArray (*renderPdfPages)(const std::vector<const cad::Drawing*>&);
   std::unique_ptr<QCoreApplication> (*pictureApplication)(int&, char**);
   QByteArray (*renderedBytes)(const cad::Drawing&, const QString&, double, render::SvgText);
+  QByteArray (*renderPdfPagesOf)(const std::function<bool(cad::Drawing&)>&);
 };
 
 inline constexpr int kPictureModuleVersion = 2;

@@ -68,6 +68,10 @@ QByteArray RenderedBytes(const cad::Drawing& drawing, const QString& path, doubl
   return Module().renderedBytes(drawing, path, dpi, svgText);
 }
 
+QByteArray RenderPdfPagesOf(const std::function<bool(cad::Drawing&)>& next) {
+  return Module().renderPdfPagesOf(next);
+}
+
 QByteArray RenderPdfPages(const std::vector<const cad::Drawing*>& drawings) {
   return Module().renderPdfPages(drawings);
 }
