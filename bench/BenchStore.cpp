@@ -144,7 +144,11 @@ BENCHMARK(BM_SqliteDesignProcess)
 // catalogue each run.
 void BM_SqliteDesignFromProcess(benchmark::State& state) {
   constexpr int kRows = 2000;
-  static const QString empty = Filled("from-empty.db", 0);
+  static const QString empty = [] {
+    const QString path = folder->filePath("from-empty.db");
+    virdal::OpenCatalogue(path);  // the tables made, no drill
+    return path;
+  }();
   static QString csv, sql;
   if (csv.isEmpty()) {
     csv = folder->filePath("from.csv");
