@@ -76,9 +76,14 @@ int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
 }
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+  std::ifstream in(std::filesystem::u8path(path), std::ios::binary | std::ios::ate);
   if (!in) return {};
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::streamoff size = in.tellg();
+  if (size <= 0) return {};
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  in.seekg(0);
+  if (!in.read(bytes.data(), size)) return {};
+  return bytes;
 }
 
 std::string ExecutableFolder() {
@@ -268,6 +273,7 @@ Font::Font(const std::string& path, std::shared_ptr<const Font> fallback) : d_(s
   d_->broken.assign(n, 0);
   d_->boxProper.assign(n, 0);
   d_->read = std::make_unique<std::atomic<bool>[]>(n);
+  d_->map.reserve(n);
   FT_UInt gi = 0;
   for (FT_ULong c = FT_Get_First_Char(face, &gi); gi != 0; c = FT_Get_Next_Char(face, c, &gi)) {
     d_->map.emplace(static_cast<char32_t>(c), gi);
