@@ -414,6 +414,18 @@ DesignRowsCounts DesignRows(Catalogue* catalogue, const std::function<bool(HoleI
     ++counts.refused;
     if (events.refused) events.refused({line, std::move(reason)});
   };
+  // The run is one job: its connection stays open from row to row (each row
+  // still its own transaction, committed and synced), rather than the
+  // catalogue opened, checked and closed again for every drill. Where a job
+  // keeps its locks until it closes, the rows let the file go in between.
+  std::optional<Catalogue::Session> run;
+  if (catalogue && !catalogue->locksUntilClosed()) {
+    try {
+      run.emplace(*catalogue);
+    } catch (const CatalogueError&) {
+      // Told by the first row, which then stops the batch as any failure does.
+    }
+  }
   HoleItem item;
   while (next(item)) {
     ++counts.lines;

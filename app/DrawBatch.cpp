@@ -30,6 +30,7 @@
 #include "common/SystemError.h"
 #include "cad/Template.h"
 #include "common/WriteFile.h"
+#include "common/UsableCpus.h"
 
 namespace virdal {
 
@@ -210,6 +211,9 @@ struct Job {
 struct Outcome {
   bool ok = false;
   std::string error;
+  // A drill's file of a folder, written whole and then completed (on the
+  // disk), waiting to be put in place under its name.
+  std::optional<PendingFile> file;
   // A part of an album: the pages of some drills, and the drills of the
   // part that failed (job index, reason).
   QByteArray pages;
@@ -219,6 +223,11 @@ struct Outcome {
 
 // The most drills a worker draws into one part of an album.
 constexpr std::size_t kPagesPerPart = 8;
+
+// The most files of a folder a worker writes before it puts them on the
+// disk together: written all, then synced one after the other, so that the
+// disk takes them in one go rather than a sync a file.
+constexpr std::size_t kFilesPerSync = 16;
 
 struct Failure {
   std::size_t position;
@@ -355,7 +364,7 @@ constexpr bool kQtPicturesOnOneThread = false;
 
 unsigned ThreadsFor(const DrawBatchOptions& options, std::size_t jobs, bool qtPicture) {
   if (qtPicture && kQtPicturesOnOneThread) return 1;
-  unsigned n = options.threads ? options.threads : std::thread::hardware_concurrency();
+  unsigned n = options.threads ? options.threads : UsableCpuCount();
   if (n == 0) n = 1;
   return static_cast<unsigned>(std::min<std::size_t>(n, std::max<std::size_t>(jobs, 1)));
 }
@@ -372,13 +381,21 @@ unsigned ThreadsFor(const DrawBatchOptions& options, std::size_t jobs, bool qtPi
 // On Windows Qt ends a thread it did not start from a watcher thread of its
 // own, which frees that data (FreeType faces among it) off the thread and
 // while other threads use it; a QThread frees it on the thread itself.
+//
+// With `settle`, a worker keeps up to `group` of its finished items and hands
+// them to `settle` together, on its own thread, before they go to `done`:
+// when the group is full, when there is no item for it to take, and before it
+// stops.
 class WorkerPool {
  public:
   using Work = std::function<void(std::size_t index, Outcome&)>;
   using Done = std::function<void(std::size_t index, Outcome&)>;
+  using Held = std::vector<std::pair<std::size_t, Outcome>>;
+  using Settle = std::function<void(Held&)>;
 
-  WorkerPool(std::size_t count, unsigned threads, Work work)
-      : count_(count), work_(std::move(work)), limit_(count) {
+  WorkerPool(std::size_t count, unsigned threads, Work work, Settle settle = {}, std::size_t group = 1)
+      : count_(count), work_(std::move(work)), settle_(std::move(settle)), group_(std::max<std::size_t>(group, 1)),
+        limit_(count) {
     threads_.reserve(threads);
     for (unsigned i = 0; i < threads; ++i) {
       threads_.emplace_back(QThread::create([this] { run(); }));
@@ -432,13 +449,22 @@ class WorkerPool {
 
  private:
   void run() {
+    Held held;
     for (;;) {
-      std::size_t i;
+      std::size_t i = 0;
+      bool take = false;
       {
         std::unique_lock lock(mutex_);
-        workers_.wait(lock, [&] { return stop_ || next_ >= count_ || next_ < limit_; });
-        if (stop_ || next_ >= count_) return;
-        i = next_++;
+        if (held.empty()) {
+          workers_.wait(lock, [&] { return stop_ || next_ >= count_ || next_ < limit_; });
+          if (stop_ || next_ >= count_) return;
+        }
+        take = !stop_ && next_ < count_ && next_ < limit_;
+        if (take) i = next_++;
+      }
+      if (!take) {
+        post(held);
+        continue;
       }
       Outcome outcome;
       try {
@@ -449,16 +475,32 @@ class WorkerPool {
       } catch (...) {
         outcome.error = "неизвестная ошибка";
       }
-      {
-        std::lock_guard lock(mutex_);
-        finished_.emplace_back(i, std::move(outcome));
-      }
-      finishedCv_.notify_one();
+      held.emplace_back(i, std::move(outcome));
+      if (!settle_ || held.size() >= group_) post(held);
     }
+  }
+
+  void post(Held& held) {
+    if (settle_) {
+      try {
+        settle_(held);
+      } catch (const std::exception& e) {
+        for (auto& [index, outcome] : held)
+          if (outcome.ok) outcome = Outcome{false, e.what(), std::nullopt};
+      }
+    }
+    {
+      std::lock_guard lock(mutex_);
+      for (auto& item : held) finished_.push_back(std::move(item));
+    }
+    held.clear();
+    finishedCv_.notify_one();
   }
 
   std::size_t count_;
   Work work_;
+  Settle settle_;
+  std::size_t group_;
   std::mutex mutex_;
   std::condition_variable workers_, finishedCv_;
   std::size_t next_ = 0;
@@ -514,18 +556,47 @@ DrawBatchResult DrawToFolder(Catalogue& catalogue, const DrillSelection& selecti
   result.threads = ThreadsFor(options, jobs.size(),
                               options.format == DrawingFormat::Pdf || options.format == DrawingFormat::Png);
   std::vector<std::optional<Outcome>> outcomes(jobs.size());
-  WorkerPool pool(jobs.size(), result.threads, [&](std::size_t i, Outcome&) {
+  // Each file is written whole into its temporary file by a worker, synced
+  // with the rest of the worker's group, and only then renamed to its name,
+  // here, just before it is reported: a crash leaves no part of a file
+  // under a drill's name, and a file reported is in place.
+  const auto work = [&](std::size_t i, Outcome& out) {
     const Job& job = jobs[i];
     // The name holds no separator; the file lands in the folder itself.
     if (QFileInfo(job.file).absolutePath() != dir.absolutePath())
       throw std::runtime_error("имя файла выходит из папки");
     const cad::Drawing drawing = DrawingOf(options, base, job.data);
-    if (options.format == DrawingFormat::Dxf)
-      cad::WriteDxf(drawing, job.file.toStdString());
-    else
-      render::WriteRendered(drawing, job.file, options.dpi);
-  });
+    const std::string path = job.file.toStdString();
+    if (options.format == DrawingFormat::Dxf) {
+      const std::string text = cad::DxfText(drawing);
+      out.file.emplace(path);
+      out.file->write(text);
+    } else {
+      const QByteArray bytes = render::RenderedBytes(drawing, job.file, options.dpi);
+      out.file.emplace(path);
+      out.file->write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    }
+  };
+  const auto settle = [](WorkerPool::Held& held) {
+    for (auto& [index, outcome] : held) {
+      if (!outcome.ok || !outcome.file) continue;
+      try {
+        outcome.file->complete();
+      } catch (const std::exception& e) {
+        outcome = Outcome{false, e.what(), std::nullopt};
+      }
+    }
+  };
+  WorkerPool pool(jobs.size(), result.threads, work, settle, kFilesPerSync);
   const auto done = [&](std::size_t i, Outcome& o) {
+    if (o.ok && o.file) {
+      try {
+        o.file->putInPlace();
+      } catch (const std::exception& e) {
+        o = Outcome{false, e.what(), std::nullopt};
+      }
+    }
+    o.file.reset();
     outcomes[i] = std::move(o);
     if (outcomes[i]->ok && options.drawn) options.drawn(jobs[i].drill, jobs[i].file);
   };
@@ -579,20 +650,21 @@ DrawBatchResult DrawAlbum(Catalogue& catalogue, const DrillSelection& selection,
   std::size_t inOrder = 0;  // parts up to here are in the album
   std::vector<std::size_t> paged;
   WorkerPool pool(partSize.size(), result.threads, [&](std::size_t part, Outcome& out) {
-    std::vector<cad::Drawing> drawings;
-    drawings.reserve(partSize[part]);
-    for (std::size_t j = part * per; j < part * per + partSize[part]; ++j) {
-      try {
-        drawings.push_back(DrawingOf(options, base, jobs[j].data));
-        out.paged.push_back(j);
-      } catch (const std::exception& e) {
-        out.failed.emplace_back(j, e.what());
+    // One drawing at a time: made, drawn as a page, let go.
+    std::size_t j = part * per;
+    const std::size_t end = part * per + partSize[part];
+    out.pages = render::RenderPdfPagesOf([&](cad::Drawing& drawing) {
+      for (; j < end; ++j) {
+        try {
+          drawing = DrawingOf(options, base, jobs[j].data);
+          out.paged.push_back(j++);
+          return true;
+        } catch (const std::exception& e) {
+          out.failed.emplace_back(j, e.what());
+        }
       }
-    }
-    if (drawings.empty()) return;
-    std::vector<const cad::Drawing*> pages;
-    for (const cad::Drawing& d : drawings) pages.push_back(&d);
-    out.pages = render::RenderPdfPages(pages);
+      return false;
+    });
   });
   // The album is written here, part after part in the order of the selection.
   const auto done = [&](std::size_t part, Outcome& o) {

@@ -113,6 +113,49 @@ BENCHMARK(BM_BatchToDxfFiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Us
 void BM_BatchToPdfAlbum(benchmark::State& state) { Batch(state, true); }
 BENCHMARK(BM_BatchToPdfAlbum)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
+// The 1 000 DXF files of a batch into a folder on the disk of TMPDIR
+// (argument 0) and into one on tmpfs, /dev/shm (argument 1), one run beside
+// the other: each file is synced before it takes its name, a worker's files
+// together. The goal: the disk within 2 × tmpfs.
+void BM_BatchToDxfFilesOn(benchmark::State& state) {
+  Fixture& f = Drills();
+  const bool memory = state.range(0) == 1;
+  if (memory && !QDir("/dev/shm").exists()) {
+    state.SkipWithError("no /dev/shm");
+    return;
+  }
+  QTemporaryDir shm(QStringLiteral("/dev/shm/virdal-bench-XXXXXX"));
+  const QDir base(memory ? shm.path() : f.dir.path());
+  state.SetLabel(memory ? "tmpfs (/dev/shm)" : "disk (TMPDIR)");
+  int run = 0;
+  for (auto _ : state) {
+    const QString out = base.filePath(QString("files%1").arg(++run));
+    const DrawBatchResult r = DrawToFolder(*f.catalogue, {true, {}}, out, {});
+    if (r.drawn.size() != kDrills || !r.failed.empty()) state.SkipWithError("not every drill was drawn");
+    state.PauseTiming();
+    QDir(out).removeRecursively();
+    state.ResumeTiming();
+  }
+  state.counters["drills"] = kDrills;
+}
+BENCHMARK(BM_BatchToDxfFilesOn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// `draw --ids 1-N -o album.pdf` as a whole process at 1 000 and 5 000 pages:
+// its peak memory (max_rss_MiB, by /usr/bin/time), which is to stay flat in
+// the number of pages.
+void BM_AlbumProcessPeakMemory(benchmark::State& state) {
+  static QTemporaryDir dir;
+  static const QString db = [] {
+    const QString path = dir.filePath("album.db");
+    benchstore::Fill(*OpenCatalogue(path), 5000);
+    return path;
+  }();
+  const std::string ids = "1-" + std::to_string(state.range(0));
+  benchstore::Process(state, {VIRDAL_CLI, "--db", db.toStdString(), "draw", "--ids", ids, "-o",
+                              dir.filePath("album.pdf").toStdString()});
+}
+BENCHMARK(BM_AlbumProcessPeakMemory)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
 }  // namespace
 
 int main(int argc, char** argv) {

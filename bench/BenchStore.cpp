@@ -2,11 +2,13 @@
 // drills; the drill list at 100 000 (read whole) and at 1 000 000 (a window at
 // a time, and virdal-cli list beside the sqlite3 program printing the same
 // rows, each as a whole process); virdal-cli design and design --reuse as
-// whole processes at 1 and 1 000 000 drills; eight designers on one file. The files go
+// whole processes at 1 and 1 000 000 drills; design --from a table beside
+// sqlite3 running the same transactions; eight designers on one file. The files go
 // to a temporary folder (TMPDIR), which should be on the disk the catalogue
 // would live on.
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
@@ -133,6 +135,70 @@ BENCHMARK(BM_SqliteDesignProcess)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->MinTime(2.0);
+
+// `design --from` a table of 2 000 holes into an empty catalogue, as a whole
+// process (argument 0), beside the sqlite3 program running the same 2 000
+// transactions — both rows of a drill, committed one drill at a time — on the
+// same catalogue at the same synchronous level, FULL in write-ahead-log mode
+// (argument 1). The goal: within 1,5 ×. Wall time, a fresh copy of the empty
+// catalogue each run.
+void BM_SqliteDesignFromProcess(benchmark::State& state) {
+  constexpr int kRows = 2000;
+  static const QString empty = [] {
+    const QString path = folder->filePath("from-empty.db");
+    virdal::OpenCatalogue(path);  // the tables made, no drill
+    return path;
+  }();
+  static QString csv, sql;
+  if (csv.isEmpty()) {
+    csv = folder->filePath("from.csv");
+    sql = folder->filePath("from.sql");
+    QFile table(csv), script(sql);
+    if (!table.open(QIODevice::WriteOnly) || !script.open(QIODevice::WriteOnly)) {
+      state.SkipWithError("cannot write the table");
+      return;
+    }
+    table.write("диаметр;глубина\n");
+    script.write("PRAGMA synchronous=FULL;\nPRAGMA busy_timeout=10000;\n");
+    for (int i = 0; i < kRows; ++i) {
+      const double d = 1 + i * 0.01, h = 3 * d;
+      table.write(QString("%1;%2\n").arg(d, 0, 'f', 2).arg(h, 0, 'f', 2).toUtf8());
+      const virdal::Sizes z = virdal::CalculateSizes(d, h);
+      QStringList values;
+      for (int n = 1; n <= 14; ++n) values << QString::number(z.at(n), 'g', 17);
+      script.write(("BEGIN IMMEDIATE;\nINSERT INTO \"Размеры\" (\"р1\", \"р2\", \"р3\", \"р4\", \"р5\", \"р6\", "
+                    "\"р7\", \"р8\", \"р9\", \"р10\", \"р11\", \"р12\", \"р13\", \"р14\") VALUES (" +
+                    values.join(", ") +
+                    ");\nINSERT INTO \"Детали\" (\"код_детали\", \"наименование_детали\", \"обозначение_детали\", "
+                    "\"масса_детали\", \"код_материала\", \"наименование_и_марка_материала\", \"№_чертежа\", id) "
+                    "VALUES (1, 'Сверло', '000.000-0" +
+                    QString::number(i + 1) + "', '0,120', '1050-74', 'Сталь 9ХС', " + QString::number(i + 1) +
+                    ", last_insert_rowid());\nCOMMIT;\n")
+                       .toUtf8());
+    }
+  }
+  const bool peer = state.range(0) == 1;
+  state.SetLabel(peer ? "sqlite3, the same transactions" : "virdal-cli design --from");
+  const QString db = folder->filePath("from.db");
+  for (auto _ : state) {
+    for (const char* log : {"", "-wal", "-shm"}) QFile::remove(db + log);
+    if (!QFile::copy(empty, db)) {
+      state.SkipWithError("cannot copy the catalogue");
+      return;
+    }
+    const std::vector<std::string> args =
+        peer ? std::vector<std::string>{"/usr/bin/sqlite3", db.toStdString(), ".read " + sql.toStdString()}
+             : std::vector<std::string>{VIRDAL_CLI, "--db", db.toStdString(), "design", "--from", csv.toStdString()};
+    const auto start = std::chrono::steady_clock::now();
+    if (bench::RunToNull(args) != 0) {
+      state.SkipWithError("the run failed");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_SqliteDesignFromProcess)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_SqliteEightDesigners(benchmark::State& state) {
   static const QString path = Filled("eight.db", 0);

@@ -7,6 +7,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -75,9 +76,14 @@ int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
 }
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+  std::ifstream in(std::filesystem::u8path(path), std::ios::binary | std::ios::ate);
   if (!in) return {};
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::streamoff size = in.tellg();
+  if (size <= 0) return {};
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  in.seekg(0);
+  if (!in.read(bytes.data(), size)) return {};
+  return bytes;
 }
 
 std::string ExecutableFolder() {
@@ -174,83 +180,128 @@ bool SameOutline(const Outline& a, const Outline& b) {
 
 // --- the font -----------------------------------------------------------------
 
+// A glyph's metrics, outline and soundness are read from the face the first
+// time the glyph is asked for: a text uses a few dozen of the thousands of
+// glyphs a face such as DejaVu Sans has. Reading is behind a mutex, and a
+// glyph once read never changes, so one font serves every thread.
 struct Font::Data {
   std::string path;
   std::string family;
   double capHeight = 0.7;
   double descent = 0.25;
+  double unit = 0;  // em per font unit
   std::unordered_map<char32_t, std::uint32_t> map;
   std::vector<double> advance;
   std::vector<InkBox> ink;
   std::vector<Outline> outline;
-  std::vector<bool> broken;
+  std::vector<std::uint8_t> broken;
+  std::unique_ptr<std::atomic<bool>[]> read;  // the glyph's entries above are filled in
+  std::vector<std::uint8_t> boxProper;        // glyphs of characters whose glyph is a box
+  std::size_t glyphs = 0;
   std::shared_ptr<const Font> fallback;
+
+  std::string bytes;  // the font file, which the face reads from
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  std::mutex reading;
+
+  ~Data() {
+    if (face) FT_Done_Face(face);
+    if (lib) FT_Done_FreeType(lib);
+  }
+
+  void need(std::size_t g) {
+    if (g >= glyphs || read[g].load(std::memory_order_acquire)) return;
+    std::lock_guard lock(reading);
+    if (g != 0) load(0);  // every glyph is compared with the "missing" one
+    load(g);
+  }
+
+ private:
+  void load(std::size_t g) {
+    if (read[g].load(std::memory_order_relaxed)) return;
+    FT_Outline_Funcs funcs{};
+    funcs.move_to = MoveTo;
+    funcs.line_to = LineTo;
+    funcs.conic_to = ConicTo;
+    funcs.cubic_to = CubicTo;
+    if (!FT_Load_Glyph(face, static_cast<FT_UInt>(g), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP)) {
+      const FT_GlyphSlot slot = face->glyph;
+      advance[g] = slot->metrics.horiAdvance * unit;
+      if (slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_points != 0) {
+        Decomposer dec{&outline[g], unit};
+        FT_Outline_Decompose(&slot->outline, &funcs, &dec);
+        if (dec.open) outline[g].push_back({OutlineStep::Kind::Close, {}});
+        FT_BBox box;
+        FT_Outline_Get_BBox(&slot->outline, &box);
+        ink[g] = {box.xMin * unit, box.yMin * unit, box.xMax * unit, box.yMax * unit};
+      }
+    }
+    if (g == 0) {
+      broken[g] = true;
+    } else {
+      const Outline& notdef = outline[0];
+      const bool copy = !notdef.empty() && SameOutline(outline[g], notdef);
+      broken[g] = copy || (!boxProper[g] && IsFilledBox(outline[g], ink[g], advance[g], capHeight));
+    }
+    read[g].store(true, std::memory_order_release);
+  }
 };
 
 Font::Font(const std::string& path, std::shared_ptr<const Font> fallback) : d_(std::make_unique<Data>()) {
   d_->path = path;
   d_->fallback = std::move(fallback);
-  const std::string bytes = ReadFile(path);
-  if (bytes.empty()) throw FontError("Шрифт чертежа «" + path + "» не читается.");
-  FT_Library lib = nullptr;
-  if (FT_Init_FreeType(&lib)) throw FontError("Не удалось начать работу со шрифтами (FreeType).");
-  FT_Face face = nullptr;
-  if (FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(bytes.data()), static_cast<FT_Long>(bytes.size()), 0,
-                         &face) ||
-      !FT_IS_SCALABLE(face) || FT_Select_Charmap(face, FT_ENCODING_UNICODE)) {
-    if (face) FT_Done_Face(face);
-    FT_Done_FreeType(lib);
-    throw FontError("Файл «" + path + "» не является шрифтом TrueType с кодировкой Юникод.");
+  d_->bytes = ReadFile(path);
+  if (d_->bytes.empty()) throw FontError("Шрифт чертежа «" + path + "» не читается.");
+  if (FT_Init_FreeType(&d_->lib)) {
+    d_->lib = nullptr;
+    throw FontError("Не удалось начать работу со шрифтами (FreeType).");
   }
-  const double unit = 1.0 / face->units_per_EM;
+  FT_Face& face = d_->face;
+  if (FT_New_Memory_Face(d_->lib, reinterpret_cast<const FT_Byte*>(d_->bytes.data()),
+                         static_cast<FT_Long>(d_->bytes.size()), 0, &face) ||
+      !FT_IS_SCALABLE(face) || FT_Select_Charmap(face, FT_ENCODING_UNICODE))
+    throw FontError("Файл «" + path + "» не является шрифтом TrueType с кодировкой Юникод.");
+  d_->unit = 1.0 / face->units_per_EM;
+  const double unit = d_->unit;
   d_->family = face->family_name ? face->family_name : "";
   const auto n = static_cast<std::size_t>(face->num_glyphs);
+  d_->glyphs = n;
   d_->advance.assign(n, 0);
   d_->ink.assign(n, {});
   d_->outline.assign(n, {});
-  FT_Outline_Funcs funcs{};
-  funcs.move_to = MoveTo;
-  funcs.line_to = LineTo;
-  funcs.conic_to = ConicTo;
-  funcs.cubic_to = CubicTo;
-  for (std::size_t g = 0; g < n; ++g) {
-    if (FT_Load_Glyph(face, static_cast<FT_UInt>(g), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP)) continue;
-    const FT_GlyphSlot slot = face->glyph;
-    d_->advance[g] = slot->metrics.horiAdvance * unit;
-    if (slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_points == 0) continue;
-    Decomposer dec{&d_->outline[g], unit};
-    FT_Outline_Decompose(&slot->outline, &funcs, &dec);
-    if (dec.open) d_->outline[g].push_back({OutlineStep::Kind::Close, {}});
-    FT_BBox box;
-    FT_Outline_Get_BBox(&slot->outline, &box);
-    d_->ink[g] = {box.xMin * unit, box.yMin * unit, box.xMax * unit, box.yMax * unit};
-  }
+  d_->broken.assign(n, 0);
+  d_->boxProper.assign(n, 0);
+  d_->read = std::make_unique<std::atomic<bool>[]>(n);
+  d_->map.reserve(n);
   FT_UInt gi = 0;
-  for (FT_ULong c = FT_Get_First_Char(face, &gi); gi != 0; c = FT_Get_Next_Char(face, c, &gi))
+  for (FT_ULong c = FT_Get_First_Char(face, &gi); gi != 0; c = FT_Get_Next_Char(face, c, &gi)) {
     d_->map.emplace(static_cast<char32_t>(c), gi);
+    // A box is the proper glyph of the block and shape signs, unless it is
+    // the "missing" glyph's outline.
+    if (BoxIsProper(static_cast<char32_t>(c)) && gi < n) d_->boxProper[gi] = 1;
+  }
 
   // Text heights are heights of capitals: the font's own cap height, else
-  // the top of its "H".
+  // the top of its "H". (Read before any glyph's soundness, which the cap
+  // height measures.)
   const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-  if (os2 && os2->version >= 2 && os2->sCapHeight > 0)
+  if (os2 && os2->version >= 2 && os2->sCapHeight > 0) {
     d_->capHeight = os2->sCapHeight * unit;
-  else if (const auto h = glyph(U'H'); h && !d_->ink[h].empty())
-    d_->capHeight = d_->ink[h].y1;
+  } else if (const auto h = glyph(U'H'); h && h < n) {
+    // The ink of "H" alone, without its soundness (which needs the height).
+    FT_Load_Glyph(face, h, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
+    if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE && face->glyph->outline.n_points != 0) {
+      FT_BBox box;
+      FT_Outline_Get_BBox(&face->glyph->outline, &box);
+      const InkBox ink{box.xMin * unit, box.yMin * unit, box.xMax * unit, box.yMax * unit};
+      if (!ink.empty()) d_->capHeight = ink.y1;
+    }
+  }
   double low = 0;
   for (char32_t c : U"gjpqy")
-    if (const auto g = glyph(c)) low = std::min(low, d_->ink[g].y0);
+    if (const auto g = glyph(c)) low = std::min(low, this->ink(g).y0);
   d_->descent = low < 0 ? -low : -face->descender * unit;
-
-  d_->broken.assign(n, false);
-  if (n > 0) d_->broken[0] = true;
-  const Outline& notdef = d_->outline.empty() ? Outline() : d_->outline[0];
-  for (std::size_t g = 1; g < n; ++g)
-    d_->broken[g] = (!notdef.empty() && SameOutline(d_->outline[g], notdef)) ||
-                    IsFilledBox(d_->outline[g], d_->ink[g], d_->advance[g], d_->capHeight);
-  for (const auto& [c, g] : d_->map)
-    if (BoxIsProper(c) && g > 0 && g < n && !SameOutline(d_->outline[g], notdef)) d_->broken[g] = false;
-  FT_Done_Face(face);
-  FT_Done_FreeType(lib);
 }
 
 Font::~Font() = default;
@@ -270,7 +321,11 @@ std::u32string Font::missing(const std::string& utf8) const {
   return out;
 }
 
-bool Font::broken(std::uint32_t g) const { return g >= d_->broken.size() || d_->broken[g]; }
+bool Font::broken(std::uint32_t g) const {
+  if (g >= d_->glyphs) return true;
+  d_->need(g);
+  return d_->broken[g] != 0;
+}
 
 Font::Letter Font::letter(char32_t c) const {
   const std::uint32_t own = glyph(c);
@@ -297,11 +352,21 @@ double Font::scale(bool fallback) const {
 
 double Font::capHeight() const { return d_->capHeight; }
 double Font::descent() const { return d_->descent; }
-double Font::advance(std::uint32_t g) const { return g < d_->advance.size() ? d_->advance[g] : 0; }
-Font::InkBox Font::ink(std::uint32_t g) const { return g < d_->ink.size() ? d_->ink[g] : InkBox{}; }
+double Font::advance(std::uint32_t g) const {
+  if (g >= d_->glyphs) return 0;
+  d_->need(g);
+  return d_->advance[g];
+}
+Font::InkBox Font::ink(std::uint32_t g) const {
+  if (g >= d_->glyphs) return {};
+  d_->need(g);
+  return d_->ink[g];
+}
 const Outline& Font::outline(std::uint32_t g) const {
   static const Outline none;
-  return g < d_->outline.size() ? d_->outline[g] : none;
+  if (g >= d_->glyphs) return none;
+  d_->need(g);
+  return d_->outline[g];
 }
 
 double Font::textAdvance(const std::string& utf8, double capHeight, double widthFactor) const {

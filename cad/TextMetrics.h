@@ -47,8 +47,8 @@ struct OutlineStep {
 using Outline = std::vector<OutlineStep>;
 
 // A TrueType font: metrics and outlines of every glyph its character map
-// reaches, read once. Immutable after construction, so one object may serve
-// every thread.
+// reaches, each read once, the first time it is asked for. Safe to use from
+// every thread at once.
 //
 // A font may have a fallback face: a character this font has no glyph for,
 // or one it draws broken, is set with the fallback's glyph, scaled so that

@@ -11,6 +11,7 @@ virdal_cli_picture_entry_points() {
   static const virdal::cli::PictureEntryPoints entry{
       virdal::cli::kPictureModuleVersion, sizeof(virdal::cad::Drawing),
       &virdal::render::WriteRendered, &virdal::render::RenderPdfPages,
-      &virdal::render::PictureApplication};
+      &virdal::render::PictureApplication, &virdal::render::RenderedBytes,
+      &virdal::render::RenderPdfPagesOf};
   return &entry;
 }

@@ -15,9 +15,11 @@ struct PictureEntryPoints {
   bool (*writeRendered)(const cad::Drawing&, const QString&, double, render::SvgText);
   QByteArray (*renderPdfPages)(const std::vector<const cad::Drawing*>&);
   std::unique_ptr<QCoreApplication> (*pictureApplication)(int&, char**);
+  QByteArray (*renderedBytes)(const cad::Drawing&, const QString&, double, render::SvgText);
+  QByteArray (*renderPdfPagesOf)(const std::function<bool(cad::Drawing&)>&);
 };
 
-inline constexpr int kPictureModuleVersion = 1;
+inline constexpr int kPictureModuleVersion = 2;
 inline constexpr const char* kPictureModuleName = "virdal-cli-pictures";
 inline constexpr const char* kPictureEntryName = "virdal_cli_picture_entry_points";
 

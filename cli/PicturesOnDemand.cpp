@@ -64,6 +64,14 @@ bool WriteRendered(const cad::Drawing& drawing, const QString& path, double dpi,
   return Module().writeRendered(drawing, path, dpi, svgText);
 }
 
+QByteArray RenderedBytes(const cad::Drawing& drawing, const QString& path, double dpi, SvgText svgText) {
+  return Module().renderedBytes(drawing, path, dpi, svgText);
+}
+
+QByteArray RenderPdfPagesOf(const std::function<bool(cad::Drawing&)>& next) {
+  return Module().renderPdfPagesOf(next);
+}
+
 QByteArray RenderPdfPages(const std::vector<const cad::Drawing*>& drawings) {
   return Module().renderPdfPages(drawings);
 }

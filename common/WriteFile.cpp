@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <random>
 
 #ifdef _WIN32
@@ -55,25 +56,65 @@ std::string RandomName(const fs::path& target) {
 
 class Writer {
  public:
-  Writer(const std::string& path, std::string_view bytes) : bytes_(bytes), target_(PathOf(path)) {
+  explicit Writer(const std::string& path) : target_(PathOf(path)) {
     if (path.empty() || !target_.has_filename() || target_.filename() == "." || target_.filename() == "..")
       fail("не задано имя файла");
     folder_ = target_.parent_path();
   }
 
-  void write(const std::function<std::string(int)>& temporaryName) {
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+  // Not put in place: the temporary file is closed and removed.
+  ~Writer() {
+    if (open_) closeQuietly();
+    if (ownTemp_) removeTemporary();
+  }
+
+  // Opens what the bytes go into: the device or FIFO at the target, or a new
+  // temporary file beside it.
+  void start(const std::function<std::string(int)>& temporaryName) {
     CheckNotCatalogue(Utf8Of(target_));
-    if (writeStraight()) return;
+    if (openStraight()) {
+      straight_ = open_ = true;
+      return;
+    }
     checkTarget();
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
       temp_ = folder_ / PathOf(temporaryName(attempt));
       if (create()) {
-        fill();
-        replace();
+        open_ = ownTemp_ = true;
         return;
       }
     }
     fail("не удаётся создать временный файл в папке «" + shownFolder() + "»");
+  }
+
+  void append(std::string_view bytes) {
+    if (!open_) fail("файл уже закрыт");
+    fill(bytes);
+  }
+
+  // The file complete: its bytes on the disk (a device's simply written) and
+  // the file closed.
+  void complete() {
+    if (!open_) return;
+    open_ = false;
+    finish();
+  }
+
+  // Renamed over the target's name; a device needs nothing.
+  void putInPlace() {
+    complete();
+    if (straight_ || placed_) return;
+    replace();
+    placed_ = true;
+    ownTemp_ = false;
+  }
+
+  void write(const std::function<std::string(int)>& temporaryName, std::string_view bytes) {
+    start(temporaryName);
+    append(bytes);
+    putInPlace();
   }
 
  private:
@@ -122,8 +163,6 @@ class Writer {
   }
 
   // Devices are not written to on Windows: the target is always a file.
-  bool writeStraight() { return false; }
-
   void checkTarget() const {
     const DWORD attributes = GetFileAttributesW(target_.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return;
@@ -140,18 +179,23 @@ class Writer {
     fail(reason(e, true));
   }
 
-  void fill() {
-    std::string_view rest = bytes_;
+  bool openStraight() { return false; }
+
+  void fill(std::string_view rest) {
     while (!rest.empty()) {
       const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 1u << 30));
       DWORD written = 0;
       if (!WriteFile(handle_, rest.data(), chunk, &written, nullptr) || written == 0) {
         const DWORD e = GetLastError();
+        open_ = false;
         closeHandle();
         abandon(reason(e, false));
       }
       rest.remove_prefix(written);
     }
+  }
+
+  void finish() {
     if (!FlushFileBuffers(handle_)) {
       const DWORD e = GetLastError();
       closeHandle();
@@ -159,6 +203,8 @@ class Writer {
     }
     if (!closeHandle()) abandon(reason(GetLastError(), false));
   }
+
+  void closeQuietly() { closeHandle(); }
 
   void replace() {
     if (!MoveFileExW(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
@@ -170,7 +216,10 @@ class Writer {
     handle_ = INVALID_HANDLE_VALUE;
     return ok;
   }
-  void removeTemporary() { DeleteFileW(temp_.c_str()); }
+  void removeTemporary() {
+    if (ownTemp_) DeleteFileW(temp_.c_str());
+    ownTemp_ = false;
+  }
 
   HANDLE handle_ = INVALID_HANDLE_VALUE;
 #else
@@ -214,7 +263,7 @@ class Writer {
   // A character device or a FIFO at the target (or where a link there
   // leads) is written into directly: renaming a file over it would replace
   // the device. A block device or a socket is refused.
-  bool writeStraight() {
+  bool openStraight() {
     struct stat st {};
     if (::lstat(target_.c_str(), &st) != 0) return false;
     const bool link = S_ISLNK(st.st_mode);
@@ -236,18 +285,7 @@ class Writer {
       ::close(fd);
       fail("файл подменён во время записи");
     }
-    std::string_view rest = bytes_;
-    while (!rest.empty()) {
-      const ssize_t n = ::write(fd, rest.data(), std::min<std::size_t>(rest.size(), 1u << 30));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        const int e = n < 0 ? errno : EIO;
-        ::close(fd);
-        fail(reason(e));
-      }
-      rest.remove_prefix(static_cast<std::size_t>(n));
-    }
-    if (::close(fd) != 0 && errno != EINTR) fail(reason(errno));
+    fd_ = fd;
     return true;
   }
 
@@ -273,17 +311,25 @@ class Writer {
     fail(reason(errno));
   }
 
-  void fill() {
-    std::string_view rest = bytes_;
+  void fill(std::string_view rest) {
     while (!rest.empty()) {
       const ssize_t n = ::write(fd_, rest.data(), std::min<std::size_t>(rest.size(), 1u << 30));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         const int e = n < 0 ? errno : EIO;
+        open_ = false;
         ::close(fd_);
+        if (straight_) fail(reason(e));
         abandon(reason(e));
       }
       rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+
+  void finish() {
+    if (straight_) {
+      if (::close(fd_) != 0 && errno != EINTR) fail(reason(errno));
+      return;
     }
     // Some file systems tell a full disk only here or at the close.
     if (::fsync(fd_) != 0 && errno != EINVAL) {
@@ -294,19 +340,27 @@ class Writer {
     if (::close(fd_) != 0 && errno != EINTR) abandon(reason(errno));
   }
 
+  void closeQuietly() { ::close(fd_); }
+
   void replace() {
     if (::rename(temp_.c_str(), target_.c_str()) != 0) abandon(reason(errno));
   }
 
-  void removeTemporary() { ::unlink(temp_.c_str()); }
+  void removeTemporary() {
+    if (ownTemp_) ::unlink(temp_.c_str());
+    ownTemp_ = false;
+  }
 
   int fd_ = -1;
 #endif
 
-  std::string_view bytes_;
   fs::path target_;
   fs::path folder_;
   fs::path temp_;
+  bool open_ = false;
+  bool straight_ = false;
+  bool placed_ = false;
+  bool ownTemp_ = false;  // the temporary file is ours and still there
 };
 
 }  // namespace
@@ -315,10 +369,27 @@ namespace detail {
 
 void WriteFileReplacing(const std::string& path, std::string_view bytes,
                         const std::function<std::string(int attempt)>& temporaryName) {
-  Writer(path, bytes).write(temporaryName);
+  Writer(path).write(temporaryName, bytes);
 }
 
 }  // namespace detail
+
+struct PendingFile::Impl : Writer {
+  using Writer::Writer;
+};
+
+PendingFile::PendingFile(const std::string& path) : impl_(std::make_unique<Impl>(path)) {
+  const fs::path target = PathOf(path);
+  impl_->start([&](int) { return RandomName(target); });
+}
+
+PendingFile::PendingFile(PendingFile&&) noexcept = default;
+PendingFile& PendingFile::operator=(PendingFile&&) noexcept = default;
+PendingFile::~PendingFile() = default;
+
+void PendingFile::write(std::string_view bytes) { impl_->append(bytes); }
+void PendingFile::complete() { impl_->complete(); }
+void PendingFile::putInPlace() { impl_->putInPlace(); }
 
 void WriteFileReplacing(const std::string& path, std::string_view bytes) {
   const fs::path target = PathOf(path);

@@ -17,6 +17,7 @@
 // targets (see OutputTarget.h).
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,6 +35,30 @@ class FileWriteError : public std::runtime_error {
 // target that is write-protected (read-only, or with no write permission for
 // the user) is refused, not replaced; so is a folder of that name.
 void WriteFileReplacing(const std::string& path, std::string_view bytes);
+
+// A user's file written in pieces, in the same way: the pieces go into the
+// new temporary file (a device or a FIFO at the target is written into
+// directly), complete() puts its bytes on the disk and closes it, and
+// putInPlace() renames it over the target's name. Dropped before it is put
+// in place, the temporary file is removed and the target is left as it was.
+// Many files can be completed first and renamed afterwards, so that each is
+// whole before it takes its name. Every step throws FileWriteError, removing
+// the temporary file.
+class PendingFile {
+ public:
+  explicit PendingFile(const std::string& path);
+  PendingFile(PendingFile&&) noexcept;
+  PendingFile& operator=(PendingFile&&) noexcept;
+  ~PendingFile();
+
+  void write(std::string_view bytes);
+  void complete();
+  void putInPlace();  // completes it first when that was not done
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 namespace detail {
 // The same, with the temporary file's names (in the target's folder) given

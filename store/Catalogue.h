@@ -145,6 +145,11 @@ class Catalogue {
     Catalogue& catalogue_;
   };
 
+  // Whether each job keeps every lock it takes until its connection closes
+  // (an SQLite file in the exclusive locking mode): a run of many jobs then
+  // lets the connection go between them, so that others may write meanwhile.
+  virtual bool locksUntilClosed() const { return false; }
+
   // Whether the catalogue was created by this open.
   bool created() const { return created_; }
   virtual bool isPostgres() const = 0;

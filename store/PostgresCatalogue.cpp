@@ -7,13 +7,11 @@
 #include <QThread>
 #include <QUrl>
 #include <QVariant>
-#ifdef VIRDAL_HAVE_LIBPQ
-#include <libpq-fe.h>
-#endif
 
-#include <cstdio>
+#include <vector>
 
 #include "store/CatalogueSchema.h"
+#include "store/PqModule.h"
 #include "store/SqlSteps.h"
 
 namespace virdal {
@@ -63,17 +61,16 @@ struct Connection {
 // own terms: whether it asked for a password that none of the usual places
 // gave, and the SQLSTATE of its refusal (empty when it gave none). Qt's
 // driver keeps nothing of a failed connection, so the server is asked again
-// with the same parameters, with libpq reporting errors by their SQLSTATE.
+// with the same parameters, with libpq reporting errors by their SQLSTATE
+// (through the module virdal-pq; without it, nothing is known).
 struct Refusal {
   bool needsPassword = false;
   QString sqlState;
 };
 
 Refusal AskServer(const Connection& c) {
-#ifndef VIRDAL_HAVE_LIBPQ
-  (void)c;
-  return {};
-#else
+  const pq::EntryPoints* module = pq::Module();
+  if (!module) return {};
   const QByteArray host = c.host.toUtf8(), port = QByteArray::number(c.port),
                    database = c.database.toUtf8(), user = c.user.toUtf8(),
                    password = c.password.toUtf8(),
@@ -87,27 +84,14 @@ Refusal AskServer(const Connection& c) {
   }
   keys.push_back(nullptr);
   values.push_back(nullptr);
-  PGconn* conn = PQconnectStartParams(keys.data(), values.data(), 0);
   Refusal refusal;
-  if (!conn) return refusal;
-  // Errors are written as "SEVERITY:  SQLSTATE" from here on.
-  PQsetErrorVerbosity(conn, PQERRORS_SQLSTATE);
-  const QDeadlineTimer deadline(kConnectTimeoutSeconds * 1000 + 1000);
-  PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
-  while (PQstatus(conn) != CONNECTION_BAD && polling != PGRES_POLLING_OK &&
-         polling != PGRES_POLLING_FAILED && !deadline.hasExpired()) {
-    polling = PQconnectPoll(conn);
-    if (polling == PGRES_POLLING_READING || polling == PGRES_POLLING_WRITING) QThread::usleep(500);
-  }
-  if (PQstatus(conn) != CONNECTION_OK) {
-    refusal.needsPassword = PQconnectionNeedsPassword(conn) != 0;
-    static const QRegularExpression state(QStringLiteral(":  ([0-9A-Z]{5})\\n"));
-    const QRegularExpressionMatch m = state.match(QString::fromUtf8(PQerrorMessage(conn)));
-    if (m.hasMatch()) refusal.sqlState = m.captured(1);
-  }
-  PQfinish(conn);
+  char message[2048];
+  module->askServer(keys.data(), values.data(), kConnectTimeoutSeconds * 1000 + 1000, &refusal.needsPassword,
+                    message, sizeof message);
+  static const QRegularExpression state(QStringLiteral(":  ([0-9A-Z]{5})\\n"));
+  const QRegularExpressionMatch m = state.match(QString::fromUtf8(message));
+  if (m.hasMatch()) refusal.sqlState = m.captured(1);
   return refusal;
-#endif
 }
 
 // What the server or libpq said of a failure, on one line: libpq breaks its
@@ -152,23 +136,17 @@ QString ServerText(const QSqlError& e) {
 // English: libpq would print them on standard error, where only the
 // program's own messages belong. They are dropped; with VIRDAL_DEBUG set
 // they are printed as before.
-#ifdef VIRDAL_HAVE_LIBPQ
-void OnNotice(void*, const char* message) {
-  static const bool debug = !qEnvironmentVariableIsEmpty("VIRDAL_DEBUG");
-  if (debug) std::fputs(message, stderr);
-}
-
+//
 // libpq's connection under Qt's (Qt's driver is built against the system's
-// libpq, the library this program links too). Qt names its type by the
+// libpq, the library the module links too). Qt names its type by the
 // struct under libpq's typedef.
-PGconn* Handle(QSqlDatabase& db) {
+void* Handle(QSqlDatabase& db) {
   const QVariant handle = db.driver()->handle();
   if (!handle.isValid() || (qstrcmp(handle.typeName(), "pg_conn*") != 0 &&
                             qstrcmp(handle.typeName(), "PGconn*") != 0))
     return nullptr;
-  return *static_cast<PGconn* const*>(handle.constData());
+  return *static_cast<void* const*>(handle.constData());
 }
-#endif
 
 }  // namespace
 
@@ -207,9 +185,10 @@ void PostgresCatalogue::open(QSqlDatabase& db, bool check) {
   db.setPassword(c.password);  // empty: libpq looks in PGPASSWORD and the password file
   db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(kConnectTimeoutSeconds));
   if (!db.open()) RefuseConnection(Quote(displayName()), db.lastError(), AskServer(c));
-#ifdef VIRDAL_HAVE_LIBPQ
-  if (PGconn* conn = Handle(db)) PQsetNoticeProcessor(conn, OnNotice, nullptr);
-#endif
+  if (const pq::EntryPoints* module = pq::Module()) {
+    static const bool debug = !qEnvironmentVariableIsEmpty("VIRDAL_DEBUG");
+    module->quietNotices(Handle(db), debug);
+  }
   try {
     Exec(db, "SET client_min_messages TO warning");
   } catch (const SqlFailure& f) {

@@ -15,6 +15,7 @@ class SqliteCatalogue final : public Catalogue {
 
   bool isPostgres() const override { return false; }
   QString displayName() const override { return where_; }
+  bool locksUntilClosed() const override { return exclusive_; }
 
  protected:
   void open(QSqlDatabase& db, bool check) override;

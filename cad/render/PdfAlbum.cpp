@@ -338,17 +338,21 @@ constexpr long long kFirstFree = 4;
 
 struct PdfAlbum::State {
   QString path;
-  // The album is assembled in memory and put in place whole, by the writer of
-  // every output file (a new exclusive temporary file renamed over the path).
-  std::string bytes;
-  bool started = false;
-  long long written = 0;                 // bytes written so far
-  std::map<long long, long long> offsets;  // album object → its offset
+  // The album is written page by page into a new exclusive temporary file
+  // beside the path (the writer of every output file), which is renamed
+  // over the path only once the album is complete, and removed otherwise.
+  std::optional<PendingFile> file;
+  long long written = 0;            // bytes written so far
+  std::vector<long long> offsets;   // album object → its offset; -1: none
   long long nextObject = kFirstFree;
   std::vector<long long> pages;
 
+  void setOffset(long long object, long long offset) {
+    if (offsets.size() <= static_cast<std::size_t>(object)) offsets.resize(static_cast<std::size_t>(object) + 1, -1);
+    offsets[static_cast<std::size_t>(object)] = offset;
+  }
   void write(const char* data, std::size_t n) {
-    bytes.append(data, n);
+    file->write(std::string_view(data, n));
     written += static_cast<long long>(n);
   }
   void write(const std::string& s) { write(s.data(), s.size()); }
@@ -417,13 +421,13 @@ void PdfAlbum::addPages(const QByteArray& pdf) {
   }
 
   State& s = *state_;
-  if (!s.started) {
+  if (!s.file) {
+    s.file.emplace(s.path.toStdString());
     s.write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n", 15);
-    s.started = true;
   }
   const long long base = s.written;
   s.write(chunk);
-  for (const auto& [object, offset] : placed) s.offsets[object] = base + static_cast<long long>(offset);
+  for (const auto& [object, offset] : placed) s.setOffset(object, base + static_cast<long long>(offset));
   for (const long long p : page.pages()) s.pages.push_back(renumber.at(p));
   s.nextObject = next;
 }
@@ -435,10 +439,10 @@ void PdfAlbum::finish(const QString& title) {
                                  .arg(QDir::toNativeSeparators(s.path))
                                  .toStdString());
   std::string out;
-  s.offsets[kCatalogue] = s.written;
+  s.setOffset(kCatalogue, s.written);
   out = "1 0 obj\n<<\n/Type /Catalog\n/Pages 2 0 R\n>>\nendobj\n";
   s.write(out);
-  s.offsets[kPageTree] = s.written;
+  s.setOffset(kPageTree, s.written);
   out = "2 0 obj\n<<\n/Type /Pages\n/Kids [\n";
   for (const long long p : s.pages) {
     AppendNumber(out, p);
@@ -448,7 +452,7 @@ void PdfAlbum::finish(const QString& title) {
   AppendNumber(out, static_cast<long long>(s.pages.size()));
   out += "\n>>\nendobj\n";
   s.write(out);
-  s.offsets[kInfo] = s.written;
+  s.setOffset(kInfo, s.written);
   out = "3 0 obj\n<<\n/Title " + PdfText(title) + "\n/Creator " + PdfText(QStringLiteral("Вирдал")) +
         "\n/Producer " + PdfText(QStringLiteral("Qt ") + QString::fromLatin1(qVersion())) +
         "\n/CreationDate (D:" +
@@ -461,13 +465,18 @@ void PdfAlbum::finish(const QString& title) {
   AppendNumber(out, s.nextObject);
   out += "\n0000000000 65535 f \n";
   for (long long n = 1; n < s.nextObject; ++n) {
-    const auto it = s.offsets.find(n);
+    const long long at = static_cast<std::size_t>(n) < s.offsets.size() ? s.offsets[static_cast<std::size_t>(n)] : -1;
     char entry[32];
-    if (it == s.offsets.end())
+    if (at < 0)
       std::snprintf(entry, sizeof entry, "0000000000 65535 f \n");
     else
-      std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", it->second);
+      std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", at);
     out += entry;
+    // The table of a large album goes out in pieces.
+    if (out.size() > (1u << 20)) {
+      s.write(out);
+      out.clear();
+    }
   }
   out += "trailer\n<<\n/Size ";
   AppendNumber(out, s.nextObject);
@@ -475,7 +484,7 @@ void PdfAlbum::finish(const QString& title) {
   AppendNumber(out, xref);
   out += "\n%%EOF\n";
   s.write(out);
-  WriteFileReplacing(s.path.toStdString(), s.bytes);
+  s.file->putInPlace();
 }
 
 }  // namespace virdal::render

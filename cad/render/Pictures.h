@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -38,10 +39,21 @@ inline std::optional<SvgText> SvgTextFromName(const QString& name) {
 bool WriteRendered(const cad::Drawing& drawing, const QString& path, double dpi = kDefaultPngDpi,
                    SvgText svgText = SvgText::Outlines);
 
+// The bytes WriteRendered would write for a file named `path` (its extension
+// chooses the format, its name the document's title); empty for any other
+// extension. Throws std::runtime_error (Russian) when they cannot be made.
+QByteArray RenderedBytes(const cad::Drawing& drawing, const QString& path, double dpi = kDefaultPngDpi,
+                         SvgText svgText = SvgText::Outlines);
+
 // The drawings as a PDF in memory, a page each, the pages WritePdf writes
 // (their font embedded once). Safe to call from several threads at once (a
 // PictureApplication must exist).
 QByteArray RenderPdfPages(const std::vector<const cad::Drawing*>& drawings);
+
+// The same for drawings made one at a time: `next` fills in the next
+// drawing and returns false when there is none; each is let go once its page
+// is drawn, so that a part of an album never holds more than one drawing.
+QByteArray RenderPdfPagesOf(const std::function<bool(cad::Drawing&)>& next);
 
 // The application a program that renders must run (a QGuiApplication, on
 // the platform that needs no display unless QT_QPA_PLATFORM names one; its

@@ -1,4 +1,5 @@
 #include "cad/render/PngWriter.h"
+#include "common/UsableCpus.h"
 
 #include "cad/render/Frontend.h"
 #include "cad/render/RenderBackend.h"
@@ -326,7 +327,7 @@ void WriteFile(QIODevice& out, int width, int height, int dotsPerMetre, const st
 // Threads beyond the callers', shared by every PNG being written at once
 // (a batch writes one on each core already).
 std::atomic<int>& SpareThreads() {
-  static std::atomic<int> spare{std::max(0, static_cast<int>(std::thread::hardware_concurrency()) - 1)};
+  static std::atomic<int> spare{std::max(0, static_cast<int>(UsableCpuCount()) - 1)};
   return spare;
 }
 
@@ -389,7 +390,7 @@ std::vector<EncodedBand> EncodeBands(int bandCount, unsigned threads, int width,
 unsigned ThreadsFor(const PngBanding& banding, int bandCount, std::int64_t pixels) {
   if (banding.threads > 0) return std::min<unsigned>(banding.threads, static_cast<unsigned>(bandCount));
   const std::int64_t paying = std::max<std::int64_t>(1, pixels / kPixelsPerThread);
-  const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+  const unsigned cores = std::clamp(UsableCpuCount(), 1u, kMaxThreads);
   return static_cast<unsigned>(std::min<std::int64_t>({paying, cores, bandCount}));
 }
 

@@ -22,10 +22,9 @@ QString CannotWrite(const QString& path, const QString& why) {
   return QStringLiteral("Не удалось записать файл «%1»: %2").arg(QDir::toNativeSeparators(path), why);
 }
 
-// Made in memory, then written through a new temporary file renamed over
-// `path` (WriteFileReplacing): a failure leaves an earlier file as it was.
+// The file's bytes, made in memory.
 template <typename F>
-void Atomically(const QString& path, F&& write) {
+QByteArray InMemory(const QString& path, F&& write) {
   QByteArray bytes;
   QBuffer file(&bytes);
   file.open(QIODevice::WriteOnly);
@@ -35,7 +34,36 @@ void Atomically(const QString& path, F&& write) {
     throw std::runtime_error(CannotWrite(path, QString::fromUtf8(e.what())).toStdString());
   }
   file.close();
+  return bytes;
+}
+
+// Written through a new temporary file renamed over `path`
+// (WriteFileReplacing): a failure leaves an earlier file as it was.
+void Replacing(const QString& path, const QByteArray& bytes) {
   WriteFileReplacing(path.toStdString(), std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+}
+
+QByteArray PngBytes(const cad::Drawing& drawing, const QString& path, double dpi) {
+  const DisplayList list = RenderDrawing(drawing, {});
+  return InMemory(path, [&](QIODevice& out) { WriteDisplayListPng(list, dpi, Background(ColourScheme::Paper), out); });
+}
+
+QByteArray PdfBytes(const cad::Drawing& drawing, const QString& path) {
+  const DisplayList list = RenderDrawing(drawing, {});
+  return InMemory(path, [&](QIODevice& out) {
+    PdfBackend pdf(list.sheet, out, TitleOf(path));
+    Replay(list, pdf);
+    pdf.Finish();
+  });
+}
+
+QByteArray SvgBytes(const cad::Drawing& drawing, const QString& path, SvgText text) {
+  const DisplayList list = RenderDrawing(drawing, {});
+  return InMemory(path, [&](QIODevice& out) {
+    SvgBackend svg(list.sheet, out, TitleOf(path), text);
+    Replay(list, svg);
+    svg.Finish();
+  });
 }
 
 }  // namespace
@@ -48,26 +76,21 @@ QImage RenderImage(const cad::Drawing& drawing, double dpi) {
 }
 
 void WritePng(const cad::Drawing& drawing, const QString& path, double dpi) {
-  const DisplayList list = RenderDrawing(drawing, {});
-  Atomically(path, [&](QIODevice& out) { WriteDisplayListPng(list, dpi, Background(ColourScheme::Paper), out); });
+  Replacing(path, PngBytes(drawing, path, dpi));
 }
 
-void WritePdf(const cad::Drawing& drawing, const QString& path) {
-  const DisplayList list = RenderDrawing(drawing, {});
-  Atomically(path, [&](QIODevice& out) {
-    PdfBackend pdf(list.sheet, out, TitleOf(path));
-    Replay(list, pdf);
-    pdf.Finish();
-  });
-}
+void WritePdf(const cad::Drawing& drawing, const QString& path) { Replacing(path, PdfBytes(drawing, path)); }
 
 void WriteSvg(const cad::Drawing& drawing, const QString& path, SvgText text) {
-  const DisplayList list = RenderDrawing(drawing, {});
-  Atomically(path, [&](QIODevice& out) {
-    SvgBackend svg(list.sheet, out, TitleOf(path), text);
-    Replay(list, svg);
-    svg.Finish();
-  });
+  Replacing(path, SvgBytes(drawing, path, text));
+}
+
+QByteArray RenderedBytes(const cad::Drawing& drawing, const QString& path, double dpi, SvgText svgText) {
+  const QString ext = QFileInfo(path).suffix().toLower();
+  if (ext == QLatin1String("png")) return PngBytes(drawing, path, dpi);
+  if (ext == QLatin1String("pdf")) return PdfBytes(drawing, path);
+  if (ext == QLatin1String("svg")) return SvgBytes(drawing, path, svgText);
+  return {};
 }
 
 bool WriteRendered(const cad::Drawing& drawing, const QString& path, double dpi, SvgText svgText) {

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QSqlError>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -152,6 +154,51 @@ TEST(DesignFromFile, AClosedPipeStopsTheBatchAndSaysSo) {
   EXPECT_TRUE(message.contains("стандартный вывод закрыт")) << message.toStdString();
   EXPECT_TRUE(message.contains("Остановлено, стандартный вывод закрыт: обработано строк")) << message.toStdString();
   EXPECT_LT(CatalogueIds(db).size(), 20000);
+}
+
+// A batch keeps its connection from row to row, but another designer may
+// still write between two rows: on a write-ahead log always, and on a file
+// locked exclusively (a network share) because the batch lets it go there.
+TEST(DesignFromFile, AnotherWriterWritesBetweenTheRowsOfABatch) {
+  for (const char* share : {"", "nfs"}) {
+    SCOPED_TRACE(*share ? "exclusive locking (network share)" : "write-ahead log");
+    QTemporaryDir dir;
+    const QString db = dir.filePath("s.db");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (*share) env.insert("VIRDAL_TEST_NETWORK_FS", share);
+    p.setProcessEnvironment(env);
+    p.start(VIRDAL_CLI, {"--db", db, "design", "--from", "-"});
+    ASSERT_TRUE(p.waitForStarted());
+    p.write("диаметр;глубина\n2,5;14\n");
+    QByteArray out;
+    while (!out.contains('\n') && p.state() == QProcess::Running) {
+      p.waitForReadyRead(1000);
+      out += p.readAllStandardOutput();
+    }
+    ASSERT_TRUE(out.contains('\n')) << p.readAllStandardError().toStdString();
+    {
+      // The batch now waits for its next line, between two transactions.
+      QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "between-rows");
+      other.setDatabaseName(db);
+      other.setConnectOptions("QSQLITE_BUSY_TIMEOUT=2000");
+      ASSERT_TRUE(other.open());
+      QSqlQuery q(other);
+      EXPECT_TRUE(q.exec("BEGIN IMMEDIATE")) << q.lastError().text().toStdString();
+      EXPECT_TRUE(q.exec("UPDATE \"Детали\" SET \"масса_детали\" = '0,2'")) << q.lastError().text().toStdString();
+      EXPECT_TRUE(q.exec("COMMIT")) << q.lastError().text().toStdString();
+      q = QSqlQuery();
+      other.close();
+    }
+    QSqlDatabase::removeDatabase("between-rows");
+    p.write("3;20\n");
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    out += p.readAllStandardOutput();
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(out.count('\n'), 2);
+    EXPECT_EQ(CatalogueIds(db).size(), 2);
+  }
 }
 
 // A rerun of a stopped batch with --reuse takes what was stored and stores
@@ -356,6 +403,32 @@ TEST(DrawAll, FailureLinesShowDesignationsEscaped) {
   EXPECT_EQ(r.out.count('\n'), 2);
   EXPECT_FALSE(r.err.contains('\x1b') || r.err.contains('\r')) << r.err.toStdString();
   EXPECT_TRUE(r.err.contains("id=2 \xC2\xAB\\x1B[2J\\rX\xC2\xBB")) << r.err.toStdString();
+}
+
+// A batch starts no more workers than the processors it may run on: under
+// taskset, as in a container's cpuset, not every core of the machine.
+TEST(DrawAll, TheWorkersAreTheProcessorsTheBatchMayUse) {
+  QTemporaryDir dir;
+  const QString db = dir.filePath("s.db");
+  MakeCatalogue(db, 12);
+  struct Case {
+    const char* cpus;
+    const char* threads;
+  };
+  for (const Case c : {Case{"0", "(потоков: 1)"}, Case{"0,1", "(потоков: 2)"}}) {
+    for (const QStringList& output :
+         {QStringList{"-o", dir.filePath(QStringLiteral("dxf%1").arg(c.cpus)) + "/", "--format", "dxf"},
+          QStringList{"-o", dir.filePath(QStringLiteral("album%1.pdf").arg(c.cpus))}}) {
+      SCOPED_TRACE(std::string(c.cpus) + " " + output.join(' ').toStdString());
+      QProcess p;
+      p.start("taskset", QStringList{"-c", c.cpus, VIRDAL_CLI, "--db", db, "draw", "--all"} + output);
+      ASSERT_TRUE(p.waitForFinished(240000));
+      const QByteArray err = p.readAllStandardError();
+      EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+      EXPECT_TRUE(err.contains(QByteArray(c.threads))) << err.toStdString();
+      EXPECT_EQ(p.readAllStandardOutput().count('\n'), 12);
+    }
+  }
 }
 
 }  // namespace

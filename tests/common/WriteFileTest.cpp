@@ -47,6 +47,32 @@ TEST(WriteFile, WritesAndReplacesLeavingNothingElse) {
   EXPECT_EQ(fs::file_size(target), 0u);
 }
 
+// A file written in pieces keeps the target as it was until it is put in
+// place; dropped before that, it leaves nothing behind.
+TEST(WriteFile, APendingFileTakesItsNameOnlyWhenPutInPlace) {
+  TempDir shared;
+  const std::string target = shared.file("альбом.pdf");
+  WriteFileReplacing(target, "earlier");
+  for (const bool put : {false, true}) {
+    SCOPED_TRACE(put);
+    {
+      PendingFile file(target);
+      file.write("page 1\n");
+      file.write("page 2\n");
+      file.complete();
+      EXPECT_EQ(ReadAll(target), "earlier");
+      EXPECT_EQ(Names(shared.path).size(), 2u) << "the temporary file beside it";
+      if (put) file.putInPlace();
+    }
+    EXPECT_EQ(ReadAll(target), put ? "page 1\npage 2\n" : "earlier");
+    EXPECT_EQ(Names(shared.path), std::set<std::string>{"альбом.pdf"});
+  }
+  // A folder of that name is refused before anything is written.
+  fs::create_directory(shared.path / "folder.pdf");
+  EXPECT_EQ(Refusal([&] { PendingFile file(shared.file("folder.pdf")); }),
+            "Не удалось записать файл «" + shared.file("folder.pdf") + "»: это папка, а не файл");
+}
+
 // Another user plants links where the file will be written: at the target,
 // to a file of the victim's, and as a dangling link to where a new file
 // would appear. The target's name is replaced; nothing behind a link changes.
