@@ -377,7 +377,8 @@ void Catalogue::keepIndexes(QSqlDatabase& db) {
   QSet<QString> have = names();
   const auto missing = [&](const char* n) { return !have.contains(QString::fromUtf8(n)); };
   const bool designation = missing(schema::kDesignationIndex) && missing(schema::kDesignationLookup);
-  if (missing(schema::kSizesIndex) || missing(schema::kDrawingNumberIndex) || designation) {
+  const bool find = missing(schema::kDepthIndex) || (pg && missing(schema::kDesignationBytesIndex));
+  if (missing(schema::kSizesIndex) || missing(schema::kDrawingNumberIndex) || designation || find) {
     if (pg) {
       // Made once, whoever else writes at the same moment.
       Exec(db, "SELECT pg_advisory_xact_lock(73550003)");
@@ -405,6 +406,8 @@ void Catalogue::keepIndexes(QSqlDatabase& db) {
     };
     make(schema::kSizesIndex);
     make(schema::kDrawingNumberIndex);
+    make(schema::kDepthIndex);
+    if (pg) make(schema::kDesignationBytesIndex);
     if (missing(schema::kDesignationLookup) && !make(schema::kDesignationIndex) && !refused) {
       make(schema::kDesignationLookup);
       QStringList repeated;
@@ -436,6 +439,8 @@ std::optional<DesignedDrill> Catalogue::findDrillWithSizes(const Sizes& sizes) {
       while (Next(q)) have.insert(q.value(0).toString());
       whole = have.contains(QString::fromUtf8(schema::kSizesIndex)) &&
               have.contains(QString::fromUtf8(schema::kDrawingNumberIndex)) &&
+              have.contains(QString::fromUtf8(schema::kDepthIndex)) &&
+              (!isPostgres() || have.contains(QString::fromUtf8(schema::kDesignationBytesIndex))) &&
               (have.contains(QString::fromUtf8(schema::kDesignationIndex)) ||
                have.contains(QString::fromUtf8(schema::kDesignationLookup)));
     });

@@ -302,6 +302,7 @@ class Catalogue {
  private:
   friend std::unique_ptr<Catalogue> OpenCatalogue(const QString&, const CatalogueOptions&);
   friend class DrillList;
+  friend class DrillTableFind;
   void acquire();
   void release();
 
