@@ -104,6 +104,8 @@ class DesignWindow : public QMainWindow {
   void restoreHoleTexts();
   bool completeDrillList(const QString& typed);
   void calculateDrill();
+  // Chooses a stored drill in the list, as a click on its entry would.
+  void chooseStoredDrill(const DesignedDrill& stored);
   void drawDrill();
   void closeCad();
   void askToExit();
