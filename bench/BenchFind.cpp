@@ -66,7 +66,7 @@ void TableFind(benchmark::State& state, const char* typed) {
 void BM_TableFindDesignation(benchmark::State& s) { TableFind(s, "000.000-012345"); }
 void BM_TableFindDesignationBroad(benchmark::State& s) { TableFind(s, "000.000-099"); }
 void BM_TableFindDiameter(benchmark::State& s) { TableFind(s, "2,5"); }
-void BM_TableFindDiameterAndDepth(benchmark::State& s) { TableFind(s, "2,5×14"); }
+void BM_TableFindDiameterAndDepth(benchmark::State& s) { TableFind(s, "2,5×14,4"); }
 void BM_TableFindDiameterRange(benchmark::State& s) { TableFind(s, "2…2,2"); }
 void BM_TableFindDepthRange(benchmark::State& s) { TableFind(s, "×>74,5"); }
 void BM_TableFindMissDesignation(benchmark::State& s) { TableFind(s, "000.000-1"); }

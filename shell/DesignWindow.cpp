@@ -3,6 +3,7 @@
 #include "shell/CadLinkFactory.h"
 #include "app/DesignDrill.h"
 #include "app/DrawDrill.h"
+#include "shell/DrillListFind.h"
 #include "shell/DrillListModel.h"
 #include "app/GeometryWarning.h"
 #include "app/ImportCatalogue.h"
@@ -178,6 +179,23 @@ void DesignWindow::buildControls() {
   drillList_->setGeometry(293, 75, 340, 21);
   connect(drillModel_, &DrillListModel::readFailed, this,
           [this](const QString& message) { ErrorMessage(this, message); });
+  // The find beside the list: the drill table's find, its drills chosen in the list.
+  drillFind_ = new DrillListFind([this]() -> Catalogue& { return catalogue_.get(); }, inputBox_);
+  drillFind_->setGeometry(640, 75, 134, 21);
+  connect(drillFind_, &DrillListFind::found, this,
+          [this](int id, const QString& designation, qint64 at, qint64 count) {
+            if (!guarded([&] { chooseStoredDrill(DesignedDrill{id, 0, designation}); })) return;
+            drillFind_->setFocus(Qt::OtherFocusReason);
+            statusBar()->showMessage(QStringLiteral("Найдено: %1 из %2 — %3 (id %4); Enter — следующее")
+                                         .arg(at + 1)
+                                         .arg(count)
+                                         .arg(designation)
+                                         .arg(id));
+          });
+  connect(drillFind_, &DrillListFind::missed, this, [this](const QString& typed) {
+    statusBar()->showMessage(QStringLiteral("Не найдено: «%1»").arg(typed));
+  });
+  connect(drillFind_, &DrillListFind::failed, this, [this](const QString& message) { ErrorMessage(this, message); });
 
   pictureBox_ = Named(new QGroupBox(QStringLiteral("GroupBox2"), frame), "pictureBox");
   column->addWidget(pictureBox_, 1);
@@ -219,6 +237,7 @@ void DesignWindow::buildControls() {
   QWidget::setTabOrder(newDrillButton_, earlierDrillButton_);
   QWidget::setTabOrder(earlierDrillButton_, drillList_);
   QWidget::setTabOrder(drillList_, diameterEdit_);
+  QWidget::setTabOrder(drillList_, drillFind_);
   QWidget::setTabOrder(diameterEdit_, depthEdit_);
   QWidget::setTabOrder(depthEdit_, drawButton_);
   QWidget::setTabOrder(drawButton_, closeCadButton_);

@@ -3,7 +3,10 @@
 #include "store/Catalogue.h"
 #include "sizing/NumberText.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QMetaObject>
+#include <QScopeGuard>
 
 #include <limits>
 #include <optional>
@@ -107,6 +110,10 @@ void DrillTableModel::clear() {
 }
 
 void DrillTableModel::runFind() {
+  // A word or an order over the whole table reads every row: about a second
+  // at a million drills.
+  QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
   beginResetModel();
   found_.reset();
   rows_ = 0;

@@ -170,9 +170,19 @@ std::optional<qint64> DrillList::find(const QString& prefix, qint64 from) {
           found = q.value(0).toLongLong();
       q.finish();
     }
-    if (found) before = Single(db, schema::CountDrillListBetween(), {start[0].key, *found}).toLongLong();
+    if (!found) return;
+    // The position counted from the nearer end: from the start of the
+    // search, or back from the last entry counted.
+    if (const auto end = places_.find(size_ - 1);
+        end != places_.end() && *found <= end->second && end->second - *found < *found - start[0].key) {
+      const qint64 after =
+          Single(db, schema::CountDrillListBetween(), {*found + 1, end->second + 1}).toLongLong();
+      before = size_ - 1 - after - startAt;
+    } else {
+      before = Single(db, schema::CountDrillListBetween(), {start[0].key, *found}).toLongLong();
+    }
   });
-  if (!found || startAt + before >= size_) return std::nullopt;
+  if (!found || before < 0 || startAt + before >= size_) return std::nullopt;
   learn(startAt + before, *found);
   return startAt + before;
 }

@@ -111,6 +111,7 @@ class DesignWindowTest : public QObject {
   void drillWithoutSizesIsShownAndNotDrawn();
   void newDrillReachesTheCatalogue();
   void savedDrillIsToldAndAnEqualOneOffered();
+  void findBesideTheListChoosesWhatItFinds();
   void refusedSizesAreNeverCalculated();
   void holesOutsideTheDrawingsRangeAskFirst();
   void drawingEnablesCloseOnlyOnSuccess();
@@ -718,6 +719,44 @@ void DesignWindowTest::savedDrillIsToldAndAnEqualOneOffered() {
   QCOMPARE(f->sizeLabel(2)->text(), QString("28"));
   QVERIFY(c.draw->isEnabled());
   QCOMPARE(f->statusBar()->currentMessage(), QString("Выбрано: 000.000-02 (id 2)"));
+}
+
+// The find beside the list: typed sizes choose the first drill found, Return
+// the next one (after the last, the first again); a miss is said and changes
+// nothing.
+void DesignWindowTest::findBesideTheListChoosesWhatItFinds() {
+  TempCatalogue cat;
+  cat.design({{2.5, 14}, {3, 20}, {2.5, 20}});
+  MessageRecorder rec;
+  auto f = ShownDesignWindow();
+  const DesignControls c(*f);
+  QApplication::setActiveWindow(f.get());
+  QVERIFY(QTest::qWaitForWindowActive(f.get()));
+  auto* find = f->findChild<QLineEdit*>("drillListFind");
+  QVERIFY(find && find->isEnabled());
+  find->setFocus();
+  TypeKeys("2,5");
+  QTRY_COMPARE(f->selectedDrillId(), 1);
+  QVERIFY(c.earlierDrill->isChecked());
+  QCOMPARE(c.drillList->currentText(), QString("000.000-01  Сверло"));
+  QCOMPARE(QApplication::focusWidget(), find);
+  QCOMPARE(f->statusBar()->currentMessage(), QString("Найдено: 1 из 2 — 000.000-01 (id 1); Enter — следующее"));
+  QTest::keyClick(find, Qt::Key_Return);
+  QCOMPARE(f->selectedDrillId(), 3);
+  QCOMPARE(f->sizeLabel(2)->text(), QString("40"));
+  QTest::keyClick(find, Qt::Key_Return);
+  QCOMPARE(f->selectedDrillId(), 1);
+  find->selectAll();
+  TypeKeys("×20");
+  QTRY_COMPARE(f->selectedDrillId(), 2);
+  find->selectAll();
+  TypeKeys("сверлО");
+  QTRY_COMPARE(f->statusBar()->currentMessage(), QString("Найдено: 1 из 3 — 000.000-01 (id 1); Enter — следующее"));
+  find->selectAll();
+  TypeKeys("9,9");
+  QTRY_COMPARE(f->statusBar()->currentMessage(), QString("Не найдено: «9,9»"));
+  QCOMPARE(f->selectedDrillId(), 1);
+  QVERIFY2(rec.messages.empty(), qPrintable(rec.texts().join("; ")));
 }
 
 void DesignWindowTest::refusedSizesAreNeverCalculated() {
