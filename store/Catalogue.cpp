@@ -366,6 +366,16 @@ std::vector<DrillRead> Catalogue::loadDrillsForDrawing(const std::vector<int>& i
   return drills;
 }
 
+bool Catalogue::indexesMissing(QSqlDatabase& db) {
+  QSet<QString> have;
+  QSqlQuery q = Exec(db, isPostgres() ? schema::PostgresIndexNames() : schema::SqliteIndexNames());
+  while (Next(q)) have.insert(q.value(0).toString());
+  const auto has = [&](const char* name) { return have.contains(QString::fromUtf8(name)); };
+  return !(has(schema::kSizesIndex) && has(schema::kDrawingNumberIndex) && has(schema::kDepthIndex) &&
+           (!isPostgres() || has(schema::kDesignationBytesIndex)) &&
+           (has(schema::kDesignationIndex) || has(schema::kDesignationLookup)));
+}
+
 void Catalogue::keepIndexes(QSqlDatabase& db) {
   const bool pg = isPostgres();
   const auto names = [&] {
@@ -433,17 +443,7 @@ std::optional<DesignedDrill> Catalogue::findDrillWithSizes(const Sizes& sizes) {
   const Session session(*this);
   if (!indexesKept_) {
     bool whole = false;
-    read("прочитать каталог", [&](QSqlDatabase& db) {
-      QSet<QString> have;
-      QSqlQuery q = Exec(db, isPostgres() ? schema::PostgresIndexNames() : schema::SqliteIndexNames());
-      while (Next(q)) have.insert(q.value(0).toString());
-      whole = have.contains(QString::fromUtf8(schema::kSizesIndex)) &&
-              have.contains(QString::fromUtf8(schema::kDrawingNumberIndex)) &&
-              have.contains(QString::fromUtf8(schema::kDepthIndex)) &&
-              (!isPostgres() || have.contains(QString::fromUtf8(schema::kDesignationBytesIndex))) &&
-              (have.contains(QString::fromUtf8(schema::kDesignationIndex)) ||
-               have.contains(QString::fromUtf8(schema::kDesignationLookup)));
-    });
+    read("прочитать каталог", [&](QSqlDatabase& db) { whole = !indexesMissing(db); });
     if (whole) {
       indexesKept_ = true;
     } else {

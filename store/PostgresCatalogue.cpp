@@ -295,7 +295,7 @@ void PostgresCatalogue::checkSchema(QSqlDatabase& db) {
     }
     // The look-ups' and the find's indexes, added to a catalogue made before
     // them (a user who may not make them is told once, and served without).
-    if (!options_.reader) {
+    if (!options_.reader && indexesMissing(db)) {
       try {
         Exec(db, "BEGIN");
         keepIndexes(db);

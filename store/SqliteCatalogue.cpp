@@ -283,7 +283,7 @@ void SqliteCatalogue::checkSchema(QSqlDatabase& db) {
     // them (once: each is made only when missing). A writer's open only; one
     // that fails (another writer past the timeout, a full disk) is left for
     // the next open or the first design.
-    if (!options_.reader) {
+    if (!options_.reader && indexesMissing(db)) {
       try {
         Exec(db, "BEGIN IMMEDIATE");
         keepIndexes(db);
