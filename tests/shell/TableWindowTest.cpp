@@ -81,6 +81,7 @@ class TableWindowTest : public QObject {
   void unreadableViewGivesAnEmptyGrid();
   void findFieldFiltersAsOneTypes();
   void headerClickSortsByValueAndAgainReverses();
+  void longTableIsReadAPageAtATime();
 };
 
 void TableWindowTest::showsEveryDrillInKeyOrder() {
@@ -544,6 +545,45 @@ void TableWindowTest::headerClickSortsByValueAndAgainReverses() {
     QCOMPARE(column("р2"), QString("1 28 40"));
   });
   QVERIFY2(rec.messages.empty(), qPrintable(rec.texts().join("; ")));
+}
+
+// More rows than a page: each row where it belongs however the grid is
+// scrolled and sorted, and after a deletion the rows after it move up.
+void TableWindowTest::longTableIsReadAPageAtATime() {
+  TempCatalogue cat;
+  cat.exec("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 350) "
+           "INSERT INTO \"Размеры\" (\"р1\", \"р2\") SELECT i * 0.5, 28 FROM s");
+  cat.exec("INSERT INTO \"Детали\" (\"обозначение_детали\", \"наименование_детали\", id) "
+           "SELECT '000.000-0' || id, 'Сверло', id FROM \"Размеры\" ORDER BY id");
+  MessageRecorder rec;
+  Windows w;
+  DrillTableWindow& f = w.table;
+  InTableWindow(f, [&] {
+    QCOMPARE(f.rows()->rowCount(), 350);
+    QCOMPARE(f.foundLabel()->text(), QString("Сверл: 350"));
+    f.navigatorButton(B::Last)->click();
+    QCOMPARE(Cell(f, 349, "обозначение_детали"), QString("000.000-0350"));
+    QCOMPARE(Cell(f, 120, "р1"), QString("60,5"));
+    QCOMPARE(Cell(f, 0, "id"), QString("1"));
+    // A deletion in the middle of a page read before.
+    f.grid()->setCurrentIndex(f.rows()->index(120, 0));
+    f.navigatorButton(B::Delete)->click();
+    QCOMPARE(f.rows()->rowCount(), 349);
+    QCOMPARE(Cell(f, 120, "id"), QString("122"));
+    QCOMPARE(Cell(f, 348, "id"), QString("350"));
+    QCOMPARE(f.foundLabel()->text(), QString("Сверл: 349"));
+    // Sorted by the diameter, descending, and found within it.
+    f.rows()->sort(GridColumn("р1"), Qt::DescendingOrder);
+    QCOMPARE(Cell(f, 0, "р1"), QString("175"));
+    QCOMPARE(Cell(f, 229, "id"), QString("120"));  // 350 − 229 … the deleted 121 left out
+    QCOMPARE(Cell(f, 348, "р1"), QString("0,5"));
+    f.findField()->setText(">150");
+    QTest::keyClick(f.findField(), Qt::Key_Return);
+    QCOMPARE(f.rows()->rowCount(), 50);
+    QCOMPARE(Cell(f, 0, "р1"), QString("175"));
+    QCOMPARE(f.foundLabel()->text(), QString("Найдено: 50"));
+  });
+  QCOMPARE(rec.messages.size(), size_t(1));  // «Удалить запись?»
 }
 
 int RunTableWindowTests(int argc, char** argv) {
