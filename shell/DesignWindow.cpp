@@ -4,6 +4,7 @@
 #include "shell/CadLinkFactory.h"
 #include "app/DesignDrill.h"
 #include "app/DrawDrill.h"
+#include "shell/DrillListFind.h"
 #include "shell/DrillListModel.h"
 #include "app/GeometryWarning.h"
 #include "app/ImportCatalogue.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QStatusBar>
 #include <QListView>
 #include <QDir>
 #include <QFileDialog>
@@ -126,7 +128,10 @@ DesignWindow::DesignWindow(QWidget* parent) : QMainWindow(parent) {
     QMetaObject::invokeMethod(
         this, [this, text = notice.text] { InformationMessage(this, text); }, Qt::QueuedConnection);
   });
-  resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  // The status bar tells what a calculation stored or chose, and a miss of the list's find.
+  statusBar()->setObjectName("designStatus");
+  statusBar()->setSizeGripEnabled(false);
+  resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
   CentreOnScreen(this);
 }
 
@@ -175,6 +180,23 @@ void DesignWindow::buildControls() {
   drillList_->setGeometry(293, 75, 340, 21);
   connect(drillModel_, &DrillListModel::readFailed, this,
           [this](const QString& message) { ErrorMessage(this, message); });
+  // The find beside the list: the drill table's find, its drills chosen in the list.
+  drillFind_ = new DrillListFind([this]() -> Catalogue& { return catalogue_.get(); }, inputBox_);
+  drillFind_->setGeometry(640, 75, 134, 21);
+  connect(drillFind_, &DrillListFind::found, this,
+          [this](int id, const QString& designation, qint64 at, qint64 count) {
+            if (!guarded([&] { chooseStoredDrill(DesignedDrill{id, 0, designation}); })) return;
+            drillFind_->setFocus(Qt::OtherFocusReason);
+            statusBar()->showMessage(QStringLiteral("Найдено: %1 из %2 — %3 (id %4); Enter — следующее")
+                                         .arg(at + 1)
+                                         .arg(count)
+                                         .arg(designation)
+                                         .arg(id));
+          });
+  connect(drillFind_, &DrillListFind::missed, this, [this](const QString& typed) {
+    statusBar()->showMessage(QStringLiteral("Не найдено: «%1»").arg(typed));
+  });
+  connect(drillFind_, &DrillListFind::failed, this, [this](const QString& message) { ErrorMessage(this, message); });
 
   pictureBox_ = Named(new QGroupBox(QStringLiteral("GroupBox2"), frame), "pictureBox");
   column->addWidget(pictureBox_, 1);
@@ -216,6 +238,7 @@ void DesignWindow::buildControls() {
   QWidget::setTabOrder(newDrillButton_, earlierDrillButton_);
   QWidget::setTabOrder(earlierDrillButton_, drillList_);
   QWidget::setTabOrder(drillList_, diameterEdit_);
+  QWidget::setTabOrder(drillList_, drillFind_);
   QWidget::setTabOrder(diameterEdit_, depthEdit_);
   QWidget::setTabOrder(depthEdit_, drawButton_);
   QWidget::setTabOrder(drawButton_, closeCadButton_);
@@ -344,7 +367,12 @@ bool DesignWindow::completeDrillList(const QString& typed) {
   std::optional<int> found;
   // A failed search has shown its error: the key is spent.
   if (!guarded([&] { found = drillModel_->find(prefix); })) return true;
-  if (!found) return false;
+  if (!found) {
+    // A miss is told, not passed over; the list keeps the drill it shows.
+    statusBar()->showMessage(QStringLiteral("В списке нет сверла, начинающегося с «%1»").arg(prefix));
+    return false;
+  }
+  statusBar()->clearMessage();
   drillList_->setCurrentIndex(*found);
   chooseListedDrill();
   keepChosenDrillText();
@@ -569,6 +597,13 @@ void DesignWindow::calculateDrill() {
       !AskConfirmation(this, warnings.join(QLatin1Char(' ')) + QStringLiteral(" Спроектировать такое сверло?")))
     return;
   guarded([&] {
+    // A drill of exactly these sizes already stored (the catalogue's look-up
+    // through its index): chosen when the designer says so, else a new one.
+    if (const auto stored = FindDesignedDrill(catalogue_.get(), holeDiameter_, holeDepth_))
+      if (AskConfirmation(this, QStringLiteral("Такое сверло уже есть: %1. Выбрать его?").arg(stored->designation))) {
+        chooseStoredDrill(*stored);
+        return;
+      }
     sizes_ = CalculateSizes(holeDiameter_, holeDepth_);
     const DesignedDrill drill = DesignDrill(catalogue_.get(), holeDiameter_, holeDepth_);
     selectedDrillId_ = drill.id;
@@ -578,7 +613,28 @@ void DesignWindow::calculateDrill() {
     drawAction_->setEnabled(true);
     fillDrillList();
     showDrillSizes();
+    statusBar()->showMessage(QStringLiteral("Сохранено: %1 (id %2)").arg(drill.designation).arg(drill.id));
   });
+}
+
+void DesignWindow::chooseStoredDrill(const DesignedDrill& stored) {
+  // Its entry in the list: the first of its designation with its id.
+  const QString prefix = stored.designation + QStringLiteral("  ");
+  std::optional<int> at = drillModel_->find(prefix);
+  while (at && drillModel_->data(drillModel_->index(*at), DrillListModel::IdTextRole).toString() !=
+                   QString::number(stored.id))
+    at = drillModel_->find(prefix, *at + 1);
+  if (!at)
+    throw std::runtime_error(QStringLiteral("Сверло %1 (id %2) не найдено в списке сверл.")
+                                 .arg(stored.designation)
+                                 .arg(stored.id)
+                                 .toStdString());
+  earlierDrillButton_->setChecked(true);
+  chooseEarlierDrillMode();
+  drillList_->setCurrentIndex(*at);
+  chooseListedDrill();
+  keepChosenDrillText();
+  statusBar()->showMessage(QStringLiteral("Выбрано: %1 (id %2)").arg(stored.designation).arg(stored.id));
 }
 
 namespace {

@@ -30,6 +30,7 @@ class QRadioButton;
 
 namespace virdal {
 
+class DrillListFind;
 class DrillListModel;
 
 class DesignWindow : public QMainWindow {
@@ -104,6 +105,8 @@ class DesignWindow : public QMainWindow {
   void restoreHoleTexts();
   bool completeDrillList(const QString& typed);
   void calculateDrill();
+  // Chooses a stored drill in the list, as a click on its entry would.
+  void chooseStoredDrill(const DesignedDrill& stored);
   void drawDrill();
   void closeCad();
   void askToExit();
@@ -132,6 +135,7 @@ class DesignWindow : public QMainWindow {
   QLineEdit* depthEdit_ = nullptr;
   QComboBox* drillList_ = nullptr;
   DrillListModel* drillModel_ = nullptr;  // the list's rows, read as they are shown
+  DrillListFind* drillFind_ = nullptr;    // the find beside the list
   QGroupBox* pictureBox_ = nullptr;
   QWidget* pictureBackdrop_ = nullptr;  // the picture's white field
   QLabel* picture_ = nullptr;

@@ -9,6 +9,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -40,6 +45,40 @@ DrillTableWindow::DrillTableWindow(CatalogueConnection& catalogue, QWidget* pare
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
+  // The find: a field over the grid and what it found beside it.
+  auto* findRow = new QWidget(this);
+  auto* findLayout = new QHBoxLayout(findRow);
+  findLayout->setContentsMargins(4, 2, 4, 2);
+  findLayout->setSpacing(6);
+  auto* findCaption = new QLabel(QStringLiteral("Найти:"), findRow);
+  findField_ = new QLineEdit(findRow);
+  findField_->setObjectName("findField");
+  findField_->setClearButtonEnabled(true);
+  findField_->setPlaceholderText(
+      QStringLiteral("обозначение, наименование, материал; Ø: 2,5  2,5×14  >10  2…3 (Ctrl+F)"));
+  findField_->setToolTip(QStringLiteral(
+      "Начало обозначения (000.000-1), слово из наименования или материала, диаметр (2,5), "
+      "диаметр и глубина (2,5×14, ×14), диапазон (>10, <1, 2…3, 2 - 3)"));
+  foundLabel_ = new QLabel(findRow);
+  foundLabel_->setObjectName("foundLabel");
+  foundLabel_->setMinimumWidth(220);
+  findLayout->addWidget(findCaption);
+  findLayout->addWidget(findField_, 1);
+  findLayout->addWidget(foundLabel_);
+  column->addWidget(findRow);
+  findTimer_ = new QTimer(this);
+  findTimer_->setSingleShot(true);
+  findTimer_->setInterval(150);
+  connect(findTimer_, &QTimer::timeout, this, &DrillTableWindow::applyFind);
+  connect(findField_, &QLineEdit::textChanged, findTimer_, qOverload<>(&QTimer::start));
+  // Return finds at once.
+  connect(findField_, &QLineEdit::returnPressed, this, &DrillTableWindow::applyFind);
+  auto* findKey = new QShortcut(QKeySequence::Find, this);
+  connect(findKey, &QShortcut::activated, this, [this] {
+    findField_->setFocus(Qt::ShortcutFocusReason);
+    findField_->selectAll();
+  });
+
   rows_ = new DrillTableModel(this);
   grid_ = new DrillGrid(this);
   grid_->setObjectName("drillGrid");
@@ -51,6 +90,17 @@ DrillTableWindow::DrillTableWindow(CatalogueConnection& catalogue, QWidget* pare
   grid_->verticalHeader()->setFixedWidth(14);
   for (size_t c = 0; c < kDrillColumns.size(); ++c)
     grid_->horizontalHeader()->resizeSection(int(c), kDrillColumns[c].width);
+  // A header click sorts by the column (by value), a second one reverses;
+  // no indicator: the rows in ключ order.
+  grid_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  grid_->horizontalHeader()->setSortIndicatorShown(true);
+  grid_->horizontalHeader()->setSectionsClickable(true);
+  grid_->setSortingEnabled(true);
+  connect(grid_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this] {
+    goToRow(0);
+    tellFound();
+    updateNavigator();
+  });
   column->addWidget(grid_, 1);
 
   auto* navigator = new QWidget(this);
@@ -101,8 +151,19 @@ void DrillTableWindow::showEvent(QShowEvent* event) {
   readRows();
 }
 
-// Every showing reads the catalogue afresh, in ключ order, first row current.
+// Every showing reads the catalogue afresh, in ключ order, first row current,
+// the find field empty.
 void DrillTableWindow::readRows() {
+  findTimer_->stop();
+  {
+    const QSignalBlocker quiet(findField_);
+    findField_->clear();
+  }
+  rows_->resetFindAndOrder();
+  {
+    const QSignalBlocker quiet(grid_->horizontalHeader());
+    grid_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  }
   try {
     Catalogue& catalogue = catalogue_.get();
     rows_->setCatalogue(&catalogue);
@@ -112,7 +173,33 @@ void DrillTableWindow::readRows() {
     rows_->clear();
     ErrorMessage(this, FailureText(e));
   }
+  tellFound();
   updateNavigator();
+}
+
+void DrillTableWindow::applyFind() {
+  findTimer_->stop();
+  if (findField_->text() == rows_->find()) return;
+  grid_->commitOpenEditor();
+  try {
+    rows_->setFind(findField_->text());
+    goToRow(0);
+  } catch (const std::exception& e) {
+    ErrorMessage(this, FailureText(e));
+  }
+  tellFound();
+  updateNavigator();
+}
+
+void DrillTableWindow::tellFound() {
+  const QLocale russian(QLocale::Russian, QLocale::Russia);
+  const int n = rows_->rowCount();
+  if (rows_->find().trimmed().isEmpty())
+    foundLabel_->setText(QStringLiteral("Сверл: %1").arg(russian.toString(n)));
+  else if (n == 0)
+    foundLabel_->setText(QStringLiteral("Не найдено: «%1»").arg(rows_->find().trimmed()));
+  else
+    foundLabel_->setText(QStringLiteral("Найдено: %1").arg(russian.toString(n)));
 }
 
 void DrillTableWindow::goToRow(int row) {
@@ -170,6 +257,7 @@ void DrillTableWindow::navigate(NavigatorButton b) {
         grid_->dropOpenEditor();
         rows_->deleteRow(row);
         goToRow(row);
+        tellFound();
         break;
       case Edit:
         if (row < 0) break;
@@ -188,6 +276,7 @@ void DrillTableWindow::navigate(NavigatorButton b) {
         if (!postBeforeLeaving()) break;
         rows_->reload();
         goToRow(row);
+        tellFound();
         break;
       }
     }

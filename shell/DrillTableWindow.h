@@ -1,12 +1,17 @@
 #pragma once
-// The drill table: every stored drill in one grid over Запрос1, with a
-// navigator (first, prior, next, last, delete, edit, post, cancel, refresh).
+// The drill table: every stored drill in one grid over Запрос1, with a find
+// field over it (Ctrl+F; the rows filtered as one types), columns sorted by a
+// header click (again: reversed), and a navigator (first, prior, next, last,
+// delete, edit, post, cancel, refresh).
 
 #include <QDialog>
 #include <QTableView>
 
 #include <array>
 
+class QLabel;
+class QLineEdit;
+class QTimer;
 class QToolButton;
 
 namespace virdal {
@@ -42,6 +47,9 @@ class DrillTableWindow : public QDialog {
   DrillTableModel* rows() const { return rows_; }
   DrillGrid* grid() const { return grid_; }
   QToolButton* navigatorButton(NavigatorButton b) const { return buttons_[b]; }
+  // The find field and what it found ("Найдено: …", or that nothing was).
+  QLineEdit* findField() const { return findField_; }
+  QLabel* foundLabel() const { return foundLabel_; }
   // The current row, or -1.
   int currentRow() const;
 
@@ -58,6 +66,9 @@ class DrillTableWindow : public QDialog {
   // The navigator's action, as a click on its button.
   void navigate(NavigatorButton b);
   void updateNavigator();
+  // The rows the find field's text finds; the count or the miss told.
+  void applyFind();
+  void tellFound();
   void currentRowChanged(const QModelIndex& current, const QModelIndex& previous);
   void goToRow(int row);
   // Posts pending edits before leaving; false (error shown) when refused.
@@ -69,6 +80,9 @@ class DrillTableWindow : public QDialog {
   CatalogueConnection& catalogue_;
   DrillTableModel* rows_ = nullptr;  // the rows of Запрос1
   DrillGrid* grid_ = nullptr;
+  QLineEdit* findField_ = nullptr;
+  QLabel* foundLabel_ = nullptr;
+  QTimer* findTimer_ = nullptr;  // the find runs once typing pauses
   std::array<QToolButton*, 9> buttons_{};
   bool restoringRow_ = false;
 };

@@ -366,6 +366,16 @@ std::vector<DrillRead> Catalogue::loadDrillsForDrawing(const std::vector<int>& i
   return drills;
 }
 
+bool Catalogue::indexesMissing(QSqlDatabase& db) {
+  QSet<QString> have;
+  QSqlQuery q = Exec(db, isPostgres() ? schema::PostgresIndexNames() : schema::SqliteIndexNames());
+  while (Next(q)) have.insert(q.value(0).toString());
+  const auto has = [&](const char* name) { return have.contains(QString::fromUtf8(name)); };
+  return !(has(schema::kSizesIndex) && has(schema::kDrawingNumberIndex) && has(schema::kDepthIndex) &&
+           (!isPostgres() || has(schema::kDesignationBytesIndex)) &&
+           (has(schema::kDesignationIndex) || has(schema::kDesignationLookup)));
+}
+
 void Catalogue::keepIndexes(QSqlDatabase& db) {
   const bool pg = isPostgres();
   const auto names = [&] {
@@ -377,7 +387,8 @@ void Catalogue::keepIndexes(QSqlDatabase& db) {
   QSet<QString> have = names();
   const auto missing = [&](const char* n) { return !have.contains(QString::fromUtf8(n)); };
   const bool designation = missing(schema::kDesignationIndex) && missing(schema::kDesignationLookup);
-  if (missing(schema::kSizesIndex) || missing(schema::kDrawingNumberIndex) || designation) {
+  const bool find = missing(schema::kDepthIndex) || (pg && missing(schema::kDesignationBytesIndex));
+  if (missing(schema::kSizesIndex) || missing(schema::kDrawingNumberIndex) || designation || find) {
     if (pg) {
       // Made once, whoever else writes at the same moment.
       Exec(db, "SELECT pg_advisory_xact_lock(73550003)");
@@ -405,6 +416,8 @@ void Catalogue::keepIndexes(QSqlDatabase& db) {
     };
     make(schema::kSizesIndex);
     make(schema::kDrawingNumberIndex);
+    make(schema::kDepthIndex);
+    if (pg) make(schema::kDesignationBytesIndex);
     if (missing(schema::kDesignationLookup) && !make(schema::kDesignationIndex) && !refused) {
       make(schema::kDesignationLookup);
       QStringList repeated;
@@ -430,15 +443,7 @@ std::optional<DesignedDrill> Catalogue::findDrillWithSizes(const Sizes& sizes) {
   const Session session(*this);
   if (!indexesKept_) {
     bool whole = false;
-    read("прочитать каталог", [&](QSqlDatabase& db) {
-      QSet<QString> have;
-      QSqlQuery q = Exec(db, isPostgres() ? schema::PostgresIndexNames() : schema::SqliteIndexNames());
-      while (Next(q)) have.insert(q.value(0).toString());
-      whole = have.contains(QString::fromUtf8(schema::kSizesIndex)) &&
-              have.contains(QString::fromUtf8(schema::kDrawingNumberIndex)) &&
-              (have.contains(QString::fromUtf8(schema::kDesignationIndex)) ||
-               have.contains(QString::fromUtf8(schema::kDesignationLookup)));
-    });
+    read("прочитать каталог", [&](QSqlDatabase& db) { whole = !indexesMissing(db); });
     if (whole) {
       indexesKept_ = true;
     } else {

@@ -279,6 +279,8 @@ class Catalogue {
   // them is told once and goes on without them; a catalogue whose
   // designations repeat gets the plain designation index and is told which.
   void keepIndexes(QSqlDatabase& db);
+  // Whether one of the indexes keepIndexes makes is missing (a read).
+  bool indexesMissing(QSqlDatabase& db);
   // Hands `entry` every entry of the drill list after ключ `last`, in ключ
   // order, moving `last` on with each (schema::SelectDrillListAfter).
   virtual void streamDrillList(QSqlDatabase& db, qlonglong& last,
@@ -311,6 +313,7 @@ class Catalogue {
  private:
   friend std::unique_ptr<Catalogue> OpenCatalogue(const QString&, const CatalogueOptions&);
   friend class DrillList;
+  friend class DrillTableFind;
   void acquire();
   void release();
 

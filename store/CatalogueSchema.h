@@ -60,7 +60,8 @@ QStringList PostgresTriggerStatements();
 // The row count of Размеры kept in the catalogue: the table Счётчики with
 // one row ('Размеры', count), kept by triggers of Размеры in the same
 // transaction as every insert and delete, so that a design reads RowCount
-// without counting the table. A catalogue made before it has none: its first
+// without counting the table; and a row ('Детали', count) kept the same way
+// by triggers of Детали, the drill list's length. A catalogue made before it has none: its first
 // design or import adds it (KeepRowCount…), in that write's transaction.
 inline constexpr const char* kCounterTable = "Счётчики";
 // The triggers that keep the count (SQLite: one on insert, one on delete;
@@ -80,6 +81,7 @@ int RowCountParts(bool postgres);
 // Writes the counter row from the table when it is missing.
 QString RestoreRowCount();
 QString SelectRowCount();  // the counter row's count
+QString SelectPartsRowCount();  // the count of Детали, when its row is there
 
 // The indexes of the catalogue's look-ups: a drill by its sizes (narrowed on
 // р1 and р2), a designation and a drawing number in use. The designation's
@@ -89,8 +91,15 @@ inline constexpr const char* kSizesIndex = "Размеры_р1_р2";
 inline constexpr const char* kDesignationIndex = "Детали_обозначение";
 inline constexpr const char* kDesignationLookup = "Детали_обозначение_поиск";
 inline constexpr const char* kDrawingNumberIndex = "Детали_№_чертежа";
-// CREATE INDEX IF NOT EXISTS of `name`, one of the four (the same for both
-// kinds of database).
+// The find's indexes: the depth (р2; a diameter is found through
+// kSizesIndex, whose first column is р1) and, on PostgreSQL, the designation
+// compared by bytes (collation "C"), whatever the database's own collation,
+// for a designation's beginning as a range. SQLite compares texts by bytes
+// already: its designation index serves.
+inline constexpr const char* kDepthIndex = "Размеры_р2";
+inline constexpr const char* kDesignationBytesIndex = "Детали_обозначение_байты";
+// CREATE INDEX IF NOT EXISTS of `name`, one of the above (the same for both
+// kinds of database but kDesignationBytesIndex, PostgreSQL's only).
 QString CreateIndex(const char* name);
 // The names of the catalogue's indexes on Размеры and Детали.
 QString SqliteIndexNames();
@@ -121,6 +130,8 @@ QString SelectDrillListDownFrom();  // ключ <= ?, from it down, LIMIT ? OFFS
 // table by its smallest index only when the count is asked alone).
 QString CountDrillList();
 QString CountDrillListBetween();  // the entries with ? <= ключ < ?
+QString LastDrillListKey();       // the highest ключ (NULL when none)
+QString DrillListEntryText();     // the entry's text as an expression over Детали
 // ключ >= ? and the entry text matches the pattern bound second
 // (SqlitePrefixPattern / PostgresPrefixPattern), in ключ order.
 QString SqliteDrillListMatching();

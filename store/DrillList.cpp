@@ -7,6 +7,7 @@
 
 #include "store/Catalogue.h"
 #include "store/CatalogueSchema.h"
+#include "store/DrillFind.h"
 #include "store/SqlSteps.h"
 
 namespace virdal {
@@ -27,10 +28,10 @@ qint64 DrillList::refresh() {
   qint64 n = 0;
   qlonglong last = 0;
   catalogue_.read("прочитать список сверл", [&](QSqlDatabase& db) {
-    QSqlQuery q = Exec(db, schema::CountDrillList());
-    if (!Next(q)) throw SqlFailure{q.lastError()};
-    n = q.value(0).toLongLong();
-    last = q.value(1).toLongLong();
+    // The catalogue's own count of its parts rows: nothing of the table is
+    // read for it (one made before that count is counted).
+    n = PartsRowCount(db, catalogue_.isPostgres());
+    last = Single(db, schema::LastDrillListKey()).toLongLong();
   });
   size_ = n;
   // The end of the counted list is a place too: what others add after it
@@ -97,6 +98,32 @@ std::vector<DrillListEntry> DrillList::entries(qint64 first, int count) {
   return out;
 }
 
+namespace {
+
+// Entries found through the designation's index at most; past it the list
+// is read in its order, where so many entries that begin so lie close.
+constexpr int kMostByIndex = 1000;
+
+// What of a typed beginning of an entry the designation's index can find:
+// the designation's beginning (digits, dots, hyphens: no letter case), or,
+// when the two blanks after it are typed, the whole designation.
+struct IndexedPrefix {
+  QString designation;
+  bool whole = false;
+};
+
+std::optional<IndexedPrefix> DesignationOf(const QString& prefix) {
+  const qsizetype gap = prefix.indexOf(QStringLiteral("  "));
+  const QString designation = gap < 0 ? prefix : prefix.left(gap);
+  if (designation.isEmpty()) return std::nullopt;
+  for (const QChar c : designation)
+    if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char('.') && c != QLatin1Char('-'))
+      return std::nullopt;
+  return IndexedPrefix{designation, gap >= 0};
+}
+
+}  // namespace
+
 std::optional<qint64> DrillList::find(const QString& prefix, qint64 from) {
   const std::vector<Row> start = rows(std::max<qint64>(from, 0), 1);
   if (start.empty()) return std::nullopt;
@@ -104,19 +131,58 @@ std::optional<qint64> DrillList::find(const QString& prefix, qint64 from) {
   if (start[0].entry.text.startsWith(prefix, Qt::CaseInsensitive)) return startAt;
   std::optional<qlonglong> found;
   qint64 before = 0;
+  const std::optional<IndexedPrefix> indexed = DesignationOf(prefix);
   catalogue_.read("найти сверло в списке", [&](QSqlDatabase& db) {
     found.reset();
-    // The database keeps the entries that may match; the comparison itself
-    // is Qt's, as the list's own.
-    QSqlQuery q = Run(db, catalogue_.drillListMatching(),
-                      {start[0].key, catalogue_.prefixPattern(prefix)});
-    while (!found && Next(q))
-      if (q.value(1).toString().startsWith(prefix, Qt::CaseInsensitive))
-        found = q.value(0).toLongLong();
-    q.finish();
-    if (found) before = Single(db, schema::CountDrillListBetween(), {start[0].key, *found}).toLongLong();
+    bool scan = true;
+    if (indexed) {
+      // The entries whose designation may match, through its index: none is
+      // a miss at once; a few are compared here, in ключ order.
+      const bool pg = catalogue_.isPostgres();
+      const QString c = pg ? "\"обозначение_детали\" COLLATE \"C\"" : "\"обозначение_детали\"";
+      const QString where = indexed->whole ? c + " = CAST(? AS varchar(50))"
+                                           : c + " >= CAST(? AS varchar(50)) AND " + c + " < CAST(? AS varchar(50))";
+      QVariantList binds{indexed->designation};
+      if (!indexed->whole) binds << PrefixRangeEnd(indexed->designation);
+      binds << kMostByIndex + 1;
+      QSqlQuery q = Run(db, "SELECT \"ключ\", " + schema::DrillListEntryText() +
+                                " FROM \"Детали\" WHERE " + where + " LIMIT ?", binds);
+      std::vector<std::pair<qlonglong, QString>> candidates;
+      while (Next(q)) candidates.emplace_back(q.value(0).toLongLong(), q.value(1).toString());
+      q.finish();
+      if (int(candidates.size()) <= kMostByIndex) {
+        scan = false;
+        std::sort(candidates.begin(), candidates.end());
+        for (const auto& [key, text] : candidates)
+          if (key >= start[0].key && text.startsWith(prefix, Qt::CaseInsensitive)) {
+            found = key;
+            break;
+          }
+      }
+    }
+    if (scan) {
+      // The database keeps the entries that may match; the comparison itself
+      // is Qt's, as the list's own.
+      QSqlQuery q = Run(db, catalogue_.drillListMatching(),
+                        {start[0].key, catalogue_.prefixPattern(prefix)});
+      while (!found && Next(q))
+        if (q.value(1).toString().startsWith(prefix, Qt::CaseInsensitive))
+          found = q.value(0).toLongLong();
+      q.finish();
+    }
+    if (!found) return;
+    // The position counted from the nearer end: from the start of the
+    // search, or back from the last entry counted.
+    if (const auto end = places_.find(size_ - 1);
+        end != places_.end() && *found <= end->second && end->second - *found < *found - start[0].key) {
+      const qint64 after =
+          Single(db, schema::CountDrillListBetween(), {*found + 1, end->second + 1}).toLongLong();
+      before = size_ - 1 - after - startAt;
+    } else {
+      before = Single(db, schema::CountDrillListBetween(), {start[0].key, *found}).toLongLong();
+    }
   });
-  if (!found || startAt + before >= size_) return std::nullopt;
+  if (!found || before < 0 || startAt + before >= size_) return std::nullopt;
   learn(startAt + before, *found);
   return startAt + before;
 }

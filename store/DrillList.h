@@ -25,8 +25,12 @@
 // Cost: a window next to one read before (scrolling) and a window at either
 // end read only its own rows; a jump into the middle of a list it has not
 // read near reads past the rows before it (about 25 ms for 500 000 on
-// SQLite). find() reads every entry up to its match (about 0,25 s for
-// 1 000 000 on SQLite when none matches).
+// SQLite). find() of a designation's beginning (digits, dots, hyphens,
+// perhaps followed by the two blanks and more) asks the designation's index:
+// a miss costs one look-up; up to 1000 entries that begin so are compared
+// directly, more are met soon in ключ order. Any other text reads every
+// entry up to its match (about 0,25 s for 1 000 000 on SQLite when none
+// matches). refresh() reads the catalogue's count of its parts rows.
 
 #include <QString>
 #include <QtGlobal>

@@ -272,6 +272,18 @@ void PostgresCatalogue::checkSchema(QSqlDatabase& db) {
       }
       if (repaired) tellViewRepaired();
     }
+    // The look-ups' and the find's indexes, added to a catalogue made before
+    // them (a user who may not make them is told once, and served without).
+    if (!options_.reader && indexesMissing(db)) {
+      try {
+        Exec(db, "BEGIN");
+        keepIndexes(db);
+        Exec(db, "COMMIT");
+      } catch (const SqlFailure&) {
+        rollBack(db);
+        if (broken_ || !alive(db)) throw;
+      }
+    }
   } catch (const SqlFailure& f) {
     if (!alive(db)) broken_ = true;
     fail(f.error, created_ ? "создать каталог" : "подключиться к каталогу");

@@ -279,6 +279,19 @@ void SqliteCatalogue::checkSchema(QSqlDatabase& db) {
       }
       if (repaired) tellViewRepaired();
     }
+    // The look-ups' and the find's indexes, added to a catalogue made before
+    // them (once: each is made only when missing). A writer's open only; one
+    // that fails (another writer past the timeout, a full disk) is left for
+    // the next open or the first design.
+    if (!options_.reader && indexesMissing(db)) {
+      try {
+        Exec(db, "BEGIN IMMEDIATE");
+        keepIndexes(db);
+        Exec(db, "COMMIT");
+      } catch (const SqlFailure&) {
+        rollBack(db);
+      }
+    }
   } catch (const SqlFailure& f) {
     fail(f.error, created_ ? "создать каталог" : "открыть каталог");
   }

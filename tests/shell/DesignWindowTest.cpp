@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QAction>
 #include <QMenu>
@@ -109,6 +110,8 @@ class DesignWindowTest : public QObject {
   void listEntryWithoutIdFails();
   void drillWithoutSizesIsShownAndNotDrawn();
   void newDrillReachesTheCatalogue();
+  void savedDrillIsToldAndAnEqualOneOffered();
+  void findBesideTheListChoosesWhatItFinds();
   void refusedSizesAreNeverCalculated();
   void holesOutsideTheDrawingsRangeAskFirst();
   void drawingEnablesCloseOnlyOnSuccess();
@@ -315,6 +318,8 @@ void DesignWindowTest::drillListChoiceAndTyping() {
   TypeKeys("x");
   QCOMPARE(c.drillList->currentText(), second);
   QCOMPARE(f->selectedDrillId(), ids[1]);
+  // … and the miss is told.
+  QCOMPARE(f->statusBar()->currentMessage(), QString("В списке нет сверла, начинающегося с «%1x»").arg(second));
   QTest::keyClick(focused(), Qt::Key_Backspace);
   QCOMPARE(c.drillList->currentText(), second);
 
@@ -445,10 +450,12 @@ void DesignWindowTest::storedDrillShowsNoStaleHole() {
   QCOMPARE(c.diameter->text(), QString("4"));
   QCOMPARE(c.depth->text(), QString("20"));
   QVERIFY(c.calculate->isEnabled());
+  QVERIFY2(rec.messages.empty(), qPrintable(rec.texts().join("; ")));
+  rec.answer = QMessageBox::No;  // not the drill stored: another one
   c.calculate->click();
+  QCOMPARE(rec.texts(), QStringList{"Такое сверло уже есть: 000.000-02. Выбрать его?"});
   QCOMPARE(f->sizeLabel(1)->text(), QString("4"));
   QCOMPARE(cat.open()->drillList().size(), size_t(3));
-  QVERIFY2(rec.messages.empty(), qPrintable(rec.texts().join("; ")));
 }
 
 void DesignWindowTest::pictureKeepsItsProportionsAndTheLabelsTheirPlaces() {
@@ -671,12 +678,85 @@ void DesignWindowTest::newDrillReachesTheCatalogue() {
   c.earlierDrill->click();
   QVERIFY(c.draw->isEnabled() && c.drawAction->isEnabled());
 
-  // The same inputs again store a second drill with the next designation.
+  // The same inputs again store a second drill with the next designation,
+  // when the designer says not to choose the one stored.
   c.newDrill->click();
   const int first = f->selectedDrillId();
+  rec.answer = QMessageBox::No;
   c.calculate->click();
   QVERIFY(f->selectedDrillId() != first);
   QCOMPARE(cat.open()->drillList().back().text, QString("000.000-03  Сверло"));
+}
+
+// The status bar names what «Рассчитать сверло» stored; a hole whose drill is
+// stored already asks first: «Да» chooses that drill, «Нет» stores another.
+void DesignWindowTest::savedDrillIsToldAndAnEqualOneOffered() {
+  TempCatalogue cat;
+  cat.design({{3, 20}, {2.5, 14}, {4, 20}});
+  MessageRecorder rec;
+  auto f = ShownDesignWindow();
+  const DesignControls c(*f);
+  DesignInWindow(*f, "10", "50");
+  QVERIFY2(rec.messages.empty(), qPrintable(rec.texts().join("; ")));
+  QCOMPARE(f->statusBar()->currentMessage(), QString("Сохранено: 000.000-04 (id 4)"));
+
+  rec.answer = QMessageBox::No;
+  DesignInWindow(*f, "2,5", "14");
+  QCOMPARE(rec.texts(), QStringList{"Такое сверло уже есть: 000.000-02. Выбрать его?"});
+  QCOMPARE(rec.messages[0].buttons, QMessageBox::Yes | QMessageBox::No);
+  QCOMPARE(f->statusBar()->currentMessage(), QString("Сохранено: 000.000-05 (id 5)"));
+  QCOMPARE(cat.value("SELECT count(*) FROM \"Размеры\" WHERE \"р1\" = 2.5").toInt(), 2);
+
+  // «Да»: the first of them chosen in the list, nothing stored.
+  rec.clear();
+  rec.answer = QMessageBox::Yes;
+  DesignInWindow(*f, "2,5", "14");
+  QCOMPARE(rec.texts(), QStringList{"Такое сверло уже есть: 000.000-02. Выбрать его?"});
+  QCOMPARE(cat.value("SELECT count(*) FROM \"Размеры\"").toInt(), 5);
+  QVERIFY(c.earlierDrill->isChecked());
+  QCOMPARE(f->selectedDrillId(), 2);
+  QCOMPARE(c.drillList->currentText(), QString("000.000-02  Сверло"));
+  QCOMPARE(f->sizeLabel(2)->text(), QString("28"));
+  QVERIFY(c.draw->isEnabled());
+  QCOMPARE(f->statusBar()->currentMessage(), QString("Выбрано: 000.000-02 (id 2)"));
+}
+
+// The find beside the list: typed sizes choose the first drill found, Return
+// the next one (after the last, the first again); a miss is said and changes
+// nothing.
+void DesignWindowTest::findBesideTheListChoosesWhatItFinds() {
+  TempCatalogue cat;
+  cat.design({{2.5, 14}, {3, 20}, {2.5, 20}});
+  MessageRecorder rec;
+  auto f = ShownDesignWindow();
+  const DesignControls c(*f);
+  QApplication::setActiveWindow(f.get());
+  QVERIFY(QTest::qWaitForWindowActive(f.get()));
+  auto* find = f->findChild<QLineEdit*>("drillListFind");
+  QVERIFY(find && find->isEnabled());
+  find->setFocus();
+  TypeKeys("2,5");
+  QTRY_COMPARE(f->selectedDrillId(), 1);
+  QVERIFY(c.earlierDrill->isChecked());
+  QCOMPARE(c.drillList->currentText(), QString("000.000-01  Сверло"));
+  QCOMPARE(QApplication::focusWidget(), find);
+  QCOMPARE(f->statusBar()->currentMessage(), QString("Найдено: 1 из 2 — 000.000-01 (id 1); Enter — следующее"));
+  QTest::keyClick(find, Qt::Key_Return);
+  QCOMPARE(f->selectedDrillId(), 3);
+  QCOMPARE(f->sizeLabel(2)->text(), QString("40"));
+  QTest::keyClick(find, Qt::Key_Return);
+  QCOMPARE(f->selectedDrillId(), 1);
+  find->selectAll();
+  TypeKeys("×20");
+  QTRY_COMPARE(f->selectedDrillId(), 2);
+  find->selectAll();
+  TypeKeys("сверлО");
+  QTRY_COMPARE(f->statusBar()->currentMessage(), QString("Найдено: 1 из 3 — 000.000-01 (id 1); Enter — следующее"));
+  find->selectAll();
+  TypeKeys("9,9");
+  QTRY_COMPARE(f->statusBar()->currentMessage(), QString("Не найдено: «9,9»"));
+  QCOMPARE(f->selectedDrillId(), 1);
+  QVERIFY2(rec.messages.empty(), qPrintable(rec.texts().join("; ")));
 }
 
 void DesignWindowTest::refusedSizesAreNeverCalculated() {

@@ -139,6 +139,11 @@ void DrawingsExportTest::drawsTheDrillsAskedForIntoAFolderOrAnAlbum() {
   auto f = ShownDesignWindow();
   QVERIFY(DrawingsAction(*f));
   QCOMPARE(DrawingsAction(*f)->text(), QString("&Чертежи сверл…"));
+  // The open gave the catalogue its designation index back, a plain one, and said why.
+  QTRY_COMPARE(rec.messages.size(), size_t(1));
+  QVERIFY2(rec.messages[0].text.contains("есть сверла с одним обозначением: «000.000-01»"),
+           qPrintable(rec.messages[0].text));
+  rec.clear();
 
   // The chosen drills, one file each, named by their designations.
   DrawingsExportRequest folder;

@@ -117,12 +117,12 @@ void PostgresWindowsTest::tableEditsAndDeletionsReachTheServer() {
     QTimer::singleShot(0, &f2, [&] {
       DrillTableModel& m = *f2.rows();
       QCOMPARE(m.rowCount(), 2);
-      QVERIFY(m.setData(m.index(0, 11), "7,25", Qt::EditRole));  // р5
-      QVERIFY(m.setData(m.index(0, 2), "АБВ.001", Qt::EditRole));  // обозначение
+      QVERIFY(m.setData(m.index(0, GridColumn("р5")), "7,25", Qt::EditRole));
+      QVERIFY(m.setData(m.index(0, GridColumn("обозначение_детали")), "АБВ.001", Qt::EditRole));
       f2.navigatorButton(DrillTableWindow::Post)->click();
       QVERIFY(!m.isEditing());
       // A name over 50 characters is refused by the server; the row stays unposted.
-      QVERIFY(m.setData(m.index(1, 1), QString(51, QChar(u'ж')), Qt::EditRole));
+      QVERIFY(m.setData(m.index(1, GridColumn("наименование_детали")), QString(51, QChar(u'ж')), Qt::EditRole));
       f2.navigatorButton(DrillTableWindow::Post)->click();
       QVERIFY(m.isEditing());
       f2.navigatorButton(DrillTableWindow::Cancel)->click();

@@ -49,6 +49,18 @@ QString Cell(DrillTableWindow& f, int row, const char* column) {
   return virdal::test::Cell(*f.rows(), row, column);
 }
 
+// Types `text` into `w` key by key; a letter of the Russian layout as its text.
+void TypeInto(QWidget* w, const QString& text) {
+  for (const QChar c : text) {
+    if (c.unicode() < 0x80) {
+      QTest::keyClick(w, char(c.unicode()));
+    } else {
+      QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+      QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+  }
+}
+
 using B = DrillTableWindow;
 bool On(DrillTableWindow& f, DrillTableWindow::NavigatorButton b) {
   return f.navigatorButton(b)->isEnabled();
@@ -67,6 +79,9 @@ class TableWindowTest : public QObject {
   void deleteRemovesTheDrillAfterConfirmation();
   void writesOverAnotherUsersChangeAreRefusedAloud();
   void unreadableViewGivesAnEmptyGrid();
+  void findFieldFiltersAsOneTypes();
+  void headerClickSortsByValueAndAgainReverses();
+  void longTableIsReadAPageAtATime();
 };
 
 void TableWindowTest::showsEveryDrillInKeyOrder() {
@@ -76,15 +91,14 @@ void TableWindowTest::showsEveryDrillInKeyOrder() {
   Windows w;
   DrillTableWindow& f = w.table;
   QCOMPARE(f.windowTitle(), QString("Таблица сверл"));
-  QCOMPARE(f.rows()->columnCount(), 21);
-  const QStringList titles = {"код_детали", "наименование", "обозначение", "масса",
-                              "код_материала", "материал", "№_чертежа"};
-  for (int c = 0; c < 7; ++c)
+  // The id first, then the catalogue's columns headed by words with units.
+  QCOMPARE(f.rows()->columnCount(), 22);
+  const QStringList titles = {"id", "Код детали", "Наименование", "Обозначение", "Масса, кг",
+                              "Код материала", "Материал", "№ чертежа", "р1, мм"};
+  for (int c = 0; c < titles.size(); ++c)
     QCOMPARE(f.rows()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), titles[c]);
-  QCOMPARE(f.rows()->headerData(20, Qt::Horizontal, Qt::DisplayRole).toString(), QString("р14"));
-  const int widths[] = {90, 100, 100, 65, 105, 90, 90};
-  for (int c = 0; c < 7; ++c) QCOMPARE(f.grid()->horizontalHeader()->sectionSize(c), widths[c]);
-  QCOMPARE(f.grid()->horizontalHeader()->sectionSize(7), 50);
+  QCOMPARE(f.rows()->headerData(GridColumn("р10"), Qt::Horizontal, Qt::DisplayRole).toString(), QString("р10, °"));
+  QCOMPARE(f.rows()->headerData(21, Qt::Horizontal, Qt::DisplayRole).toString(), QString("р14, мм"));
 
   InTableWindow(f, [&] {
     QCOMPARE(f.rows()->rowCount(), 2);
@@ -95,6 +109,9 @@ void TableWindowTest::showsEveryDrillInKeyOrder() {
     QCOMPARE(Cell(f, 1, "р3"), QString("52,63"));
     QCOMPARE(Cell(f, 1, "р2"), QString("100"));
     QCOMPARE(Cell(f, 1, "№_чертежа"), QString("2"));
+    QCOMPARE(Cell(f, 1, "id"), QString("2"));
+    // The id is the database's: not editable.
+    QVERIFY(!(f.rows()->flags(f.rows()->index(0, GridColumn("id"))) & Qt::ItemIsEditable));
   });
   // A drill designed meanwhile is the last row at the next showing.
   DesignInWindow(w.design, "4", "20");
@@ -443,6 +460,130 @@ void TableWindowTest::unreadableViewGivesAnEmptyGrid() {
     QVERIFY(rec.messages[0].text.contains("код_детали"));
     QVERIFY(!On(f, B::Delete) && !On(f, B::Edit));
   });
+}
+
+// Ctrl+F puts the cursor in the find field; the rows follow the typing, a miss
+// is said, and the next showing starts with every drill again.
+void TableWindowTest::findFieldFiltersAsOneTypes() {
+  TempCatalogue cat;
+  cat.design({{2.5, 14}, {10, 50}, {2.5, 20}, {3, 14}});
+  cat.exec("UPDATE \"Детали\" SET \"наименование_и_марка_материала\" = 'Сталь Р6М5' WHERE id = 4");
+  MessageRecorder rec;
+  Windows w;
+  DrillTableWindow& f = w.table;
+  const auto ids = [&] {
+    QStringList shown;
+    for (int r = 0; r < f.rows()->rowCount(); ++r) shown << Cell(f, r, "id");
+    return shown.join(",");
+  };
+  InTableWindow(f, [&] {
+    QCOMPARE(f.foundLabel()->text(), QString("Сверл: 4"));
+    QApplication::setActiveWindow(&f);
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.grid()->setFocus();
+    QTest::keyClick(f.grid(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), f.findField());
+
+    TypeInto(f.findField(), "2,5");
+    QTRY_COMPARE(ids(), QString("1,3"));
+    QCOMPARE(f.foundLabel()->text(), QString("Найдено: 2"));
+    QCOMPARE(f.currentRow(), 0);
+    TypeInto(f.findField(), "x20");
+    QTRY_COMPARE(ids(), QString("3"));
+    f.findField()->selectAll();
+    TypeInto(f.findField(), ">5");
+    QTRY_COMPARE(ids(), QString("2"));
+    f.findField()->selectAll();
+    TypeInto(f.findField(), "000.000-04");
+    QTRY_COMPARE(ids(), QString("4"));
+    f.findField()->selectAll();
+    TypeInto(f.findField(), "р6");
+    QTRY_COMPARE(ids(), QString("4"));
+    TypeInto(f.findField(), "z");
+    QTRY_COMPARE(f.rows()->rowCount(), 0);
+    QCOMPARE(f.foundLabel()->text(), QString("Не найдено: «р6z»"));
+    QVERIFY(!On(f, B::Delete) && !On(f, B::Edit));
+  });
+  InTableWindow(f, [&] {
+    QCOMPARE(f.findField()->text(), QString());
+    QCOMPARE(ids(), QString("1,2,3,4"));
+  });
+  QVERIFY2(rec.messages.empty(), qPrintable(rec.texts().join("; ")));
+}
+
+// A header click orders the rows by the column's values (numbers as
+// numbers: 10 after 2,5), a second click reverses them; an edit pending
+// when the header is clicked is saved first.
+void TableWindowTest::headerClickSortsByValueAndAgainReverses() {
+  TempCatalogue cat;
+  cat.design({{2.5, 14}, {10, 50}, {3, 20}});
+  MessageRecorder rec;
+  Windows w;
+  DrillTableWindow& f = w.table;
+  const auto column = [&](const char* name) {
+    QStringList shown;
+    for (int r = 0; r < f.rows()->rowCount(); ++r) shown << Cell(f, r, name);
+    return shown.join(" ");
+  };
+  InTableWindow(f, [&] {
+    QHeaderView* header = f.grid()->horizontalHeader();
+    const auto clickHeader = [&](const char* name) {
+      const int section = GridColumn(name);
+      f.grid()->scrollTo(f.rows()->index(0, section));
+      QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                        QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
+    };
+    clickHeader("р1");
+    QCOMPARE(column("р1"), QString("2,5 3 10"));
+    QCOMPARE(f.currentRow(), 0);
+    clickHeader("р1");
+    QCOMPARE(column("р1"), QString("10 3 2,5"));
+    QVERIFY(f.rows()->setData(f.rows()->index(0, GridColumn("р2")), "1", Qt::EditRole));
+    clickHeader("р2");
+    QVERIFY(!f.rows()->isEditing());
+    QCOMPARE(cat.value("SELECT \"р2\" FROM \"Размеры\" WHERE \"р1\" = 10").toDouble(), 1.0);
+    QCOMPARE(column("р2"), QString("1 28 40"));
+  });
+  QVERIFY2(rec.messages.empty(), qPrintable(rec.texts().join("; ")));
+}
+
+// More rows than a page: each row where it belongs however the grid is
+// scrolled and sorted, and after a deletion the rows after it move up.
+void TableWindowTest::longTableIsReadAPageAtATime() {
+  TempCatalogue cat;
+  cat.exec("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 350) "
+           "INSERT INTO \"Размеры\" (\"р1\", \"р2\") SELECT i * 0.5, 28 FROM s");
+  cat.exec("INSERT INTO \"Детали\" (\"обозначение_детали\", \"наименование_детали\", id) "
+           "SELECT '000.000-0' || id, 'Сверло', id FROM \"Размеры\" ORDER BY id");
+  MessageRecorder rec;
+  Windows w;
+  DrillTableWindow& f = w.table;
+  InTableWindow(f, [&] {
+    QCOMPARE(f.rows()->rowCount(), 350);
+    QCOMPARE(f.foundLabel()->text(), QString("Сверл: 350"));
+    f.navigatorButton(B::Last)->click();
+    QCOMPARE(Cell(f, 349, "обозначение_детали"), QString("000.000-0350"));
+    QCOMPARE(Cell(f, 120, "р1"), QString("60,5"));
+    QCOMPARE(Cell(f, 0, "id"), QString("1"));
+    // A deletion in the middle of a page read before.
+    f.grid()->setCurrentIndex(f.rows()->index(120, 0));
+    f.navigatorButton(B::Delete)->click();
+    QCOMPARE(f.rows()->rowCount(), 349);
+    QCOMPARE(Cell(f, 120, "id"), QString("122"));
+    QCOMPARE(Cell(f, 348, "id"), QString("350"));
+    QCOMPARE(f.foundLabel()->text(), QString("Сверл: 349"));
+    // Sorted by the diameter, descending, and found within it.
+    f.rows()->sort(GridColumn("р1"), Qt::DescendingOrder);
+    QCOMPARE(Cell(f, 0, "р1"), QString("175"));
+    QCOMPARE(Cell(f, 229, "id"), QString("120"));  // 350 − 229 … the deleted 121 left out
+    QCOMPARE(Cell(f, 348, "р1"), QString("0,5"));
+    f.findField()->setText(">150");
+    QTest::keyClick(f.findField(), Qt::Key_Return);
+    QCOMPARE(f.rows()->rowCount(), 50);
+    QCOMPARE(Cell(f, 0, "р1"), QString("175"));
+    QCOMPARE(f.foundLabel()->text(), QString("Найдено: 50"));
+  });
+  QCOMPARE(rec.messages.size(), size_t(1));  // «Удалить запись?»
 }
 
 int RunTableWindowTests(int argc, char** argv) {

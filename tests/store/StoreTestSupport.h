@@ -50,8 +50,11 @@ inline QVariant Sql(QSqlDatabase& db, const QString& sql, const QVariantList& bi
 inline void ForgetRowCount(QSqlDatabase& db, bool postgres) {
   for (const char* t : {"Размеры_счёт_вставка", "Размеры_счёт_удаление", "Размеры_счёт_очистка"})
     Sql(db, QString("DROP TRIGGER IF EXISTS \"%1\"").arg(t) + (postgres ? " ON \"Размеры\"" : ""));
+  for (const char* t : {"Детали_счёт_вставка", "Детали_счёт_удаление", "Детали_счёт_очистка"})
+    Sql(db, QString("DROP TRIGGER IF EXISTS \"%1\"").arg(t) + (postgres ? " ON \"Детали\"" : ""));
   Sql(db, "DROP TABLE \"Счётчики\"");
   if (postgres) Sql(db, "DROP FUNCTION \"Размеры_счёт\"()");
+  if (postgres) Sql(db, "DROP FUNCTION \"Детали_счёт\"()");
 }
 
 using virdal::test::CliResult;
