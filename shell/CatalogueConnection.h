@@ -30,6 +30,14 @@ class CatalogueConnection {
   // catalogue anew; opens it when it was not open.
   Catalogue& reopen();
 
+  // Opens the catalogue at `where` in place of the one held; the held one
+  // stays when this one cannot be opened (CatalogueError thrown). With
+  // `mustBeNew`, an existing file is refused (the windows' «Создать…»).
+  Catalogue& switchTo(const QString& where, bool mustBeNew = false);
+  // Where the held catalogue is (the path or address it was opened with);
+  // empty before the first open.
+  const QString& where() const { return where_; }
+
   // Told what opening the catalogue did to it (a new catalogue made, the
   // view's triggers added), once each, with a text ready to show; none set:
   // nothing is told.
@@ -43,9 +51,11 @@ class CatalogueConnection {
   static void SetPasswordPrompt(PasswordPrompt prompt);
 
  private:
+  std::unique_ptr<Catalogue> openAt(const QString& where, bool asked);
   void open();
 
   QWidget* window_;
+  QString where_;
   NoticeHandler notice_;
   std::unique_ptr<Catalogue> catalogue_;
 };

@@ -57,6 +57,7 @@ class DrillTableWindow : public QDialog {
   void readRows();
   // The navigator's action, as a click on its button.
   void navigate(NavigatorButton b);
+  QString deleteQuestion(int row) const;
   void updateNavigator();
   void currentRowChanged(const QModelIndex& current, const QModelIndex& previous);
   void goToRow(int row);
