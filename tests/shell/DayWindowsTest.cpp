@@ -17,6 +17,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QTranslator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -127,6 +130,7 @@ class DayWindowsTest : public QObject {
   void noAutoCadOffersTheBuiltInEngine();
   void windowsFitTheScreenAndOpenWhereTheyWereLeft();
   void deletionNamesTheDrillAndDefaultsToNo();
+  void fileDialogsNameFoldersInRussian();
 };
 
 void DayWindowsTest::modeButtonsAndTheListByKeyboard() {
@@ -435,6 +439,16 @@ void DayWindowsTest::deletionNamesTheDrillAndDefaultsToNo() {
            QString("Удалить запись? Сверло «000.000-02» (id %1) будет удалено из каталога.").arg(ids[1]));
   QCOMPARE(rec.messages[0].defaultButton, QMessageBox::No);
   QCOMPARE(cat.value("SELECT COUNT(*) FROM \"Детали\"").toInt(), 2);
+}
+
+// The file dialog's list names a folder's type «Папка», not «Folder».
+void DayWindowsTest::fileDialogsNameFoldersInRussian() {
+  QTranslator* translator = InstallQtTranslations();
+  QVERIFY2(translator, "qtbase_ru.qm not found (qt6-translations-l10n)");
+  const QFileIconProvider icons;
+  QCOMPARE(icons.type(QFileInfo(QDir::tempPath())), QString("Папка"));
+  QCoreApplication::removeTranslator(translator);
+  delete translator;
 }
 
 int RunDayWindowsTests(int argc, char** argv) {
