@@ -94,13 +94,21 @@ void CatalogueConnection::open() {
   RememberOpenedCatalogue(where_);
 }
 
-Catalogue& CatalogueConnection::switchTo(const QString& where, bool mustBeNew) {
-  if (mustBeNew && !where.contains(QStringLiteral("://")) && QFileInfo::exists(where))
+Catalogue& CatalogueConnection::switchTo(const QString& where, bool makeNew) {
+  // A file path; the store judges every other name (:memory:, file: URIs, …).
+  const bool file = !where.contains(QStringLiteral("://")) && !where.startsWith(QLatin1Char(':')) &&
+                    !where.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive);
+  if (file && makeNew && QFileInfo::exists(where))
     throw CatalogueError(QStringLiteral("Файл %1 уже есть: новый каталог в нём не создать. "
                                         "Чтобы работать с ним, откройте его командой «Открыть…».")
                              .arg(QDir::toNativeSeparators(where))
                              .toStdString());
-  auto opened = openAt(where, mustBeNew);
+  if (file && !makeNew && !QFileInfo::exists(where))
+    throw CatalogueError(QStringLiteral("Файл каталога %1 не найден. Чтобы начать новый каталог, "
+                                        "выберите «Каталог → Создать…».")
+                             .arg(QDir::toNativeSeparators(where))
+                             .toStdString());
+  auto opened = openAt(where, makeNew);
   catalogue_ = std::move(opened);
   // A file is remembered by its whole path: the next start may be elsewhere.
   where_ = catalogue_->isPostgres() ? where : QFileInfo(where).absoluteFilePath();

@@ -31,9 +31,10 @@ class CatalogueConnection {
   Catalogue& reopen();
 
   // Opens the catalogue at `where` in place of the one held; the held one
-  // stays when this one cannot be opened (CatalogueError thrown). With
-  // `mustBeNew`, an existing file is refused (the windows' «Создать…»).
-  Catalogue& switchTo(const QString& where, bool mustBeNew = false);
+  // stays when this one cannot be opened (CatalogueError thrown). A file
+  // must be there to be opened (a mistyped path makes nothing), and must not
+  // be there with `makeNew` (the windows' «Создать…»).
+  Catalogue& switchTo(const QString& where, bool makeNew = false);
   // Where the held catalogue is (the path or address it was opened with);
   // empty before the first open.
   const QString& where() const { return where_; }

@@ -280,7 +280,8 @@ void DayWindowsTest::aCatalogueThatCannotBeOpenedLeavesTheOpenOne() {
   const int chosen = w->selectedDrillId();
   const QString title = w->windowTitle();
   // What the catalogue's rules refuse, as they word it; nothing changes.
-  for (const QString& where : {QString(":memory:"), QString("/dev/null"), QDir::tempPath()}) {
+  const QString missing = QFileInfo(cat.path()).absolutePath() + "/missing.db";
+  for (const QString& where : {QString(":memory:"), QString("/dev/null"), QDir::tempPath(), missing}) {
     rec.clear();
     OpenByKeys(*w, where);
     QTRY_COMPARE(rec.messages.size(), size_t(1));
@@ -290,6 +291,8 @@ void DayWindowsTest::aCatalogueThatCannotBeOpenedLeavesTheOpenOne() {
     QCOMPARE(c.drillList->count(), 2);
     QCOMPARE(DatabaseSetting(), cat.path());
   }
+  QVERIFY(!QFile::exists(missing));
+  QVERIFY(rec.messages[0].text.contains("«Каталог → Создать…»"));
   // A password typed into an address is never stored.
   RememberOpenedCatalogue("postgresql://ivan:secret@server:5432/drills");
   QCOMPARE(RecentCatalogues().front(), QString("postgresql://ivan@server:5432/drills"));
