@@ -90,8 +90,9 @@ std::unique_ptr<Catalogue> CatalogueConnection::openAt(const QString& where, boo
 void CatalogueConnection::open() {
   const QString where = DatabaseSetting();
   catalogue_ = openAt(where, false);
-  where_ = where;
-  RememberOpenedCatalogue(where_);
+  where_ = catalogue_->isPostgres() ? where : QFileInfo(where).absoluteFilePath();
+  // The catalogue of --db is this run's only; any other is the next start's.
+  RememberOpenedCatalogue(where_, !HasDatabaseOverride());
 }
 
 Catalogue& CatalogueConnection::switchTo(const QString& where, bool makeNew) {
@@ -114,7 +115,7 @@ Catalogue& CatalogueConnection::switchTo(const QString& where, bool makeNew) {
   where_ = catalogue_->isPostgres() ? where : QFileInfo(where).absoluteFilePath();
   // Chosen in the windows: this catalogue is the one of the next start too.
   SetDatabaseOverride(QString());
-  RememberOpenedCatalogue(where_);
+  RememberOpenedCatalogue(where_, true);
   return *catalogue_;
 }
 

@@ -75,7 +75,7 @@ QString CatalogueAddressWithoutPassword(const QString& where) {
   return url.toString(QUrl::RemovePassword);
 }
 
-void RememberOpenedCatalogue(const QString& opened) {
+void RememberOpenedCatalogue(const QString& opened, bool nextStart) {
   // A password typed into the address is for this run only, like the one the
   // program asks for: the settings keep the address without it.
   const QString where = CatalogueAddressWithoutPassword(opened);
@@ -84,8 +84,7 @@ void RememberOpenedCatalogue(const QString& opened) {
   list.removeAll(where);
   list.prepend(where);
   StoreSetting("RecentCatalogues", list.mid(0, kRecentCatalogueCount));
-  // A catalogue given by --db is for that run only: the setting stays.
-  if (!HasDatabaseOverride() || DatabaseOverride() != opened) StoreSetting("Database", where);
+  if (nextStart) StoreSetting("Database", where);
 }
 
 }  // namespace virdal

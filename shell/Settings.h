@@ -55,8 +55,8 @@ QStringList RecentCatalogues();
 // A catalogue server's address without a password it may hold (a file path
 // as it is): what is stored and shown.
 QString CatalogueAddressWithoutPassword(const QString& where);
-// The catalogue the windows opened: written to Database (unless --db gave
-// it for this run) and put first in RecentCatalogues.
-void RememberOpenedCatalogue(const QString& where);
+// The catalogue the windows opened: put first in RecentCatalogues and, with
+// `nextStart` (not one --db gave for this run), written to Database.
+void RememberOpenedCatalogue(const QString& where, bool nextStart);
 
 }  // namespace virdal

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -70,7 +71,10 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
   auto* browse = new QPushButton(QStringLiteral("Обзор…"), this);
   browse->setAutoDefault(false);
   folderRow->addWidget(browse);
-  form->addRow(QStringLiteral("&Папка для чертежей:"), folderRow);
+  // A row of two controls: the label's Alt key goes to the folder's edit.
+  auto* folderLabel = new QLabel(QStringLiteral("&Папка для чертежей:"), this);
+  folderLabel->setBuddy(folderEdit_);
+  form->addRow(folderLabel, folderRow);
   connect(browse, &QPushButton::clicked, this, &SettingsDialog::browseFolder);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

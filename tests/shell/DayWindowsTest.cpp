@@ -257,8 +257,8 @@ void DayWindowsTest::anotherCatalogueOpenedMadeAndRemembered() {
   QCOMPARE(DatabaseSetting(), made);
 
   // The recent catalogues, newest first, five at most, each opening its own.
-  for (int i = 0; i < 6; ++i) RememberOpenedCatalogue(QString("/x/%1.db").arg(i));
-  RememberOpenedCatalogue(otherPath);
+  for (int i = 0; i < 6; ++i) RememberOpenedCatalogue(QString("/x/%1.db").arg(i), false);
+  RememberOpenedCatalogue(otherPath, false);
   QCOMPARE(RecentCatalogues().size(), kRecentCatalogueCount);
   QCOMPARE(RecentCatalogues().front(), otherPath);
   auto* recent = p.design.findChild<QMenu*>("recentMenu");
@@ -294,7 +294,7 @@ void DayWindowsTest::aCatalogueThatCannotBeOpenedLeavesTheOpenOne() {
   QVERIFY(!QFile::exists(missing));
   QVERIFY(rec.messages[0].text.contains("«Каталог → Создать…»"));
   // A password typed into an address is never stored.
-  RememberOpenedCatalogue("postgresql://ivan:secret@server:5432/drills");
+  RememberOpenedCatalogue("postgresql://ivan:secret@server:5432/drills", true);
   QCOMPARE(RecentCatalogues().front(), QString("postgresql://ivan@server:5432/drills"));
   QVERIFY(!QSettings(kOrganization, kApplication).value("Database").toString().contains("secret"));
 }
