@@ -6,7 +6,8 @@
 //   draw          presses «Вычертить в AutoCad»
 //   close         presses «Закрыть AutoCad »
 // Every message box is written ("message: TITLE | TEXT") and closed with its
-// OK button. The program starts as virdal does (splash, then the design
+// OK button (a question with its first, the offer of the built-in engine with
+// «Нет»). The program starts as virdal does (splash, then the design
 // window) on the catalogue of the current folder, and ends as it does, with
 // its windows destroyed.
 
@@ -102,6 +103,10 @@ int main(int argc, char** argv) {
       box->setProperty("answered", true);
       Say("message: " + box->windowTitle() + " | " + box->text());
       QAbstractButton* ok = box->button(QMessageBox::Ok);
+      // The offer of the built-in engine where AutoCAD is missing is
+      // declined: the prefix keeps AutoCAD as the CAD link for what follows.
+      if (!ok && box->text().startsWith(QStringLiteral("AutoCAD на этом компьютере не найден")))
+        ok = box->button(QMessageBox::No);
       if (!ok) ok = box->buttons().value(0);
       if (ok) ok->click();
     }
