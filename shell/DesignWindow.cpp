@@ -855,6 +855,7 @@ void DesignWindow::exportDrawings() {
     const QDir base(DrawingsFolderSetting().isEmpty() ? QDir::currentPath() : DrawingsFolderSetting());
     suggested.folder = base.filePath(QStringLiteral("чертежи"));
     suggested.albumPath = base.filePath(QStringLiteral("альбом.pdf"));
+    suggested.dpi = PngResolutionSetting();
   }
   if (selectedDrillId_ > 0 && !lastExport_) {
     suggested.all = false;

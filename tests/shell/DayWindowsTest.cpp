@@ -6,6 +6,7 @@
 #include "shell/CadLinkFactory.h"
 #include "shell/CatalogueDialog.h"
 #include "shell/DesignWindow.h"
+#include "shell/DrawingsExport.h"
 #include "shell/DrillTableWindow.h"
 #include "shell/Program.h"
 #include "shell/Settings.h"
@@ -131,6 +132,7 @@ class DayWindowsTest : public QObject {
   void windowsFitTheScreenAndOpenWhereTheyWereLeft();
   void deletionNamesTheDrillAndDefaultsToNo();
   void fileDialogsNameFoldersInRussian();
+  void drawingsDialogTakesAResolutionOverTheLargestWithAWord();
 };
 
 void DayWindowsTest::modeButtonsAndTheListByKeyboard() {
@@ -452,6 +454,31 @@ void DayWindowsTest::fileDialogsNameFoldersInRussian() {
   QCOMPARE(icons.type(QFileInfo(QDir::tempPath())), QString("Папка"));
   QCoreApplication::removeTranslator(translator);
   delete translator;
+}
+
+// «Чертежи сверл…»: 2400 typed is not cut to 240; it is set to 1200 with a
+// message, the dialog staying open until OK is pressed again.
+void DayWindowsTest::drawingsDialogTakesAResolutionOverTheLargestWithAWord() {
+  MessageRecorder rec;
+  DrawingsExportRequest offered;
+  offered.folder = QDir::temp().filePath("чертежи");
+  offered.albumPath = QDir::temp().filePath("альбом.pdf");
+  DrawingsExportDialog d(offered);
+  d.formatList()->setCurrentText("PNG");
+  d.show();
+  QApplication::setActiveWindow(&d);
+  QVERIFY(QTest::qWaitForWindowActive(&d));
+  d.dpiBox()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(Focused(), Qt::Key_A, Qt::ControlModifier);
+  TypeKeys("2400");
+  QTest::keyClick(Focused(), Qt::Key_Return);
+  QVERIFY(d.isVisible());
+  QCOMPARE(d.dpiBox()->value(), 1200);
+  QCOMPARE(rec.messages.size(), size_t(1));
+  QVERIFY(rec.messages[0].text.startsWith("Больше 1200 точек на дюйм не бывает"));
+  QTest::keyClick(Focused(), Qt::Key_Return);
+  QCOMPARE(d.result(), int(QDialog::Accepted));
+  QCOMPARE(d.request().dpi, 1200);
 }
 
 int RunDayWindowsTests(int argc, char** argv) {

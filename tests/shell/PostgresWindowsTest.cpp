@@ -59,6 +59,7 @@ class PostgresWindowsTest : public QObject {
   }
   void passwordIsAskedAndNotKept();
   void tableEditsAndDeletionsReachTheServer();
+  void anAddressTypedInOpenCatalogue();
 };
 
 void PostgresWindowsTest::passwordIsAskedAndNotKept() {
@@ -144,6 +145,46 @@ void PostgresWindowsTest::tableEditsAndDeletionsReachTheServer() {
   QCOMPARE(Sql(s, "virdal_shell_table", "SELECT count(*) FROM \"Размеры\"").toInt(), 1);
   QCOMPARE(Sql(s, "virdal_shell_table", "SELECT count(*) FROM \"Детали\"").toInt(), 1);
   SetDatabaseOverride(QString());
+}
+
+// «Каталог → Открыть…» with a server's address typed, its password in it:
+// the server's catalogue is opened, and the address kept without it.
+void PostgresWindowsTest::anAddressTypedInOpenCatalogue() {
+  const PgServer s = PgServer::Shared();
+  TempCatalogue file;
+  QUrl where(s.freshDatabase("virdal_shell_open"));
+  where.setPassword(s.password());
+  Recorder rec;
+  DesignWindow f;
+  f.show();
+  QApplication::setActiveWindow(&f);
+  QVERIFY(QTest::qWaitForWindowActive(&f));
+  QCoreApplication::processEvents();
+  bool typed = false;
+  QTimer::singleShot(100, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog || dialog->objectName() != "catalogueDialog") return;
+    QWidget* keys = dialog->focusWidget();
+    QTest::keyClick(keys, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(keys, where.toString());
+    QTest::keyClick(keys, Qt::Key_Return);
+    typed = true;
+  });
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &f, Qt::Key_O,
+                  Qt::ControlModifier);
+  QVERIFY(typed);
+  QTRY_VERIFY(f.catalogue().get().isPostgres());
+  QVERIFY2(rec.texts.size() == 1 && rec.texts[0].contains("создан новый"), qPrintable(rec.texts.join("; ")));
+  QVERIFY(f.windowTitle().contains("virdal_shell_open"));
+  QVERIFY(!f.windowTitle().contains(s.password()));
+  QSettings settings(kOrganization, kApplication);
+  QVERIFY(settings.value("Database").toString().contains("virdal_shell_open"));
+  for (const QString& key : settings.allKeys())
+    QVERIFY(!settings.value(key).toString().contains(s.password()));
+  DesignInWindow(f, "2,5", "14");
+  QCOMPARE(Sql(s, "virdal_shell_open", "SELECT count(*) FROM \"Размеры\"").toInt(), 1);
+  settings.remove("Database");
+  settings.remove("RecentCatalogues");
 }
 
 int main(int argc, char** argv) {
