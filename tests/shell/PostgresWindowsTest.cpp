@@ -8,6 +8,7 @@
 #include "shell/DrillTableWindow.h"
 #include "shell/MessageBoxes.h"
 #include "tests/support/PgServer.h"
+#include "tests/support/RuntimeFolder.h"
 #include "shell/Settings.h"
 #include "tests/shell/ShellTestSupport.h"
 
@@ -191,6 +192,8 @@ int main(int argc, char** argv) {
   QTemporaryDir home;
   qputenv("HOME", home.path().toUtf8());
   qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+  QTemporaryDir runtime;
+  GiveRuntimeFolder(runtime);
   QApplication app(argc, argv);
   PostgresWindowsTest t;
   return QTest::qExec(&t, argc, argv);

@@ -1,5 +1,5 @@
 #pragma once
-// A test program run as root, or from a build without a login session, has no
+// A test program run as root, or by a build started outside a desktop, has no
 // XDG_RUNTIME_DIR: Qt's platform plugins then print «QStandardPaths:
 // XDG_RUNTIME_DIR not set» on stderr while the application is made, before
 // any message handler. The build lists the tests by running them, so that
