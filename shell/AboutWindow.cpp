@@ -3,6 +3,7 @@
 #include "shell/SiteLabel.h"
 #include "Version.h"
 #include "shell/WindowLook.h"
+#include "shell/WindowPlaces.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -42,7 +43,7 @@ AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
 
   column->addWidget(MakeSitePanel(this, 40, {32, 7}));
 
-  CentreOnScreen(this);
+  PlaceWindow(this, "AboutWindow");
 }
 
 }  // namespace virdal

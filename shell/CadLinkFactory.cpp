@@ -80,6 +80,16 @@ std::unique_ptr<CadLink> MakeCadLink(const QString& kind, QWidget* parent,
           .toStdString());
 }
 
+bool IsCadProgramMissing(const std::exception& e) {
+  if (dynamic_cast<const CadProgramNotFound*>(&e)) return true;
+#if defined(_WIN32)
+  // The ProgID «AutoCAD.Application» unknown, or its class not registered.
+  if (const auto* com = dynamic_cast<const ComError*>(&e))
+    return com->hresult() == CO_E_CLASSSTRING || com->hresult() == REGDB_E_CLASSNOTREG;
+#endif
+  return false;
+}
+
 void SetCadLinkMaker(CadLinkMaker maker) { Maker() = std::move(maker); }
 
 std::unique_ptr<CadLink> CreateCadLink(const QString& kind, QWidget* parent,

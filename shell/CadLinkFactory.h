@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 class QWidget;
 
@@ -40,6 +41,15 @@ QString DeliveryNote(const CadLink& link);
 // laid out), when the link shows its own messages (the drawing window);
 // false when it does not, and the caller tells the user itself.
 bool NoteDrawing(CadLink& link, const QString& note);
+
+// AutoCAD is not on this computer: its automation object is not registered.
+class CadProgramNotFound : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+// Whether a failed drawing says that AutoCAD is not installed (rather than
+// that it failed): CadProgramNotFound, or COM's «class not registered».
+bool IsCadProgramMissing(const std::exception& e);
 
 // Replaces MakeCadLink (tests inject their fake link); nullptr restores it.
 using CadLinkMaker = std::function<std::unique_ptr<CadLink>(const QString& kind, QWidget* parent)>;

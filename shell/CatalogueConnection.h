@@ -30,6 +30,15 @@ class CatalogueConnection {
   // catalogue anew; opens it when it was not open.
   Catalogue& reopen();
 
+  // Opens the catalogue at `where` in place of the one held; the held one
+  // stays when this one cannot be opened (CatalogueError thrown). A file
+  // must be there to be opened (a mistyped path makes nothing), and must not
+  // be there with `makeNew` (the windows' «Создать…»).
+  Catalogue& switchTo(const QString& where, bool makeNew = false);
+  // Where the held catalogue is (the path or address it was opened with);
+  // empty before the first open.
+  const QString& where() const { return where_; }
+
   // Told what opening the catalogue did to it (a new catalogue made, the
   // view's triggers added), once each, with a text ready to show; none set:
   // nothing is told.
@@ -43,9 +52,11 @@ class CatalogueConnection {
   static void SetPasswordPrompt(PasswordPrompt prompt);
 
  private:
+  std::unique_ptr<Catalogue> openAt(const QString& where, bool asked);
   void open();
 
   QWidget* window_;
+  QString where_;
   NoticeHandler notice_;
   std::unique_ptr<Catalogue> catalogue_;
 };

@@ -13,6 +13,9 @@
 #include "shell/SiteLabel.h"
 #include "sizing/SizeCalculation.h"
 #include "shell/WindowLook.h"
+#include "shell/WindowPlaces.h"
+#include "shell/CatalogueDialog.h"
+#include "shell/SettingsDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,6 +36,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -128,11 +132,16 @@ DesignWindow::DesignWindow(QWidget* parent) : QMainWindow(parent) {
     QMetaObject::invokeMethod(
         this, [this, text = notice.text] { InformationMessage(this, text); }, Qt::QueuedConnection);
   });
-  // The status bar tells what a calculation stored or chose, and a miss of the list's find.
+  // The status bar tells what a calculation stored or chose, and a miss of
+  // the list's find, at its left; the catalogue's place stays at its right end.
   statusBar()->setObjectName("designStatus");
   statusBar()->setSizeGripEnabled(false);
-  resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
-  CentreOnScreen(this);
+  catalogueLabel_ = Named(new QLabel(this), "catalogueLabel");
+  statusBar()->addPermanentWidget(catalogueLabel_);
+  nameDrawingCommands();
+  resize(kClientWidth,
+         kClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+  PlaceWindow(this, "DesignWindow");
 }
 
 // The list reads from the catalogue, which goes before the list's widget.
@@ -248,7 +257,10 @@ void DesignWindow::buildControls() {
   connect(earlierDrillButton_, &QRadioButton::clicked, this, &DesignWindow::chooseEarlierDrillMode);
   diameterEdit_->installEventFilter(this);
   depthEdit_->installEventFilter(this);
+  newDrillButton_->installEventFilter(this);
+  earlierDrillButton_->installEventFilter(this);
   connect(depthEdit_, &QLineEdit::textChanged, this, &DesignWindow::depthChanged);
+  connect(diameterEdit_, &QLineEdit::textChanged, this, [this] { diameterPlaced_ = false; });
   connect(drillList_, &QComboBox::activated, this, [this] {
     chooseListedDrill();
     keepChosenDrillText();
@@ -273,6 +285,16 @@ void DesignWindow::buildMenu() {
   aboutAction_ = Named(helpMenu_->addAction(QStringLiteral("О программе")), "aboutAction");
   exitAction_ = Named(bar->addAction(QStringLiteral("&Закрыть программу")), "exitAction");
   catalogueMenu_ = Named(bar->addMenu(QStringLiteral("&Каталог")), "catalogueMenu");
+  openCatalogueAction_ =
+      Named(catalogueMenu_->addAction(QStringLiteral("&Открыть…")), "openCatalogueAction");
+  openCatalogueAction_->setShortcut(QKeySequence::Open);
+  createCatalogueAction_ =
+      Named(catalogueMenu_->addAction(QStringLiteral("&Создать…")), "createCatalogueAction");
+  createCatalogueAction_->setShortcut(QKeySequence::New);
+  recentMenu_ = Named(catalogueMenu_->addMenu(QStringLiteral("&Недавние каталоги")), "recentMenu");
+  connect(recentMenu_, &QMenu::aboutToShow, this, &DesignWindow::fillRecentMenu);
+  fillRecentMenu();
+  catalogueMenu_->addSeparator();
   importAction_ =
       Named(catalogueMenu_->addAction(QStringLiteral("&Импорт каталога .mdb…")), "importAction");
   drawingsAction_ =
@@ -284,6 +306,10 @@ void DesignWindow::buildMenu() {
   connect(aboutAction_, &QAction::triggered, this, &DesignWindow::aboutRequested);
   connect(exitAction_, &QAction::triggered, this, &DesignWindow::askToExit);
   connect(importAction_, &QAction::triggered, this, &DesignWindow::importCatalogue);
+  connect(openCatalogueAction_, &QAction::triggered, this, [this] { askForCatalogue(false); });
+  connect(createCatalogueAction_, &QAction::triggered, this, [this] { askForCatalogue(true); });
+  settingsAction_ = Named(bar->addAction(QStringLiteral("&Настройки…")), "settingsAction");
+  connect(settingsAction_, &QAction::triggered, this, &DesignWindow::editSettings);
   connect(drawingsAction_, &QAction::triggered, this, &DesignWindow::exportDrawings);
 }
 
@@ -324,6 +350,14 @@ void DesignWindow::layOutPicture() {
 bool DesignWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == pictureBox_ && event->type() == QEvent::Resize) {
     layOutPicture();
+  } else if (watched == depthEdit_ && event->type() == QEvent::KeyPress &&
+             (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+              static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter)) {
+    // Return in the depth: the depth is read as if left, then the drill is
+    // calculated; a refused depth has had its message and stops there.
+    readDepth();
+    if (!depthProblem_ && calculateButton_->isEnabled()) calculateDrill();
+    return true;
   } else if (watched == diameterEdit_ || watched == depthEdit_) {
     // Leaving an edit for another control of the window reads it; a message
     // box, a menu or another application taking the focus does not.
@@ -334,7 +368,11 @@ bool DesignWindow::eventFilter(QObject* watched, QEvent* event) {
       // An edit disabled by a mode change passes the focus on without being left.
       const bool left = focusedEdit_ == watched && reason != Qt::ActiveWindowFocusReason &&
                         reason != Qt::PopupFocusReason &&
-                        static_cast<QWidget*>(watched)->isEnabled();
+                        static_cast<QWidget*>(watched)->isEnabled() &&
+                        !(watched == diameterEdit_ && diameterPlaced_);
+      if (watched == diameterEdit_ && reason != Qt::ActiveWindowFocusReason &&
+          reason != Qt::PopupFocusReason)
+        diameterPlaced_ = false;
       if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
         if (focusedEdit_ == watched) focusedEdit_ = nullptr;
       if (left && !inExit_) {
@@ -346,6 +384,11 @@ bool DesignWindow::eventFilter(QObject* watched, QEvent* event) {
         inExit_ = false;
       }
     }
+  } else if ((watched == newDrillButton_ || watched == earlierDrillButton_) &&
+             event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier)
+      if (moveBetweenModes(static_cast<QRadioButton*>(watched), key->key())) return true;
   } else if ((watched == drillList_ || watched == drillList_->lineEdit()) &&
              event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
@@ -395,6 +438,7 @@ void DesignWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   if (AskInformation(this, QString::fromUtf8(kExitQuestion))) {
+    KeepWindowPlace(this);
     terminating_ = true;
     event->accept();
     emit terminateRequested();
@@ -466,6 +510,10 @@ void DesignWindow::chooseNewDrillMode() {
     calculateAction_->setEnabled(true);
   }
   drillList_->setEnabled(false);
+  // The designer types the hole next. Left untouched, the diameter is not
+  // read: the designer may well start with the depth.
+  diameterPlaced_ = true;
+  diameterEdit_->setFocus(Qt::OtherFocusReason);
 }
 
 void DesignWindow::chooseEarlierDrillMode() {
@@ -480,14 +528,36 @@ void DesignWindow::chooseEarlierDrillMode() {
     drawButton_->setEnabled(true);
     drawAction_->setEnabled(true);
   }
-  drillList_->setFocus(Qt::OtherFocusReason);
+  focusDrillList();
   // Chosen by an arrow key, the mode button takes the focus back after its
   // click: the list gets it once that is done, as after a mouse click.
   QTimer::singleShot(0, this, [this] {
     if (earlierDrillButton_->isChecked() && drillList_->isEnabled() &&
         QApplication::focusWidget() == earlierDrillButton_)
-      drillList_->setFocus(Qt::OtherFocusReason);
+      focusDrillList();
   });
+}
+
+// The list's whole text selected, as Tab leaves it: a designation typed at
+// once replaces the drill shown instead of being appended to it.
+void DesignWindow::focusDrillList() {
+  drillList_->setFocus(Qt::OtherFocusReason);
+  drillList_->lineEdit()->selectAll();
+}
+
+// Up and Down (Left and Right) between the two mode buttons choose the mode
+// they move to, also at the start when neither is chosen yet.
+bool DesignWindow::moveBetweenModes(QRadioButton* from, int key) {
+  QRadioButton* to = nullptr;
+  if (key == Qt::Key_Down || key == Qt::Key_Right)
+    to = earlierDrillButton_;
+  else if (key == Qt::Key_Up || key == Qt::Key_Left)
+    to = newDrillButton_;
+  if (!to) return false;
+  if (to != from) to->setFocus(key == Qt::Key_Down || key == Qt::Key_Right ? Qt::TabFocusReason
+                                                                         : Qt::BacktabFocusReason);
+  if (!to->isChecked()) to->click();
+  return true;
 }
 
 void DesignWindow::chooseListedDrill() {
@@ -550,6 +620,7 @@ void DesignWindow::fillDrillList() {
     drillModel_->clear();
     drillList_->setEditText(QString());
     drillModel_->refill(catalogue_.reopen());
+    showCatalogueWhere();
     // A filled list chooses its first entry; the list's text stays empty.
     drillList_->setCurrentIndex(-1);
     drillList_->setEditText(QString());
@@ -665,6 +736,7 @@ void DesignWindow::drawDrill() {
   const QString kind = CadLinkSetting();
   QString failure, layoutNote;
   bool sent = false;
+  bool cadMissing = false;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
     const DrawingLayout layout = ParseDrawingLayout(LayoutSetting().toStdString());
@@ -689,10 +761,24 @@ void DesignWindow::drawDrill() {
     }
   } catch (const std::exception& e) {
     failure = MessageOf(e);
+    cadMissing = IsCadProgramMissing(e);
   } catch (...) {
     failure = QStringLiteral("Неизвестная ошибка.");
   }
   QApplication::restoreOverrideCursor();
+  if (cadMissing) {
+    // Said in words, with the way out: the built-in engine, kept as the setting.
+    cadLink_.reset();
+    if (!AskConfirmation(this, QStringLiteral("AutoCAD на этом компьютере не найден: он не установлен "
+                                              "или не зарегистрирован.\n\nВычертить сверло встроенным "
+                                              "движком программы? Этот выбор сохранится; сменить его "
+                                              "можно в «Настройки…».")))
+      return;
+    StoreSetting("CadLink", QStringLiteral("engine"));
+    nameDrawingCommands();
+    drawDrill();
+    return;
+  }
   if (!failure.isEmpty()) {
     ErrorMessage(this, failure);
     return;
@@ -714,6 +800,7 @@ void DesignWindow::closeCad() {
 
 void DesignWindow::askToExit() {
   if (!AskInformation(this, QString::fromUtf8(kExitQuestion))) return;
+  KeepWindowPlace(this);
   terminating_ = true;
   emit terminateRequested();
 }
@@ -822,8 +909,10 @@ void DesignWindow::exportDrawings() {
   if (lastExport_) {
     suggested = *lastExport_;
   } else {
-    suggested.folder = QDir::current().filePath(QStringLiteral("чертежи"));
-    suggested.albumPath = QDir::current().filePath(QStringLiteral("альбом.pdf"));
+    const QDir base(DrawingsFolderSetting().isEmpty() ? QDir::currentPath() : DrawingsFolderSetting());
+    suggested.folder = base.filePath(QStringLiteral("чертежи"));
+    suggested.albumPath = base.filePath(QStringLiteral("альбом.pdf"));
+    suggested.dpi = PngResolutionSetting();
   }
   if (selectedDrillId_ > 0 && !lastExport_) {
     suggested.all = false;
@@ -843,6 +932,77 @@ void DesignWindow::exportDrawings() {
     request->layout = ParseDrawingLayout(LayoutSetting().toStdString());
     ExportDrawings(this, catalogue_.get(), *request);
   });
+}
+
+// The open catalogue's place in the caption and in the status bar.
+void DesignWindow::showCatalogueWhere() {
+  const QString where = catalogue_.where();
+  const QString shown = QDir::toNativeSeparators(CatalogueAddressWithoutPassword(where));
+  setWindowTitle(shown.isEmpty() ? QStringLiteral("Проектирование сверла")
+                                 : QStringLiteral("Проектирование сверла — %1").arg(shown));
+  catalogueLabel_->setText(shown.isEmpty() ? QString() : QStringLiteral("Каталог: %1").arg(shown));
+}
+
+void DesignWindow::fillRecentMenu() {
+  recentMenu_->clear();
+  const QStringList recent = RecentCatalogues();
+  for (int i = 0; i < recent.size(); ++i) {
+    const QString where = recent[i];
+    QAction* a = recentMenu_->addAction(
+        QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(where)));
+    a->setObjectName(QStringLiteral("recentCatalogue%1").arg(i + 1));
+    connect(a, &QAction::triggered, this, [this, where] { switchCatalogue(where, false); });
+  }
+  if (recent.isEmpty()) recentMenu_->addAction(QStringLiteral("(пусто)"))->setEnabled(false);
+}
+
+void DesignWindow::askForCatalogue(bool create) {
+  CatalogueDialog dialog(create ? CatalogueDialog::Purpose::Create : CatalogueDialog::Purpose::Open,
+                         catalogue_.where(), this);
+  if (dialog.exec() != QDialog::Accepted || dialog.where().isEmpty()) return;
+  switchCatalogue(dialog.where(), create);
+}
+
+// Another catalogue for the windows: opened first, so that a refusal leaves
+// the one open now in place; then the window starts afresh on it, as at the
+// start of the program (no mode, the list filled, no drill chosen).
+void DesignWindow::switchCatalogue(const QString& where, bool create) {
+  if (!guarded([&] { catalogue_.switchTo(where, create); })) return;
+  selectedDrillId_ = 0;
+  selectedDrillText_.clear();
+  chosenDrillDrawable_ = true;
+  setDrillNote(QString());
+  for (QLabel* label : sizeLabels_) {
+    label->setText(QStringLiteral("xxx"));
+    label->adjustSize();
+  }
+  restoreHoleTexts();
+  resetDesignForm();
+  showCatalogueWhere();
+  emit catalogueSwitched();
+}
+
+void DesignWindow::editSettings() {
+  SettingsDialog dialog(this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const QString link = CadLinkSetting();
+  dialog.store();
+  // Applied at once: a link of another kind is made for the next drawing.
+  if (CadLinkSetting() != link) {
+    cadLink_.reset();
+    closeCadButton_->setEnabled(false);
+  }
+  nameDrawingCommands();
+}
+
+void DesignWindow::nameDrawingCommands() {
+  const QString link = CadLinkSetting();
+  const bool autoCad = link == QLatin1String("com");
+  drawButton_->setText(autoCad ? QStringLiteral("Вычертить в AutoCad")
+                       : link == QLatin1String("script") ? QStringLiteral("Записать сценарий")
+                                                         : QStringLiteral("Вычертить"));
+  // Only AutoCAD is there to be closed.
+  closeCadButton_->setVisible(autoCad);
 }
 
 }  // namespace virdal

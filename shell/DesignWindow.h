@@ -70,6 +70,8 @@ class DesignWindow : public QMainWindow {
   // The menu asks for the About window and the drill table window.
   void aboutRequested();
   void drillTableRequested();
+  // Another catalogue was opened in the window.
+  void catalogueSwitched();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -97,6 +99,8 @@ class DesignWindow : public QMainWindow {
   void depthChanged();
   void chooseNewDrillMode();
   void chooseEarlierDrillMode();
+  void focusDrillList();
+  bool moveBetweenModes(QRadioButton* from, int key);
   void chooseListedDrill();
   void keepChosenDrillText();
   // A stored drill shown: the edits' hole is not its hole, so they show
@@ -111,6 +115,13 @@ class DesignWindow : public QMainWindow {
   void closeCad();
   void askToExit();
   void importCatalogue();
+  void askForCatalogue(bool create);
+  void switchCatalogue(const QString& where, bool create);
+  void fillRecentMenu();
+  void showCatalogueWhere();
+  void editSettings();
+  // The buttons and menu items of drawing named for the CAD link set.
+  void nameDrawingCommands();
   void exportDrawings();
   // Runs a handler's work; a failure shows the error box and ends it.
   template <class F>
@@ -156,6 +167,11 @@ class DesignWindow : public QMainWindow {
   QMenu* catalogueMenu_ = nullptr;
   QAction* importAction_ = nullptr;
   QAction* drawingsAction_ = nullptr;
+  QAction* openCatalogueAction_ = nullptr;
+  QAction* createCatalogueAction_ = nullptr;
+  QMenu* recentMenu_ = nullptr;
+  QAction* settingsAction_ = nullptr;
+  QLabel* catalogueLabel_ = nullptr;  // the status bar's field with the catalogue
   // What «Чертежи сверл…» was last asked for in this run.
   std::optional<DrawingsExportRequest> lastExport_;
 
@@ -168,6 +184,9 @@ class DesignWindow : public QMainWindow {
   bool terminating_ = false;
   bool inExit_ = false;
   QWidget* focusedEdit_ = nullptr;
+  // The cursor was put into the diameter by the new-drill mode, and nothing
+  // has been typed there since.
+  bool diameterPlaced_ = false;
 };
 
 }  // namespace virdal

@@ -4,6 +4,7 @@
 #include "cad/render/Palette.h"
 #include "cad/render/RenderBackend.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -89,8 +90,27 @@ void DrawingView::resizeEvent(QResizeEvent*) {
 }
 
 void DrawingView::wheelEvent(QWheelEvent* e) {
+  // The wheel zooms, with Ctrl too (as CAD programs do).
   const double steps = e->angleDelta().y() / 120.0;
-  if (steps != 0) ZoomAt(e->position(), std::pow(1.25, steps));
+  if (steps != 0) ZoomAt(e->position(), std::pow(kZoomStep, steps));
+  e->accept();
+}
+
+void DrawingView::ZoomIn() { ZoomAt(QRectF(rect()).center(), kZoomStep); }
+
+void DrawingView::ZoomOut() { ZoomAt(QRectF(rect()).center(), 1 / kZoomStep); }
+
+// The arrows move the view over the sheet by an eighth of its size (the
+// sheet moves the other way, as a scroll bar moves it).
+void DrawingView::keyPressEvent(QKeyEvent* e) {
+  const double dx = width() / 8.0, dy = height() / 8.0;
+  switch (e->key()) {
+    case Qt::Key_Left: PanBy({dx, 0}); break;
+    case Qt::Key_Right: PanBy({-dx, 0}); break;
+    case Qt::Key_Up: PanBy({0, dy}); break;
+    case Qt::Key_Down: PanBy({0, -dy}); break;
+    default: QWidget::keyPressEvent(e); return;
+  }
   e->accept();
 }
 

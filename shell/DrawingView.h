@@ -30,10 +30,15 @@ class DrawingView : public QWidget {
 
   static constexpr double kMinZoom = 0.02;
   static constexpr double kMaxZoom = 400;
+  // The zoom of one wheel notch or key press.
+  static constexpr double kZoomStep = 1.25;
 
  public slots:
   // The whole sheet in the middle of the view, with a small margin.
   void FitSheet();
+  // One step of the keys + and −, about the middle of the view.
+  void ZoomIn();
+  void ZoomOut();
 
  signals:
   // The cursor over the sheet, in millimetres.
@@ -44,6 +49,7 @@ class DrawingView : public QWidget {
   void paintEvent(QPaintEvent*) override;
   void resizeEvent(QResizeEvent*) override;
   void wheelEvent(QWheelEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
   void mousePressEvent(QMouseEvent*) override;
   void mouseMoveEvent(QMouseEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;

@@ -5,6 +5,8 @@
 #include "cad/Dxf.h"
 #include "cad/render/Frontend.h"
 #include "shell/MessageBoxes.h"
+#include "shell/Settings.h"
+#include "shell/WindowPlaces.h"
 #include "cad/render/RenderBackend.h"
 #include "cad/render/RenderFiles.h"
 
@@ -24,6 +26,12 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <QDialogButtonBox>
 #include <QScreen>
 #include <QStatusBar>
 
@@ -41,6 +49,10 @@ DrawingWindow::ResolutionQuestion& ResolutionHook() {
   static DrawingWindow::ResolutionQuestion hook;
   return hook;
 }
+DrawingWindow::PrintDialog& PrintDialogHook() {
+  static DrawingWindow::PrintDialog hook;
+  return hook;
+}
 }  // namespace
 
 void DrawingWindow::SetSaveDialog(SaveDialog dialog) { SaveDialogHook() = std::move(dialog); }
@@ -48,6 +60,8 @@ void DrawingWindow::SetSaveDialog(SaveDialog dialog) { SaveDialogHook() = std::m
 void DrawingWindow::SetResolutionQuestion(ResolutionQuestion question) {
   ResolutionHook() = std::move(question);
 }
+
+void DrawingWindow::SetPrintDialog(PrintDialog dialog) { PrintDialogHook() = std::move(dialog); }
 
 DrawingWindow::DrawingWindow(QWidget* parent) : QMainWindow(parent) {
   setWindowTitle(QStringLiteral("Чертёж сверла"));
@@ -72,6 +86,16 @@ DrawingWindow::DrawingWindow(QWidget* parent) : QMainWindow(parent) {
   QMenu* viewMenu = menuBar()->addMenu(QStringLiteral("&Вид"));
   fitAction_ = viewMenu->addAction(QStringLiteral("Показать лист целиком"), view_, &DrawingView::FitSheet);
   fitAction_->setShortcut(QKeySequence(Qt::Key_Home));
+  zoomInAction_ = viewMenu->addAction(QStringLiteral("Крупнее"), view_, &DrawingView::ZoomIn);
+  zoomInAction_->setShortcuts({QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal),
+                               QKeySequence(QKeySequence::ZoomIn)});
+  zoomOutAction_ = viewMenu->addAction(QStringLiteral("Мельче"), view_, &DrawingView::ZoomOut);
+  zoomOutAction_->setShortcuts({QKeySequence(Qt::Key_Minus), QKeySequence(QKeySequence::ZoomOut)});
+  // Esc closes the window, as it closes the program's dialogs.
+  auto* escape = new QAction(this);
+  escape->setShortcut(QKeySequence(Qt::Key_Escape));
+  connect(escape, &QAction::triggered, this, &QWidget::close);
+  addAction(escape);
 
   messagesText_ = new QPlainTextEdit(this);
   messagesText_->setReadOnly(true);
@@ -87,9 +111,17 @@ DrawingWindow::DrawingWindow(QWidget* parent) : QMainWindow(parent) {
   messagesAction_->setText(QStringLiteral("Сообщения"));
   viewMenu->addAction(messagesAction_);
 
+  // Three fields of their own, so that none paints over another: the note
+  // about the engine's messages, the cursor's place, the zoom.
+  noteLabel_ = new QLabel(this);
+  noteLabel_->setObjectName(QStringLiteral("noteLabel"));
   cursorLabel_ = new QLabel(this);
+  cursorLabel_->setObjectName(QStringLiteral("cursorLabel"));
+  cursorLabel_->setMinimumWidth(cursorLabel_->fontMetrics().horizontalAdvance(
+      QStringLiteral("X 0000,00  Y 0000,00 мм")));
   zoomLabel_ = new QLabel(this);
-  statusBar()->addWidget(cursorLabel_);
+  statusBar()->addWidget(noteLabel_, 1);
+  statusBar()->addPermanentWidget(cursorLabel_);
   statusBar()->addPermanentWidget(zoomLabel_);
   connect(view_, &DrawingView::CursorMoved, this, [this](QPointF p) {
     cursorLabel_->setText(QStringLiteral("X %1  Y %2 мм")
@@ -106,6 +138,8 @@ DrawingWindow::DrawingWindow(QWidget* parent) : QMainWindow(parent) {
 DrawingWindow::~DrawingWindow() = default;
 
 void DrawingWindow::PlaceOnScreenOf(const QWidget* owner) {
+  // Where the designer left it, when it was shown before.
+  if (PlaceWindow(this, "DrawingWindow")) return;
   const QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
   const QRect area = screen->availableGeometry();
@@ -126,14 +160,15 @@ void DrawingWindow::SetDrawing(std::shared_ptr<const cad::Drawing> drawing, cons
   options.skipNonPlotting = false;
   view_->SetDisplayList(drawing_ ? render::RenderDrawing(*drawing_, options) : render::DisplayList{});
   messagesText_->setPlainText(messages);
+  statusBar()->clearMessage();
   if (view_->displayList().incomplete) {
-    statusBar()->showMessage(
+    noteLabel_->setText(
         QStringLiteral("Чертёж показан не весь: он сложнее, чем можно нарисовать за разумное время"));
   } else if (!messages.trimmed().isEmpty()) {
     const int n = static_cast<int>(messages.trimmed().count(QLatin1Char('\n'))) + 1;
-    statusBar()->showMessage(QStringLiteral("Сообщений движка о сценарии: %1 (Вид → Сообщения)").arg(n));
+    noteLabel_->setText(QStringLiteral("Сообщений движка о сценарии: %1 (Вид → Сообщения)").arg(n));
   } else {
-    statusBar()->clearMessage();
+    noteLabel_->clear();
   }
   saveAction_->setEnabled(drawing_ != nullptr);
   printAction_->setEnabled(drawing_ != nullptr);
@@ -169,13 +204,20 @@ QString DrawingWindow::SuggestedFileName() const {
 void DrawingWindow::SaveAs() {
   if (!drawing_) return;
   const QStringList filters = SaveFilters();
-  const QString folder = lastFolder_.isEmpty() ? QDir::currentPath() : lastFolder_;
-  const QString suggested = QDir(folder).filePath(SuggestedFileName());
+  QString folder = lastFolder_;
+  if (folder.isEmpty()) folder = DrawingsFolderSetting();
+  if (folder.isEmpty()) folder = QDir::currentPath();
+  // The format used last is offered first, its extension on the name.
+  const QString format = LastSaveFilter();
+  static const char* exts[] = {"dxf", "pdf", "svg", "svg", "png"};
+  const QString name = QFileInfo(SuggestedFileName()).completeBaseName() + QLatin1Char('.') +
+                       QString::fromLatin1(exts[std::max<qsizetype>(0, filters.indexOf(format))]);
+  const QString suggested = QDir(folder).filePath(name);
   std::optional<SaveChoice> choice;
   if (SaveDialogHook()) {
     choice = SaveDialogHook()(this, suggested, filters);
   } else {
-    QString selected = filters.front();
+    QString selected = format;
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить как…"), suggested,
                                                       filters.join(QStringLiteral(";;")), &selected);
     if (!path.isEmpty()) choice = SaveChoice{path, selected};
@@ -187,29 +229,21 @@ void DrawingWindow::SaveAs() {
 void DrawingWindow::SaveChosen(QString path, const QString& filter) {
   const QStringList filters = SaveFilters();
   const qsizetype chosen = std::max<qsizetype>(0, filters.indexOf(filter));
+  StoreSetting("DrawingFormat", filters[chosen]);
   if (QFileInfo(path).suffix().isEmpty()) {
     static const char* exts[] = {".dxf", ".pdf", ".svg", ".svg", ".png"};
     path += QString::fromLatin1(exts[chosen]);
   }
   const render::SvgText svgText = chosen == 3 ? render::SvgText::Live : render::SvgText::Outlines;
-  int dpi = kDefaultPngDpi;
+  int dpi = PngResolutionSetting();
   if (QFileInfo(path).suffix().toLower() == QLatin1String("png")) {
     std::optional<int> asked;
-    if (ResolutionHook()) {
-      asked = ResolutionHook()(this, kDefaultPngDpi);
-    } else {
-      QInputDialog question(this);
-      question.setWindowTitle(QStringLiteral("Изображение PNG"));
-      question.setLabelText(QStringLiteral("Разрешение (точек на дюйм):"));
-      question.setInputMode(QInputDialog::IntInput);
-      question.setIntRange(10, 1200);
-      question.setIntStep(10);
-      question.setIntValue(kDefaultPngDpi);
-      question.setMinimumWidth(300);  // room for the title
-      if (question.exec() == QDialog::Accepted) asked = question.intValue();
-    }
+    if (ResolutionHook())
+      asked = ResolutionHook()(this, dpi);
+    else
+      asked = AskPngResolution(this, dpi);
     if (!asked) return;
-    dpi = std::clamp(*asked, 10, 1200);
+    dpi = std::clamp(*asked, kMinPngResolution, kMaxPngResolution);
   }
   lastFolder_ = QFileInfo(path).absolutePath();
   QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -252,20 +286,94 @@ double DrawingWindow::PrintTo(QPrinter& printer) const {
   return k;
 }
 
+QString DrawingWindow::PrintDocumentName() const {
+  // The print dialog names its file after the document, cut at its last
+  // dot: the extension keeps the designation whole («000.000-02.pdf»).
+  const QString safe = SafeFileName(title_);
+  return (safe.isEmpty() ? QStringLiteral("чертёж") : safe) + QStringLiteral(".pdf");
+}
+
 void DrawingWindow::Print() {
   if (!drawing_) return;
+  if (QPrinterInfo::availablePrinters().isEmpty())
+    InformationMessage(this, QStringLiteral("Принтер не найден: в системе не установлено ни одного "
+                                            "принтера. Чертёж можно напечатать в файл PDF."));
   QPrinter printer(QPrinter::HighResolution);
   printer.setPageSize(QPageSize(QPageSize::A1));
   printer.setPageOrientation(QPageLayout::Landscape);
-  printer.setDocName(title_.isEmpty() ? QStringLiteral("Чертёж сверла") : title_);
-  QPrintDialog dialog(&printer, this);
-  dialog.setWindowTitle(QStringLiteral("Печать…"));
-  if (dialog.exec() != QDialog::Accepted) return;
+  printer.setDocName(PrintDocumentName());
+  if (PrintDialogHook()) {
+    if (!PrintDialogHook()(this, printer)) return;
+  } else {
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("Печать…"));
+    if (dialog.exec() != QDialog::Accepted) return;
+  }
   try {
     PrintTo(printer);
   } catch (const std::exception& e) {
     ShowError(FailureText(e));
+    return;
   }
+  const QString file = printer.outputFileName();
+  statusBar()->showMessage(
+      file.isEmpty() ? QStringLiteral("Чертёж отправлен на принтер «%1»").arg(printer.printerName())
+                     : QStringLiteral("Чертёж напечатан в файл %1").arg(QDir::toNativeSeparators(
+                           QFileInfo(file).absoluteFilePath())));
+}
+
+QString DrawingWindow::LastSaveFilter() {
+  const QStringList filters = SaveFilters();
+  const QString kept = QSettings(kOrganization, kApplication).value("DrawingFormat").toString();
+  return filters.contains(kept) ? kept : filters.front();
+}
+
+std::optional<int> DrawingWindow::AskPngResolution(QWidget* parent, int suggested) {
+  QDialog question(parent);
+  question.setObjectName(QStringLiteral("pngResolutionDialog"));
+  question.setWindowTitle(QStringLiteral("Изображение PNG"));
+  auto* column = new QVBoxLayout(&question);
+  auto* label = new QLabel(QStringLiteral("Разрешение (точек на дюйм, от %1 до %2):")
+                               .arg(kMinPngResolution)
+                               .arg(kMaxPngResolution),
+                           &question);
+  column->addWidget(label);
+  // Room for any number typed: one over the limit is brought down with a
+  // word, not cut to its first digits.
+  auto* box = new QSpinBox(&question);
+  box->setObjectName(QStringLiteral("dpiBox"));
+  box->setRange(kMinPngResolution, 99999);
+  box->setSingleStep(10);
+  box->setValue(suggested);
+  column->addWidget(box);
+  auto* note = new QLabel(&question);
+  note->setObjectName(QStringLiteral("dpiNote"));
+  note->setWordWrap(true);
+  note->hide();
+  column->addWidget(note);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &question);
+  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+  column->addWidget(buttons);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &question, &QDialog::reject);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &question, [&] {
+    box->interpretText();
+    if (box->value() <= kMaxPngResolution) {
+      question.accept();
+      return;
+    }
+    note->setText(QStringLiteral("Больше %1 точек на дюйм не бывает: поставлено %1. Нажмите «OK», "
+                                 "чтобы сохранить с ним.")
+                      .arg(kMaxPngResolution));
+    note->show();
+    box->setValue(kMaxPngResolution);
+    box->selectAll();
+  });
+  // The whole title in the frame, with room for the frame's buttons.
+  question.setMinimumWidth(std::max(320, question.fontMetrics().horizontalAdvance(question.windowTitle()) + 200));
+  box->setFocus();
+  box->selectAll();
+  if (question.exec() != QDialog::Accepted) return std::nullopt;
+  return box->value();
 }
 
 void DrawingWindow::ShowError(const QString& text) {

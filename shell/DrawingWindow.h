@@ -29,8 +29,8 @@ class DrawingWindow : public QMainWindow {
   explicit DrawingWindow(QWidget* parent = nullptr);
   ~DrawingWindow() override;
 
-  // Opens centred on the screen `owner` is on (the primary screen without
-  // one), sized to that screen.
+  // Opens where the designer left it; the first time centred on the screen
+  // `owner` is on (the primary screen without one), sized to that screen.
   void PlaceOnScreenOf(const QWidget* owner);
 
   // Shows `drawing`; `messages` are the engine's messages about the script,
@@ -66,6 +66,16 @@ class DrawingWindow : public QMainWindow {
   using ResolutionQuestion = std::function<std::optional<int>(QWidget* parent, int suggestedDpi)>;
   static void SetResolutionQuestion(ResolutionQuestion question);
   static constexpr int kDefaultPngDpi = 150;
+  // The print dialog (false: cancelled); tests answer it. nullptr restores it.
+  using PrintDialog = std::function<bool(QWidget* parent, QPrinter& printer)>;
+  static void SetPrintDialog(PrintDialog dialog);
+  // The document name printing gives: the title made safe, with «.pdf».
+  QString PrintDocumentName() const;
+  // The save dialog's filter used last (the DXF filter before any save).
+  static QString LastSaveFilter();
+  // The PNG resolution question: `suggested` first; a number over the
+  // largest resolution is set to it with a note, the dialog staying open.
+  static std::optional<int> AskPngResolution(QWidget* parent, int suggested);
   // Draws the sheet on `printer`: at 1:1, centred on the paper, when the
   // paper holds the sheet (its edges may then fall into the printer's
   // margins, the frame does not); otherwise scaled down to fit the printable
@@ -95,12 +105,15 @@ class DrawingWindow : public QMainWindow {
   DrawingView* view_ = nullptr;
   QDockWidget* messagesDock_ = nullptr;
   QPlainTextEdit* messagesText_ = nullptr;
+  QLabel* noteLabel_ = nullptr;
   QLabel* cursorLabel_ = nullptr;
   QLabel* zoomLabel_ = nullptr;
   QAction* saveAction_ = nullptr;
   QAction* printAction_ = nullptr;
   QAction* fitAction_ = nullptr;
   QAction* messagesAction_ = nullptr;
+  QAction* zoomInAction_ = nullptr;
+  QAction* zoomOutAction_ = nullptr;
 };
 
 }  // namespace virdal

@@ -2,6 +2,7 @@
 
 #include "store/Catalogue.h"
 #include "shell/MessageBoxes.h"
+#include "shell/Settings.h"
 #include "shell/WindowLook.h"
 
 #include <QApplication>
@@ -90,7 +91,9 @@ DrawingsExportDialog::DrawingsExportDialog(const DrawingsExportRequest& suggeste
   }
   dpiLabel_ = new QLabel(QStringLiteral("Разрешение PNG (точек на дюйм):"), where);
   dpiBox_ = new QSpinBox(where);
-  dpiBox_->setRange(10, 1200);
+  // Room for any number typed (2400 is not cut to 240); accept() says what
+  // is over the largest resolution.
+  dpiBox_->setRange(kMinPngResolution, 99999);
   dpiBox_->setValue(suggested.dpi);
   albumButton_ = new QRadioButton(QStringLiteral("Один PDF-альбом, лист A1 на сверло:"), where);
   albumEdit_ = new QLineEdit(QDir::toNativeSeparators(suggested.albumPath), where);
@@ -174,7 +177,7 @@ void DrawingsExportDialog::browseAlbum() {
 
 void DrawingsExportDialog::accept() {
   const DrawingsExportRequest r = request();
-  const auto refuse = [this](QLineEdit* field, const QString& message) {
+  const auto refuse = [this](QWidget* field, const QString& message) {
     InputMessage(this, message);
     field->setFocus(Qt::OtherFocusReason);
   };
@@ -192,6 +195,12 @@ void DrawingsExportDialog::accept() {
     return refuse(albumEdit_, QStringLiteral("Задайте файл PDF-альбома."));
   if (r.album && !r.albumPath.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
     return refuse(albumEdit_, QStringLiteral("Имя PDF-альбома должно кончаться на .pdf."));
+  if (dpiBox_->isEnabled() && dpiBox_->value() > kMaxPngResolution) {
+    dpiBox_->setValue(kMaxPngResolution);
+    return refuse(dpiBox_, QStringLiteral("Больше %1 точек на дюйм не бывает: поставлено %1. Нажмите "
+                                          "«OK», чтобы рисовать с ним.")
+                               .arg(kMaxPngResolution));
+  }
   QDialog::accept();
 }
 

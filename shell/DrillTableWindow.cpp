@@ -5,6 +5,7 @@
 #include "shell/MessageBoxes.h"
 #include "shell/SiteLabel.h"
 #include "shell/WindowLook.h"
+#include "shell/WindowPlaces.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -137,7 +138,7 @@ DrillTableWindow::DrillTableWindow(CatalogueConnection& catalogue, QWidget* pare
           [this](const QString& m) { ErrorMessage(this, m); }, Qt::QueuedConnection);
   updateNavigator();
 
-  CentreOnScreen(this);
+  PlaceWindow(this, "DrillTableWindow");
 }
 
 DrillTableWindow::~DrillTableWindow() = default;
@@ -243,6 +244,20 @@ bool DrillTableWindow::postBeforeLeaving() {
   }
 }
 
+// «Удалить запись?» with the drill it deletes, so that a wrong row is seen
+// before it is gone.
+QString DrillTableWindow::deleteQuestion(int row) const {
+  QString designation;
+  for (size_t c = 0; c < kDrillColumns.size(); ++c)
+    if (QString::fromUtf8(kDrillColumns[c].name) == QStringLiteral("обозначение_детали"))
+      designation = rows_->index(row, int(c)).data().toString().trimmed();
+  const QString id = rows_->idOf(row).toString().trimmed();
+  QString what = designation.isEmpty() ? QStringLiteral("без обозначения")
+                                       : QStringLiteral("«%1»").arg(designation);
+  if (!id.isEmpty()) what += QStringLiteral(" (id %1)").arg(id);
+  return QStringLiteral("Удалить запись? Сверло %1 будет удалено из каталога.").arg(what);
+}
+
 void DrillTableWindow::navigate(NavigatorButton b) {
   const int row = currentRow();
   try {
@@ -253,7 +268,7 @@ void DrillTableWindow::navigate(NavigatorButton b) {
       case Last: goToRow(rows_->rowCount() - 1); break;
       case Delete:
         if (row < 0) break;
-        if (!AskConfirmation(this, QStringLiteral("Удалить запись?"))) break;
+        if (!AskConfirmationDefaultNo(this, deleteQuestion(row))) break;
         grid_->dropOpenEditor();
         rows_->deleteRow(row);
         goToRow(row);

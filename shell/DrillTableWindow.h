@@ -65,6 +65,7 @@ class DrillTableWindow : public QDialog {
   void readRows();
   // The navigator's action, as a click on its button.
   void navigate(NavigatorButton b);
+  QString deleteQuestion(int row) const;
   void updateNavigator();
   // The rows the find field's text finds; the count or the miss told.
   void applyFind();

@@ -46,6 +46,7 @@ QMessageBox::StandardButton ShowMessageBox(const MessageRequest& request) {
   if (Handler()) return Handler()(request);
   QMessageBox box(IconOf(request.kind), request.title, request.text, request.buttons, request.parent);
   box.setWindowModality(Qt::ApplicationModal);
+  if (request.defaultButton != QMessageBox::NoButton) box.setDefaultButton(request.defaultButton);
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -71,6 +72,11 @@ bool AskInformation(QWidget* parent, const QString& text) {
 bool AskConfirmation(QWidget* parent, const QString& text) {
   return ShowMessageBox({parent, MessageKind::Confirmation, QString::fromUtf8(kApplicationTitle), text,
                          QMessageBox::Yes | QMessageBox::No}) == QMessageBox::Yes;
+}
+
+bool AskConfirmationDefaultNo(QWidget* parent, const QString& text) {
+  return ShowMessageBox({parent, MessageKind::Confirmation, QString::fromUtf8(kApplicationTitle), text,
+                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No}) == QMessageBox::Yes;
 }
 
 QMessageBox::StandardButton AskYesNoCancel(QWidget* parent, const QString& text) {

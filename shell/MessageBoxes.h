@@ -23,6 +23,8 @@ struct MessageRequest {
   QString title;
   QString text;
   QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+  // The button Return presses; NoButton: the toolkit's choice.
+  QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 };
 
 using MessageHandler = std::function<QMessageBox::StandardButton(const MessageRequest&)>;
@@ -49,6 +51,9 @@ void InformationMessage(QWidget* parent, const QString& text);
 bool AskInformation(QWidget* parent, const QString& text);
 // A confirmation question (Yes, No) titled with the application title.
 bool AskConfirmation(QWidget* parent, const QString& text);
+// The same question with «Нет» as the default button, for a step that cannot
+// be undone (a deletion): Return or a hasty Space keeps everything.
+bool AskConfirmationDefaultNo(QWidget* parent, const QString& text);
 // A question with Yes, No and Cancel, titled with the application title;
 // closing the box counts as Cancel.
 QMessageBox::StandardButton AskYesNoCancel(QWidget* parent, const QString& text);

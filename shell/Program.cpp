@@ -29,10 +29,30 @@ std::optional<QString> ReadProgramArguments(const QStringList& arguments) {
   return std::nullopt;
 }
 
+namespace {
+
+// Qt's Russian translation, with what it lacks: Qt 6 moved the file types of
+// the file dialog's list («Folder», «Drive», «%1 File») to a context of their
+// own, which the translations of some Qt versions do not have yet; the file
+// dialog's own context has the same words.
+class QtRussian : public QTranslator {
+ public:
+  using QTranslator::QTranslator;
+  QString translate(const char* context, const char* source, const char* disambiguation,
+                    int n) const override {
+    QString text = QTranslator::translate(context, source, disambiguation, n);
+    if (text.isEmpty() && context && qstrcmp(context, "QAbstractFileIconProvider") == 0)
+      text = QTranslator::translate("QFileDialog", source, disambiguation, n);
+    return text;
+  }
+};
+
+}  // namespace
+
 QTranslator* InstallQtTranslations() {
   const QStringList folders = {QDir(QCoreApplication::applicationDirPath()).filePath("translations"),
                                QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
-  auto* translator = new QTranslator(qApp);
+  auto* translator = new QtRussian(qApp);
   for (const QString& folder : folders)
     if (translator->load(QStringLiteral("qtbase_ru"), folder)) {
       QCoreApplication::installTranslator(translator);

@@ -3,6 +3,7 @@
 #include "shell/MessageBoxes.h"
 #include "shell/SiteLabel.h"
 #include "shell/WindowLook.h"
+#include "shell/WindowPlaces.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -37,6 +38,7 @@ SplashWindow::SplashWindow(int splashInterval, QWidget* parent)
   connect(timer_, &QTimer::timeout, this, &SplashWindow::countTick);
   timer_->start();
 
+  FitIntoScreen(this);
   CentreOnScreen(this);
 }
 

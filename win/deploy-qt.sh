@@ -2,7 +2,8 @@
 # Puts Windows programs built on the cross-built prefix into one folder with
 # everything they load: the DLLs they and Qt's plugins import (from the
 # prefix and the MinGW runtime), the plugins (platforms, sqldrivers, styles,
-# ...), qt.conf, and the fonts the offscreen platform draws with.
+# ...), qt.conf, Qt's Russian translation, and the fonts the offscreen
+# platform draws with.
 #   deploy-qt.sh [--plugins "platforms/qwindows.dll ..."] [--fonts "DejaVuSans.ttf ..."]
 #                PREFIX DEST PROGRAM.exe...
 # Without --plugins every plugin of the prefix goes; without --fonts every
@@ -45,6 +46,15 @@ Libraries = .
 Plugins = .
 Translations = translations
 EOF
+# Qt's Russian texts (standard buttons, file and print dialogs): the prefix's
+# own, else the system's (a .qm file is the same on every platform).
+mkdir -p "$dest/translations"
+for qm in qtbase_ru.qm; do
+  for dir in "$prefix/translations" /usr/share/qt6/translations; do
+    if [ -f "$dir/$qm" ]; then cp -f "$dir/$qm" "$dest/translations/"; break; fi
+  done
+  [ -f "$dest/translations/$qm" ] || echo "deploy-qt.sh: нет перевода Qt $qm (пакет qt6-translations-l10n)" >&2
+done
 mkdir -p "$dest/fonts"
 dejavu=/usr/share/fonts/truetype/dejavu
 if [ -z "$fonts" ]; then

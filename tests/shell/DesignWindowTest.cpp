@@ -413,6 +413,10 @@ void DesignWindowTest::arrowKeysIntoTheEarlierModeMoveTheFocusIntoTheList() {
   c.newDrill->setFocus(Qt::TabFocusReason);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
   QVERIFY(c.newDrill->isChecked());
+  // The new-drill mode puts the cursor into the diameter; back to the mode.
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(c.diameter));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(c.newDrill));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
   QVERIFY(c.earlierDrill->isChecked() && c.drillList->isEnabled());
   QTRY_VERIFY(QApplication::focusWidget() == c.drillList ||

@@ -8,6 +8,7 @@
 #include "shell/DrillTableWindow.h"
 #include "shell/MessageBoxes.h"
 #include "tests/support/PgServer.h"
+#include "tests/support/RuntimeFolder.h"
 #include "shell/Settings.h"
 #include "tests/shell/ShellTestSupport.h"
 
@@ -59,6 +60,7 @@ class PostgresWindowsTest : public QObject {
   }
   void passwordIsAskedAndNotKept();
   void tableEditsAndDeletionsReachTheServer();
+  void anAddressTypedInOpenCatalogue();
 };
 
 void PostgresWindowsTest::passwordIsAskedAndNotKept() {
@@ -146,10 +148,52 @@ void PostgresWindowsTest::tableEditsAndDeletionsReachTheServer() {
   SetDatabaseOverride(QString());
 }
 
+// «Каталог → Открыть…» with a server's address typed, its password in it:
+// the server's catalogue is opened, and the address kept without it.
+void PostgresWindowsTest::anAddressTypedInOpenCatalogue() {
+  const PgServer s = PgServer::Shared();
+  TempCatalogue file;
+  QUrl where(s.freshDatabase("virdal_shell_open"));
+  where.setPassword(s.password());
+  Recorder rec;
+  DesignWindow f;
+  f.show();
+  QApplication::setActiveWindow(&f);
+  QVERIFY(QTest::qWaitForWindowActive(&f));
+  QCoreApplication::processEvents();
+  bool typed = false;
+  QTimer::singleShot(100, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog || dialog->objectName() != "catalogueDialog") return;
+    QWidget* keys = dialog->focusWidget();
+    QTest::keyClick(keys, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(keys, where.toString());
+    QTest::keyClick(keys, Qt::Key_Return);
+    typed = true;
+  });
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &f, Qt::Key_O,
+                  Qt::ControlModifier);
+  QVERIFY(typed);
+  QTRY_VERIFY(f.catalogue().get().isPostgres());
+  QVERIFY2(rec.texts.size() == 1 && rec.texts[0].contains("создан новый"), qPrintable(rec.texts.join("; ")));
+  QVERIFY(f.windowTitle().contains("virdal_shell_open"));
+  QVERIFY(!f.windowTitle().contains(s.password()));
+  QSettings settings(kOrganization, kApplication);
+  QVERIFY(settings.value("Database").toString().contains("virdal_shell_open"));
+  for (const QString& key : settings.allKeys())
+    QVERIFY(!settings.value(key).toString().contains(s.password()));
+  DesignInWindow(f, "2,5", "14");
+  QCOMPARE(Sql(s, "virdal_shell_open", "SELECT count(*) FROM \"Размеры\"").toInt(), 1);
+  settings.remove("Database");
+  settings.remove("RecentCatalogues");
+}
+
 int main(int argc, char** argv) {
   QTemporaryDir home;
   qputenv("HOME", home.path().toUtf8());
   qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+  QTemporaryDir runtime;
+  GiveRuntimeFolder(runtime);
   QApplication app(argc, argv);
   PostgresWindowsTest t;
   return QTest::qExec(&t, argc, argv);

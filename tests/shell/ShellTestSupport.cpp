@@ -25,7 +25,7 @@ namespace virdal::test {
 
 MessageRecorder::MessageRecorder() {
   SetMessageHandler([this](const MessageRequest& r) {
-    messages.push_back({r.kind, r.title, r.text, r.buttons});
+    messages.push_back({r.kind, r.title, r.text, r.buttons, r.defaultButton});
     return r.buttons.testFlag(answer) ? answer : QMessageBox::Ok;
   });
   SetBeepHandler([this] { ++beeps; });

@@ -37,6 +37,7 @@ struct ShownMessage {
   QString title;
   QString text;
   QMessageBox::StandardButtons buttons;
+  QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 };
 
 // Records every box and beep; answers questions with `answer`.

@@ -572,15 +572,15 @@ class InstalledWindows : public ::testing::Test {
   std::vector<fs::path> copied_;
 };
 
-// Before the double is registered (win.installed_no_autocad): no AutoCAD at all.
+// Before the double is registered (win.installed_no_autocad): no AutoCAD at
+// all. Said in words, with the built-in engine offered (declined here).
 TEST_F(InstalledWindows, WithoutAutoCadTheDrawShowsTheRussianMessageAndSendsNothing) {
   const Run r = Windows({"choose", "000.000-02", "draw"});
   ASSERT_EQ(r.outcome.status, 0) << r.outcome.out << r.outcome.err;
   EXPECT_TRUE(Said(r, "chosen: 000.000-02")) << r.outcome.out;
-  EXPECT_TRUE(Said(r, "message: Вирдал | Не удалось")) << r.outcome.out;
-  EXPECT_TRUE(Said(r, "message: Вирдал | ") && r.outcome.out.find("«AutoCAD.Application» не зарегистрировано") !=
-                                                   std::string::npos)
-      << r.outcome.out;
+  EXPECT_TRUE(Said(r, "message: Вирдал | AutoCAD на этом компьютере не найден")) << r.outcome.out;
+  EXPECT_TRUE(r.outcome.out.find("встроенным движком") != std::string::npos) << r.outcome.out;
+  EXPECT_EQ(r.outcome.out.find("HRESULT"), std::string::npos) << r.outcome.out;
   EXPECT_TRUE(Said(r, "close enabled: no")) << r.outcome.out;
   EXPECT_TRUE(r.log.empty());
 }

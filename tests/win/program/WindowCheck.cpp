@@ -3,14 +3,16 @@
 //   virdal-window-check [-platform offscreen] STEP...
 //   choose TEXT   "Выбрать ранее проектируемое сверло", then the entry of
 //                 the drill list that holds TEXT, chosen in its drop-down list
-//   draw          presses «Вычертить в AutoCad»
+//   draw          presses the draw button («Вычертить в AutoCad» with AutoCAD)
 //   close         presses «Закрыть AutoCad »
 // Every message box is written ("message: TITLE | TEXT") and closed with its
-// OK button. The program starts as virdal does (splash, then the design
+// OK button (a question with its first, the offer of the built-in engine with
+// «Нет»). The program starts as virdal does (splash, then the design
 // window) on the catalogue of the current folder, and ends as it does, with
 // its windows destroyed.
 
 #include "shell/Program.h"
+#include "shell/Settings.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -41,7 +43,7 @@ void Say(const QString& line) {
 
 QWidget* DesignWindow() {
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && w->windowTitle() == QStringLiteral("Проектирование сверла")) return w;
+    if (w->isVisible() && w->windowTitle().startsWith(QStringLiteral("Проектирование сверла"))) return w;
   return nullptr;
 }
 
@@ -50,6 +52,12 @@ W* Find(QWidget* in, const QString& text) {
   for (W* w : in->findChildren<W*>())
     if (w->text().trimmed() == text) return w;
   throw std::runtime_error("нет элемента «" + text.toStdString() + "»");
+}
+
+template <class W>
+W* Named(QWidget* in, const char* name) {
+  if (W* w = in->findChild<W*>(QString::fromLatin1(name))) return w;
+  throw std::runtime_error(std::string("нет элемента ") + name);
 }
 
 void Click(QWidget* w) {
@@ -102,6 +110,10 @@ int main(int argc, char** argv) {
       box->setProperty("answered", true);
       Say("message: " + box->windowTitle() + " | " + box->text());
       QAbstractButton* ok = box->button(QMessageBox::Ok);
+      // The offer of the built-in engine where AutoCAD is missing is
+      // declined: the prefix keeps AutoCAD as the CAD link for what follows.
+      if (!ok && box->text().startsWith(QStringLiteral("AutoCAD на этом компьютере не найден")))
+        ok = box->button(QMessageBox::No);
       if (!ok) ok = box->buttons().value(0);
       if (ok) ok->click();
     }
@@ -110,6 +122,9 @@ int main(int argc, char** argv) {
 
   int status = 0;
   {
+    // The catalogue of the current folder, as `virdal --db sverla.db` opens
+    // it: the catalogue a start opens is kept for the next start otherwise.
+    virdal::SetDatabaseOverride(QStringLiteral("sverla.db"));
     auto program = std::make_unique<virdal::Program>(100);
     program->Start();
     QElapsedTimer waited;
@@ -124,10 +139,11 @@ int main(int argc, char** argv) {
         if (step == "choose" && i + 1 < steps.size()) {
           Choose(window, steps[++i]);
         } else if (step == "draw") {
-          Click(Find<QPushButton>(window, QStringLiteral("Вычертить в AutoCad")));
+          // Named for the CAD link: «Вычертить в AutoCad» with AutoCAD.
+          Click(Named<QPushButton>(window, "drawButton"));
           QTest::qWait(300);
-          Say(QStringLiteral("close enabled: ") +
-              (Find<QPushButton>(window, QStringLiteral("Закрыть AutoCad"))->isEnabled() ? "yes" : "no"));
+          QPushButton* close = Named<QPushButton>(window, "closeCadButton");
+          Say(QStringLiteral("close enabled: ") + (close->isVisible() && close->isEnabled() ? "yes" : "no"));
         } else if (step == "close") {
           Click(Find<QPushButton>(window, QStringLiteral("Закрыть AutoCad")));
           QTest::qWait(300);
