@@ -5,6 +5,9 @@
 // the renderer's entry points (Pictures.h) through one table.
 
 #include "cad/render/Pictures.h"
+#include "model/Mesh.h"
+
+#include <string>
 
 namespace virdal::cli {
 
@@ -15,9 +18,11 @@ struct PictureEntryPoints {
   bool (*writeRendered)(const cad::Drawing&, const QString&, double, render::SvgText);
   QByteArray (*renderPdfPages)(const std::vector<const cad::Drawing*>&);
   std::unique_ptr<QCoreApplication> (*pictureApplication)(int&, char**);
+  // The solid's shaded picture as a PNG file (cli/ModelPicture.h).
+  void (*writeModelPicture)(const model::Mesh&, const std::string&, double);
 };
 
-inline constexpr int kPictureModuleVersion = 1;
+inline constexpr int kPictureModuleVersion = 2;
 inline constexpr const char* kPictureModuleName = "virdal-cli-pictures";
 inline constexpr const char* kPictureEntryName = "virdal_cli_picture_entry_points";
 

@@ -2,6 +2,7 @@
 // beside the program the first time a picture is asked for.
 
 #include "common/OutputTarget.h"
+#include "cli/ModelPicture.h"
 #include "cli/PicturesModule.h"
 
 #include <QCoreApplication>
@@ -30,7 +31,9 @@ QString ProgramFolder() {
 #endif
 }
 
-const cli::PictureEntryPoints& Module() {
+}  // namespace
+
+const cli::PictureEntryPoints& ModulePictureEntryPoints() {
   static const cli::PictureEntryPoints* entry = nullptr;
   static QString failure;
   static std::once_flag once;
@@ -55,6 +58,8 @@ const cli::PictureEntryPoints& Module() {
   return *entry;
 }
 
+namespace {
+const cli::PictureEntryPoints& Module() { return ModulePictureEntryPoints(); }
 }  // namespace
 
 bool WriteRendered(const cad::Drawing& drawing, const QString& path, double dpi, SvgText svgText) {
@@ -73,3 +78,12 @@ std::unique_ptr<QCoreApplication> PictureApplication(int& argc, char** argv) {
 }
 
 }  // namespace virdal::render
+
+namespace virdal::cli {
+
+void WriteModelPicture(const model::Mesh& mesh, const std::string& path, double dpi) {
+  CheckNotCatalogue(path);
+  render::ModulePictureEntryPoints().writeModelPicture(mesh, path, dpi);
+}
+
+}  // namespace virdal::cli

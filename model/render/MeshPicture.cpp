@@ -1,6 +1,6 @@
 #include "model/render/MeshPicture.h"
 
-#include <QPainter>
+#include <QBuffer>
 
 #include <algorithm>
 #include <cmath>
@@ -276,6 +276,18 @@ QSize MeshPictureSize(double dpi) {
   if (!std::isfinite(dpi)) dpi = 150;
   dpi = std::clamp(dpi, 10.0, 600.0);
   return {int(std::lround(297 / 25.4 * dpi)), int(std::lround(210 / 25.4 * dpi))};
+}
+
+QByteArray MeshPicturePng(const Mesh& mesh, double dpi) {
+  QImage picture = MeshPicture(mesh, MeshPictureSize(dpi));
+  const int dotsPerMetre = int(std::lround(std::clamp(dpi, 10.0, 600.0) / 0.0254));
+  picture.setDotsPerMeterX(dotsPerMetre);
+  picture.setDotsPerMeterY(dotsPerMetre);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!picture.save(&buffer, "PNG")) throw std::runtime_error("Не удалось сжать рисунок модели в PNG");
+  return bytes;
 }
 
 }  // namespace virdal::model

@@ -8,6 +8,7 @@
 
 #include "model/Mesh.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -35,5 +36,9 @@ QImage MeshPicture(const Mesh& mesh, QSize size);
 // The pixel size of a picture for a landscape A4 page (297 × 210 mm) at
 // `dpi` (clamped to 10 … 600).
 QSize MeshPictureSize(double dpi);
+
+// The picture of MeshPictureSize(dpi) as the bytes of a PNG file, with its
+// resolution written into it.
+QByteArray MeshPicturePng(const Mesh& mesh, double dpi);
 
 }  // namespace virdal::model

@@ -1,0 +1,65 @@
+#include "shell/ModelBuilder.h"
+
+#include "model/render/MeshPicture.h"
+
+#include <QThread>
+
+#include <exception>
+#include <new>
+
+namespace virdal {
+
+ModelBuilder::ModelBuilder(QObject* parent, QSize pictureSize) : QObject(parent), pictureSize_(pictureSize) {}
+
+// A build still running finishes on its own; its result goes nowhere.
+ModelBuilder::~ModelBuilder() = default;
+
+void ModelBuilder::request(const DrillForDrawing& drill) {
+  ++generation_;
+  if (running_) {
+    waiting_ = drill;
+    return;
+  }
+  start(drill);
+}
+
+void ModelBuilder::cancel() {
+  ++generation_;
+  waiting_.reset();
+}
+
+void ModelBuilder::start(const DrillForDrawing& drill) {
+  running_ = true;
+  const unsigned generation = generation_;
+  auto result = std::make_shared<ModelBuilt>();
+  const QSize size = pictureSize_;
+  // The thread touches only its own copies and `result`, never this object,
+  // which may be gone before it ends.
+  QThread* thread = QThread::create([drill, size, result] {
+    try {
+      result->model = MakeDrillModel(drill.sizes, drill.texts);
+      if (result->model.solid && size.isValid())
+        result->picture = model::MeshPicture(result->model.solid->Triangulate(), size);
+    } catch (const std::bad_alloc&) {
+      result->model.solid.reset();
+      result->model.refusal = "Не хватает памяти, чтобы построить модель сверла";
+    } catch (const std::exception& e) {
+      result->model.solid.reset();
+      result->model.refusal = std::string("Модель сверла не построена: ") + e.what();
+    }
+  });
+  connect(thread, &QThread::finished, this, [this, thread, result, generation] {
+    running_ = false;
+    if (generation == generation_) emit built(result);
+    if (waiting_) {
+      const DrillForDrawing next = *waiting_;
+      waiting_.reset();
+          start(next);
+    }
+    Q_UNUSED(thread);
+  });
+  connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+  thread->start(QThread::LowPriority);
+}
+
+}  // namespace virdal
