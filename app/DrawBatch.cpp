@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "app/DrawDrill.h"
+#include "app/DrillModel.h"
 #include "drawing/DrawingScript.h"
 #include "cad/Dxf.h"
 #include "acad/EngineLink.h"
@@ -192,6 +193,8 @@ QString Extension(DrawingFormat format) {
     case DrawingFormat::Pdf: return QStringLiteral("pdf");
     case DrawingFormat::Svg: return QStringLiteral("svg");
     case DrawingFormat::Png: return QStringLiteral("png");
+    case DrawingFormat::Step: return QStringLiteral("step");
+    case DrawingFormat::Stl: return QStringLiteral("stl");
   }
   return QStringLiteral("dxf");
 }
@@ -465,7 +468,8 @@ DrawBatchResult DrawToFolder(Catalogue& catalogue, const DrillSelection& selecti
     return result;
   }
 
-  const cad::Drawing base = ReadTemplate(options);
+  // Models need no template.
+  const cad::Drawing base = IsModelFormat(options.format) ? cad::Drawing{} : ReadTemplate(options);
   const QFileInfo info(folder);
   if (info.exists() && !info.isDir())
     throw DrawBatchError(("«" + QDir::toNativeSeparators(folder) + "» — файл, а не папка для чертежей")
@@ -497,6 +501,10 @@ DrawBatchResult DrawToFolder(Catalogue& catalogue, const DrillSelection& selecti
     // The name holds no separator; the file lands in the folder itself.
     if (QFileInfo(job.file).absolutePath() != dir.absolutePath())
       throw std::runtime_error("имя файла выходит из папки");
+    if (IsModelFormat(options.format)) {
+      WriteDrillModel(MakeDrillModel(job.data.sizes, job.data.texts), job.file.toStdString());
+      return;
+    }
     cad::Drawing drawing = base;
     cad::RunScript(drawing, ScriptOf(options, job.data));
     if (options.format == DrawingFormat::Dxf)

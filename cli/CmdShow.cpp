@@ -1,7 +1,9 @@
-// show: the 14 sizes of one drill as the size labels show them.
+// show: the 14 sizes of one drill as the size labels show them, and its
+// mass by its solid.
 
 #include "store/Catalogue.h"
 #include "cli/Command.h"
+#include "cli/ModelOutput.h"
 #include "sizing/Sizes.h"
 
 #include <algorithm>
@@ -19,12 +21,18 @@ int Show(Context& ctx) {
         ("Сверло id=" + QString::number(id) + ": нет его строки в таблице «Размеры»").toStdString());
   QString out;
   for (int i = 0; i < 14; ++i) out += QString::fromUtf8(kSizeNames[i]) + "=" + texts[i] + "\n";
+  // After the sizes, the mass by the drill's solid.
+  try {
+    out += ModelMassLine(catalogue->loadDrillForDrawing(id)) + "\n";
+  } catch (const std::exception& e) {
+    out += "масса по модели=нет: " + QString::fromUtf8(e.what()).replace('\n', ' ') + "\n";
+  }
   Out(out);
   return 0;
 }
 
 const CommandRegistration registration("show",
-                                       "show --id N                        размеры сверла N",
+                                       "show --id N                        размеры сверла N и его масса по модели",
                                        {"--id="}, Show);
 
 }  // namespace

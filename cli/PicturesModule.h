@@ -18,13 +18,18 @@ struct PictureEntryPoints {
   bool (*writeRendered)(const cad::Drawing&, const QString&, double, render::SvgText);
   QByteArray (*renderPdfPages)(const std::vector<const cad::Drawing*>&);
   std::unique_ptr<QCoreApplication> (*pictureApplication)(int&, char**);
-  // The solid's shaded picture as a PNG file (cli/ModelPicture.h).
+  // The solid's shaded picture as a PNG file (cli/ModelOutput.h).
   void (*writeModelPicture)(const model::Mesh&, const std::string&, double);
 };
 
 inline constexpr int kPictureModuleVersion = 2;
 inline constexpr const char* kPictureModuleName = "virdal-cli-pictures";
 inline constexpr const char* kPictureEntryName = "virdal_cli_picture_entry_points";
+
+// The module's table, loaded beside the program the first time it is asked
+// for (PicturesOnDemand.cpp). Throws std::runtime_error (Russian) when the
+// module is missing or of another build.
+const PictureEntryPoints& LoadedPictureModule();
 
 }  // namespace virdal::cli
 

@@ -2,7 +2,6 @@
 // beside the program the first time a picture is asked for.
 
 #include "common/OutputTarget.h"
-#include "cli/ModelPicture.h"
 #include "cli/PicturesModule.h"
 
 #include <QCoreApplication>
@@ -33,13 +32,17 @@ QString ProgramFolder() {
 
 }  // namespace
 
-const cli::PictureEntryPoints& ModulePictureEntryPoints() {
+}  // namespace virdal::render
+
+namespace virdal::cli {
+
+const PictureEntryPoints& LoadedPictureModule() {
   static const cli::PictureEntryPoints* entry = nullptr;
   static QString failure;
   static std::once_flag once;
   std::call_once(once, [] {
     // Kept loaded to the end of the program: its application lives as long.
-    auto* library = new QLibrary(QDir(ProgramFolder()).filePath(QString::fromLatin1(cli::kPictureModuleName)));
+    auto* library = new QLibrary(QDir(render::ProgramFolder()).filePath(QString::fromLatin1(cli::kPictureModuleName)));
     const auto get = reinterpret_cast<VirdalPictureEntry>(library->resolve(cli::kPictureEntryName));
     if (!get) {
       failure = QStringLiteral("Не удалось загрузить модуль рисования «%1»: %2")
@@ -58,8 +61,12 @@ const cli::PictureEntryPoints& ModulePictureEntryPoints() {
   return *entry;
 }
 
+}  // namespace virdal::cli
+
+namespace virdal::render {
+
 namespace {
-const cli::PictureEntryPoints& Module() { return ModulePictureEntryPoints(); }
+const cli::PictureEntryPoints& Module() { return cli::LoadedPictureModule(); }
 }  // namespace
 
 bool WriteRendered(const cad::Drawing& drawing, const QString& path, double dpi, SvgText svgText) {
@@ -78,12 +85,3 @@ std::unique_ptr<QCoreApplication> PictureApplication(int& argc, char** argv) {
 }
 
 }  // namespace virdal::render
-
-namespace virdal::cli {
-
-void WriteModelPicture(const model::Mesh& mesh, const std::string& path, double dpi) {
-  CheckNotCatalogue(path);
-  render::ModulePictureEntryPoints().writeModelPicture(mesh, path, dpi);
-}
-
-}  // namespace virdal::cli

@@ -4,6 +4,7 @@
 #include "app/OpenCatalogue.h"
 #include "cad/render/Pictures.h"
 #include "store/QtMessages.h"
+#include "model/DrillSolid.h"
 #include "Version.h"
 
 #include <QCoreApplication>
@@ -169,7 +170,9 @@ int RunCommand(QCoreApplication& app) {
     args = args.mid(2);
   }
   if (args.size() == 1 && args[0] == "--version") {
-    Out(QStringLiteral("virdal-cli " VIRDAL_VERSION "\n"));
+    Out(QStringLiteral("virdal-cli " VIRDAL_VERSION "\n") +
+        (virdal::model::ModelsAvailable() ? QStringLiteral("3D-модели: есть\n")
+                                  : QStringLiteral("3D-модели: нет (их делает программа для Linux)\n")));
     return 0;
   }
   if (args.isEmpty() || args[0] == "help" || args[0] == "--help") {

@@ -62,7 +62,7 @@ TEST(CliList, ControlCharactersOfATextAreShownEscaped) {
 TEST(CliVersion, PrintsTheProjectVersion) {
   int status = -1;
   EXPECT_EQ(QString::fromUtf8(Cli({"--version"}, &status)),
-            QStringLiteral("virdal-cli " VIRDAL_PROJECT_VERSION "\n"));
+            QStringLiteral("virdal-cli " VIRDAL_PROJECT_VERSION "\n3D-модели: есть\n"));
   EXPECT_EQ(status, 0);
 }
 

@@ -12,6 +12,7 @@
 #include "shell/CadLinkFactory.h"
 #include "shell/DesignWindow.h"
 #include "shell/DrawingWindow.h"
+#include "shell/DrawingsExport.h"
 #include "shell/DrawingWindowLink.h"
 #include "shell/ModelMassPanel.h"
 #include "shell/ModelTab.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QThread>
@@ -39,6 +41,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <tuple>
 
 using namespace virdal;
 using namespace virdal::test;
@@ -395,4 +398,49 @@ TEST(ModelTab, TheDrillsOwnSolid) {
   EXPECT_TRUE(step.startsWith("ISO-10303-21;"));
   EXPECT_TRUE(step.contains("AUTOMOTIVE_DESIGN"));  // AP214
   EXPECT_TRUE(step.contains("MANIFOLD_SOLID_BREP"));
+}
+
+// «Чертежи сверл…» makes the drills' models too: a file each in the folder,
+// named as the drawings are; a drill whose model is refused is named with
+// the reason, and the others are made.
+TEST(DrawingsExport, ModelsAsStepOrStlIntoAFolder) {
+  CylinderMaker cylinders;
+  const MakerInUse use(cylinders.maker());
+  {
+    DrawingsExportDialog d(DrawingsExportRequest{});
+    QStringList formats;
+    for (int i = 0; i < d.formatList()->count(); ++i) formats << d.formatList()->itemText(i);
+    EXPECT_TRUE(formats.contains("STEP (модель)") && formats.contains("STL (модель)")) << formats.join('|').toStdString();
+    d.formatList()->setCurrentText("STL (модель)");
+    EXPECT_EQ(d.request().format, DrawingFormat::Stl);
+    EXPECT_FALSE(d.dpiBox()->isEnabled());
+  }
+  TempCatalogue cat;
+  const std::vector<int> ids = cat.design({{2.5, 14}, {6, 36}, {3, 12}});
+  QTemporaryDir dir;
+  MessageRecorder rec;
+  auto f = ShownDesignWindow();
+  for (const auto& [format, ext, start] :
+       {std::tuple{DrawingFormat::Step, "step", "ISO-10303-21;"}, std::tuple{DrawingFormat::Stl, "stl", "solid "}}) {
+    DrawingsExportRequest request;
+    request.folder = dir.filePath(ext);
+    request.format = format;
+    DesignWindow::SetDrawingsExportChooser([&](QWidget*, const DrawingsExportRequest&) { return request; });
+    rec.clear();
+    f->findChild<QAction*>("drawingsAction")->trigger();
+    DesignWindow::SetDrawingsExportChooser(nullptr);
+    const QStringList files = QDir(request.folder).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files, QStringList({QString("000.000-01.") + ext, QString("000.000-03.") + ext}));
+    for (const QString& name : files) {
+      QFile file(QDir(request.folder).filePath(name));
+      ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+      EXPECT_TRUE(file.readAll().startsWith(start));
+    }
+    ASSERT_EQ(rec.messages.size(), 1u);
+    const QString note = rec.messages[0].text;
+    EXPECT_TRUE(note.startsWith(QStringLiteral("Моделей %1 в папке ").arg(QString(ext).toUpper())) &&
+                note.contains(": 2.") && note.contains("Не удалось построить: 1") &&
+                note.contains(QStringLiteral("id=%1").arg(ids[1])) && note.contains("проба отказа"))
+        << note.toStdString();
+  }
 }
