@@ -5,6 +5,7 @@
 #include "cli/Command.h"
 #include "cli/ModelOutput.h"
 #include "cli/Progress.h"
+#include "cli/StepModule.h"
 #include "app/DrawBatch.h"
 #include "common/Utf8.h"
 #include "common/WriteFile.h"
@@ -98,8 +99,8 @@ QString WriteModel(const DrillForDrawing& drill, ModelFormat format, double defl
     case ModelFormat::Step: {
       const PartTexts& t = drill.texts;
       const double kg = model::MassOf(solid.volume(), t.наименование_и_марка_материала).kg;
-      WriteFileReplacing(path, solid.stepBytes({t.обозначение_детали, t.наименование_детали,
-                                                t.наименование_и_марка_материала, kg}));
+      WriteFileReplacing(path, StepFileBytes(solid, {t.обозначение_детали, t.наименование_детали,
+                                                     t.наименование_и_марка_материала, kg}));
       break;
     }
     case ModelFormat::Stl: WriteFileReplacing(path, solid.stlBytes(deflection)); break;

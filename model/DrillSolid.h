@@ -70,7 +70,7 @@ class DrillSolid {
   Mesh triangulate(double deflection = 0) const;
 
   // The solid as a STEP AP214 file (the bytes of the file). Throws
-  // ModelError.
+  // ModelError. Defined in virdal_model_step (link it to use this).
   std::string stepBytes(const StepProduct& product) const;
   // The solid as a binary STL file (its triangulate(deflection)).
   std::string stlBytes(double deflection = 0) const;

@@ -5,7 +5,7 @@ Usage: CheckIncludes.py ROOT [RULES]. Prints one line per wrong include and
 exits 1 when there is one. A project header must be named by its path from
 the repository root ("drawing/Stages.h"); the folder that includes it must
 be allowed to (the rules' arrows); a std-only folder includes no Qt, SQL,
-CAD or test library header.
+CAD, solid modelling or test library header.
 """
 import os
 import re
@@ -15,7 +15,8 @@ SOURCE = re.compile(r'\.(h|hpp|cpp|cc|c)$')
 QUOTED = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 ANGLED = re.compile(r'^\s*#\s*include\s*<([^>]+)>')
 # Headers of the libraries a std-only part must not use.
-NOT_STD = re.compile(r'^(Q|qt|dl_|dxflib|ft2build|freetype|sqlite3|libpq|postgres|mdb|glib|gtest|gmock|benchmark)')
+# OpenCASCADE's headers are the only ones named *.hxx.
+NOT_STD = re.compile(r'^(Q|qt|dl_|dxflib|ft2build|freetype|sqlite3|libpq|postgres|mdb|glib|gtest|gmock|benchmark)|.*\.hxx$')
 
 
 def read_rules(path):

@@ -35,6 +35,7 @@ WRONG = {
     'cad/Engine.cpp': ('#include "cad/render/Frontend.h"\n', 'cad/ may not include "cad/render/Frontend.h"'),
     'sizing/Text.cpp': ('#include "Sizes.h"\n', '"Sizes.h" names no folder'),
     'records/PartTexts.h': ('#include <QString>\n', '<QString> in records/, which is standard C++ only'),
+    'drawing/Solid.cpp': ('#include <TopoDS_Shape.hxx>\n', '<TopoDS_Shape.hxx> in drawing/, which is standard C++ only'),
     'app/Old.cpp': ('#include "app/Gone.h"\n', '"app/Gone.h" is no header of the program'),
     'common/Log.cpp': ('#include "tests/support/CliRun.h"\n', 'common/ may not include "tests/support/CliRun.h"'),
     'store/Mdb.cpp': ('#include "Version.h"\n', '"Version.h" names no folder'),

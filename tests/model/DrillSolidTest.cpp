@@ -119,6 +119,15 @@ TEST(DrillSolidFiles, StlIsWatertightAndHoldsTheSolidsVolume) {
     const std::string bytes = o.solid->stlBytes();
     const Mesh mesh = o.solid->triangulate();
     ASSERT_EQ(bytes.size(), 84 + 50 * mesh.triangles.size());
+    // The mesh's triangles turn counterclockwise seen from outside: the
+    // volume they enclose (divergence theorem) is the solid's, positive.
+    double enclosed = 0;
+    for (const auto& t : mesh.triangles) {
+      const auto &a = mesh.points[t[0]], &b = mesh.points[t[1]], &c = mesh.points[t[2]];
+      enclosed += (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+                   a[2] * (b[0] * c[1] - b[1] * c[0])) / 6;
+    }
+    EXPECT_NEAR(enclosed, o.solid->volume(), 0.005 * o.solid->volume()) << d;
     const std::string report = Output("admesh '" + dir.file("drill.stl", bytes) + "' 2>&1");
     SCOPED_TRACE(report);
     EXPECT_EQ(AdmeshFigure(report, "Number of parts"), 1);

@@ -332,13 +332,11 @@ TEST(InstalledCli, DesignsTheDrillsAndWritesTheScriptsOfTheLinuxBuild) {
     const std::vector<std::string> show = {"show", "--id", id};
     // The sizes alike; then the mass by the solid, which only the Linux
     // program makes.
-    {
-      const std::string ws = InstalledCli(show, win.path).out, ls = WindowsLines(RunLinuxCli(show, lin.path).out);
-      const std::string mass = "масса по модели=";
-      ASSERT_NE(ls.find(mass), std::string::npos) << ls;
-      EXPECT_EQ(ws.substr(0, ws.find(mass)), ls.substr(0, ls.find(mass)));
-      EXPECT_NE(ws.find(mass + "нет: Трёхмерные модели делает программа для Linux\r\n"), std::string::npos) << ws;
-    }
+    const std::string wShow = InstalledCli(show, win.path).out, lShow = WindowsLines(RunLinuxCli(show, lin.path).out);
+    const std::string mass = "масса по модели=";
+    ASSERT_NE(lShow.find(mass), std::string::npos) << lShow;
+    EXPECT_EQ(wShow.substr(0, wShow.find(mass)), lShow.substr(0, lShow.find(mass)));
+    EXPECT_NE(wShow.find(mass + "нет: Трёхмерные модели делает программа для Linux\r\n"), std::string::npos) << wShow;
     // The classic layout's script, byte for byte; the layout chosen for the
     // drill (auto) alike but for the last digits of the fitted layout's numbers.
     for (const std::vector<std::string>& args :
