@@ -2,12 +2,32 @@
 
 #include "app/DrillModel.h"
 
+#include "app/StepWriter.h"
 #include "drawing/DrillGeometry.h"
 #include "model/DrillSolid.h"
+
+#include <mutex>
+#include <stdexcept>
 
 namespace virdal {
 
 namespace {
+
+std::mutex stepLock;
+StepWriter& Step() {
+  static StepWriter writer;
+  return writer;
+}
+
+std::string StepOf(const model::DrillSolid& solid, const model::StepProduct& product) {
+  StepWriter writer;
+  {
+    const std::lock_guard hold(stepLock);
+    writer = Step();
+  }
+  if (!writer) throw std::runtime_error("Эта программа не записывает модели STEP: сохраните модель как .stl");
+  return writer(solid, product);
+}
 
 class Solid : public DrillModelSolid {
  public:
@@ -15,7 +35,7 @@ class Solid : public DrillModelSolid {
       : solid_(std::move(solid)), product_(std::move(product)) {}
   model::Mesh Triangulate() const override { return solid_.triangulate(); }
   std::string FileBytes(ModelFileFormat format) const override {
-    return format == ModelFileFormat::Step ? solid_.stepBytes(product_) : solid_.stlBytes();
+    return format == ModelFileFormat::Step ? StepOf(solid_, product_) : solid_.stlBytes();
   }
   double volume() const { return solid_.volume(); }
 
@@ -25,6 +45,11 @@ class Solid : public DrillModelSolid {
 };
 
 }  // namespace
+
+void SetStepWriter(StepWriter writer) {
+  const std::lock_guard hold(stepLock);
+  Step() = std::move(writer);
+}
 
 bool SolidModelsAvailable() { return model::ModelsAvailable(); }
 

@@ -2,6 +2,7 @@
 
 #include "store/Catalogue.h"
 #include "shell/MessageBoxes.h"
+#include "shell/ModelBuilder.h"
 #include "shell/WindowLook.h"
 
 #include <QApplication>
@@ -197,6 +198,7 @@ void DrawingsExportDialog::accept() {
 
 DrawBatchResult ExportDrawings(QWidget* parent, Catalogue& catalogue, const DrawingsExportRequest& request) {
   const DrillSelection selection = SelectionOf(request);
+  UseStepWriter();
   DrawBatchOptions options;
   options.format = request.album ? DrawingFormat::Pdf : request.format;
   options.dpi = request.dpi;

@@ -1,5 +1,6 @@
 #include "shell/ModelBuilder.h"
 
+#include "app/StepWriter.h"
 #include "model/render/MeshPicture.h"
 
 #include <QThread>
@@ -9,7 +10,19 @@
 
 namespace virdal {
 
-ModelBuilder::ModelBuilder(QObject* parent, QSize pictureSize) : QObject(parent), pictureSize_(pictureSize) {}
+void UseStepWriter() {
+  static const bool set = [] {
+    SetStepWriter([](const model::DrillSolid& solid, const model::StepProduct& product) {
+      return solid.stepBytes(product);
+    });
+    return true;
+  }();
+  (void)set;
+}
+
+ModelBuilder::ModelBuilder(QObject* parent, QSize pictureSize) : QObject(parent), pictureSize_(pictureSize) {
+  UseStepWriter();
+}
 
 // A build still running finishes on its own; its result goes nowhere.
 ModelBuilder::~ModelBuilder() = default;

@@ -16,6 +16,10 @@
 
 namespace virdal {
 
+// Lets the drill's models of the windows be written as STEP (the windows
+// link the STEP writer). Called by every user of the models.
+void UseStepWriter();
+
 struct ModelBuilt {
   DrillModel model;
   QImage picture;  // the shaded views, when the builder was asked for them

@@ -225,7 +225,7 @@ TEST(CliStartUp, OnlyPicturesLoadQtGui) {
   // makes solids).
   Cli({"--db", dir.filePath("sverla.db"), "model", "--id", "1", "-o", dir.filePath("probe.stl")}, &status);
   const bool models = status == 0;
-  if (models) plain.push_back({"model", "--id", "1", "-o", "drill.step"});
+  if (models) plain.push_back({"model", "--id", "1", "-o", "drill.stl"});
   const auto gui = [](const QSet<QString>& loaded) {
     for (const QString& l : loaded)
       if (l.startsWith("libQt6Gui") || l.startsWith("libfontconfig") || l.startsWith("libxcb") ||

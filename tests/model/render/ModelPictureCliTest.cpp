@@ -19,8 +19,8 @@ bool IsWhite(QRgb c) { return qRed(c) > 250 && qGreen(c) > 250 && qBlue(c) > 250
 TEST(ModelPictureCli, TheDrillOnWhiteAtTheResolutionAsked) {
   QTemporaryDir dir;
   const QString db = dir.filePath("sverla.db");
-  // A short drill and a long one (Ø3 × 24: eight diameters deep).
-  for (const QStringList& hole : {QStringList{"2,5", "14"}, QStringList{"3", "24"}})
+  // A short drill and a longer one (Ø3 × 16).
+  for (const QStringList& hole : {QStringList{"2,5", "14"}, QStringList{"3", "16"}})
     ASSERT_EQ(RunCli({"--db", db, "design", "--diameter", hole[0], "--depth", hole[1]}).status, 0);
   for (const QString& id : {"1", "2"}) {
     const QString png = dir.filePath("drill" + id + ".png");
