@@ -24,8 +24,11 @@ ModelBuilder::ModelBuilder(QObject* parent, QSize pictureSize) : QObject(parent)
   UseStepWriter();
 }
 
-// A build still running finishes on its own; its result goes nowhere.
-ModelBuilder::~ModelBuilder() = default;
+// A build still under way is waited for (a solid takes well under a second):
+// nothing of it may outlive the window and run into the program's end.
+ModelBuilder::~ModelBuilder() {
+  if (thread_) thread_->wait();
+}
 
 void ModelBuilder::request(const DrillForDrawing& drill) {
   ++generation_;
@@ -61,15 +64,16 @@ void ModelBuilder::start(const DrillForDrawing& drill) {
       result->model.refusal = std::string("Модель сверла не построена: ") + e.what();
     }
   });
-  connect(thread, &QThread::finished, this, [this, thread, result, generation] {
+  thread_ = thread;
+  connect(thread, &QThread::finished, this, [this, result, generation] {
     running_ = false;
+    thread_ = nullptr;
     if (generation == generation_) emit built(result);
     if (waiting_) {
       const DrillForDrawing next = *waiting_;
       waiting_.reset();
           start(next);
     }
-    Q_UNUSED(thread);
   });
   connect(thread, &QThread::finished, thread, &QObject::deleteLater);
   thread->start(QThread::LowPriority);

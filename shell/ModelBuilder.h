@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QThread>
 #include <QSize>
 
 #include <memory>
@@ -47,6 +48,7 @@ class ModelBuilder : public QObject {
 
   QSize pictureSize_;
   bool running_ = false;
+  QThread* thread_ = nullptr;  // the build under way
   unsigned generation_ = 0;  // of the newest request
   std::optional<DrillForDrawing> waiting_;
 };
