@@ -199,22 +199,48 @@ void Draw(QImage& image, const QRect& rect, const Prepared& p, MeshView view) {
     const int x1 = std::min(left + cols - 1, int(std::ceil(std::max({a.x, b.x, c.x}))));
     const int y0 = std::max(top, int(std::floor(std::min({a.y, b.y, c.y}))));
     const int y1 = std::min(top + rows - 1, int(std::ceil(std::max({a.y, b.y, c.y}))));
+    const auto bary = [&](double px, double py, double& l0, double& l1) {
+      l0 = ((b.x - px) * (c.y - py) - (b.y - py) * (c.x - px)) / area2;
+      l1 = ((c.x - px) * (a.y - py) - (c.y - py) * (a.x - px)) / area2;
+    };
     for (int y = y0; y <= y1; ++y) {
       auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
       const double py = y + 0.5;
-      for (int x = x0; x <= x1; ++x) {
+      // Along the row each corner's weight is linear in x: the pixels of the
+      // triangle are one span, found without testing the whole box (a long
+      // thin triangle of a cylinder's side has a box of half the picture).
+      double w0[3], w1[3];
+      bary(0, py, w0[0], w0[1]);
+      bary(1, py, w1[0], w1[1]);
+      w0[2] = 1 - w0[0] - w0[1];
+      w1[2] = 1 - w1[0] - w1[1];
+      double lo = x0 + 0.5, hi = x1 + 0.5;
+      for (int k = 0; k < 3; ++k) {
+        const double slope = w1[k] - w0[k], at0 = w0[k];
+        constexpr double kSlack = 1e-9;  // shared edges leave no gap
+        if (std::abs(slope) < 1e-15) {
+          if (at0 < -kSlack) lo = hi + 1;
+          continue;
+        }
+        const double x = (-kSlack - at0) / slope;  // where the weight reaches 0
+        if (slope > 0)
+          lo = std::max(lo, x);
+        else
+          hi = std::min(hi, x);
+      }
+      if (lo > hi) continue;
+      const int from = std::max(x0, int(std::ceil(lo - 0.5))), to = std::min(x1, int(std::floor(hi - 0.5)));
+      for (int x = from; x <= to; ++x) {
         const double px = x + 0.5;
-        const double l0 = ((b.x - px) * (c.y - py) - (b.y - py) * (c.x - px)) / area2;
-        const double l1 = ((c.x - px) * (a.y - py) - (c.y - py) * (a.x - px)) / area2;
+        const double l0 = w0[0] + (w1[0] - w0[0]) * px, l1 = w0[1] + (w1[1] - w0[1]) * px;
         const double l2 = 1 - l0 - l1;
-        if (l0 < 0 || l1 < 0 || l2 < 0) continue;
         const float z = float(l0 * a.z + l1 * b.z + l2 * c.z);
         float& d = depth[std::size_t(y - top) * cols + (x - left)];
         if (z <= d) continue;
         d = z;
-        line[x] = qRgb(int(l0 * col[0].r + l1 * col[1].r + l2 * col[2].r),
-                       int(l0 * col[0].g + l1 * col[1].g + l2 * col[2].g),
-                       int(l0 * col[0].b + l1 * col[1].b + l2 * col[2].b));
+        line[x] = qRgb(int(std::clamp(l0 * col[0].r + l1 * col[1].r + l2 * col[2].r, 0.0, 255.0)),
+                       int(std::clamp(l0 * col[0].g + l1 * col[1].g + l2 * col[2].g, 0.0, 255.0)),
+                       int(std::clamp(l0 * col[0].b + l1 * col[1].b + l2 * col[2].b, 0.0, 255.0)));
       }
     }
   }
