@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "app/DrawDrill.h"
+#include "app/DrillModel.h"
 #include "drawing/DrawingScript.h"
 #include "cad/Dxf.h"
 #include "acad/EngineLink.h"
@@ -193,6 +194,8 @@ QString Extension(DrawingFormat format) {
     case DrawingFormat::Pdf: return QStringLiteral("pdf");
     case DrawingFormat::Svg: return QStringLiteral("svg");
     case DrawingFormat::Png: return QStringLiteral("png");
+    case DrawingFormat::Step: return QStringLiteral("step");
+    case DrawingFormat::Stl: return QStringLiteral("stl");
   }
   return QStringLiteral("dxf");
 }
@@ -529,7 +532,8 @@ DrawBatchResult DrawToFolder(Catalogue& catalogue, const DrillSelection& selecti
     return result;
   }
 
-  const BatchTemplate base = ReadBatchTemplate(options);
+  // Models need no template.
+  const BatchTemplate base = IsModelFormat(options.format) ? BatchTemplate{} : ReadBatchTemplate(options);
   const QFileInfo info(folder);
   if (info.exists() && !info.isDir())
     throw DrawBatchError(("«" + QDir::toNativeSeparators(folder) + "» — файл, а не папка для чертежей")
@@ -565,8 +569,18 @@ DrawBatchResult DrawToFolder(Catalogue& catalogue, const DrillSelection& selecti
     // The name holds no separator; the file lands in the folder itself.
     if (QFileInfo(job.file).absolutePath() != dir.absolutePath())
       throw std::runtime_error("имя файла выходит из папки");
-    const cad::Drawing drawing = DrawingOf(options, base, job.data);
     const std::string path = job.file.toStdString();
+    if (IsModelFormat(options.format)) {
+      const DrillModel model = MakeDrillModel(job.data.sizes, job.data.texts);
+      const std::optional<ModelFileFormat> format = ModelFormatOf(path);
+      if (!format) throw std::runtime_error("имя файла модели без расширения .step или .stl");
+      if (!model.solid) throw std::runtime_error(model.refusal.empty() ? "Модели сверла нет" : model.refusal);
+      const std::string bytes = model.solid->FileBytes(*format);
+      out.file.emplace(path);
+      out.file->write(bytes);
+      return;
+    }
+    const cad::Drawing drawing = DrawingOf(options, base, job.data);
     if (options.format == DrawingFormat::Dxf) {
       const std::string text = cad::DxfText(drawing);
       out.file.emplace(path);

@@ -63,7 +63,11 @@ QString SafeFileName(const QString& designation);
 // names are always distinct.
 std::vector<QString> DrawingFileNames(const std::vector<BatchDrill>& drills);
 
-enum class DrawingFormat { Dxf, Pdf, Svg, Png };
+// The drawing's formats, and the drill's 3D model as STEP or STL (a folder
+// of models is made like one of drawings; the model's refusal is the
+// drill's failure).
+enum class DrawingFormat { Dxf, Pdf, Svg, Png, Step, Stl };
+inline bool IsModelFormat(DrawingFormat f) { return f == DrawingFormat::Step || f == DrawingFormat::Stl; }
 // "dxf", "pdf", "svg", "png" (letter case ignored); throws std::invalid_argument.
 DrawingFormat ParseDrawingFormat(const QString& text);
 QString Extension(DrawingFormat format);

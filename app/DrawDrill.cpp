@@ -18,6 +18,7 @@ ChosenDrawing PrepareDrawing(Catalogue& catalogue, int id, DrawingLayout layout,
     ChosenDrawing chosen = BuildChosenDrawing(drill.sizes, drill.texts, decimalSeparator, layout, checkClassic);
     const std::string& designation = drill.texts.обозначение_детали;
     chosen.name = designation.empty() ? "id" + std::to_string(id) : designation;
+    chosen.drill = drill;
     return chosen;
   } catch (const std::bad_alloc&) {
     throw std::runtime_error(kDrawingOutOfMemory);

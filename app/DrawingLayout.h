@@ -50,6 +50,9 @@ struct ChosenDrawing {
   std::vector<std::string> partViolations;  // the model's Russian messages
   // The drawing's name for the link (PrepareDrawing: the drill's designation).
   std::string name;
+  // The drill drawn (PrepareDrawing), for what is made of it beside the
+  // drawing (its 3D model).
+  DrillForDrawing drill;
   // A fitted drawing as the layout ran it on the template, with the report
   // of the placement rules: the whole check adds only the rules on what the
   // views draw, instead of running the script again.

@@ -56,6 +56,17 @@ double DeflectionOption(const Context& ctx) {
   return v;
 }
 
+// --dpi of a picture (.png): 10 … 600, 150 unless given.
+double DpiOption(const Context& ctx, ModelFormat format) {
+  const QString d = Option(ctx, "--dpi");
+  if (d.isEmpty()) return 150;
+  if (format != ModelFormat::Png) Wrong("--dpi — только для рисунка модели .png");
+  bool ok = false;
+  const double v = QString(d).replace(',', '.').toDouble(&ok);
+  if (!ok || !(v >= 10 && v <= 600)) Wrong("--dpi «" + d + "»: нужно число от 10 до 600");
+  return v;
+}
+
 // The drill's mass by its solid, as model and show print it.
 QString MassLine(const model::DrillSolid& solid, const PartTexts& texts) {
   const model::Mass m = model::MassOf(solid.volume(), texts.наименование_и_марка_материала);
@@ -77,7 +88,8 @@ std::string OneLine(std::string text) {
 
 // The file of one drill's solid, written through the program's writer; the
 // solid's mass line.
-QString WriteModel(const DrillForDrawing& drill, ModelFormat format, double deflection, const QString& out) {
+QString WriteModel(const DrillForDrawing& drill, ModelFormat format, double deflection, const QString& out,
+                   double dpi) {
   model::SolidOutcome o = model::BuildDrillSolid(geometry::BuildDrillGeometry(drill.sizes));
   if (!o.solid) throw std::runtime_error(OneLine(o.refusal));
   const model::DrillSolid& solid = *o.solid;
@@ -92,7 +104,7 @@ QString WriteModel(const DrillForDrawing& drill, ModelFormat format, double defl
       break;
     }
     case ModelFormat::Stl: WriteFileReplacing(path, solid.stlBytes(deflection)); break;
-    case ModelFormat::Png: WriteModelPicture(solid, out); break;
+    case ModelFormat::Png: WriteModelPicture(solid, out, dpi); break;
   }
   return mass;
 }
@@ -104,10 +116,11 @@ int ModelOne(Context& ctx) {
   const ModelFormat format = FormatOfName(QFileInfo(out).suffix());
   const double deflection = DeflectionOption(ctx);
   if (deflection > 0 && format != ModelFormat::Stl) Wrong("--stl-deflection — только для файла .stl");
+  const double dpi = DpiOption(ctx, format);
   if (!model::ModelsAvailable()) Wrong(model::kModelsOnLinux);
   const std::unique_ptr<Catalogue> catalogue = OpenCatalogue(ctx, true);
   const DrillForDrawing drill = catalogue->loadDrillForDrawing(id);
-  Out(WriteModel(drill, format, deflection, out) + "\n");
+  Out(WriteModel(drill, format, deflection, out, dpi) + "\n");
   return 0;
 }
 
@@ -168,6 +181,7 @@ int ModelMany(Context& ctx) {
   const ModelFormat format = FormatOfName(Option(ctx, "--format", QStringLiteral("step")));
   const double deflection = DeflectionOption(ctx);
   if (deflection > 0 && format != ModelFormat::Stl) Wrong("--stl-deflection — только для --format stl");
+  const double dpi = DpiOption(ctx, format);
   DrillSelection selection;
   selection.all = all;
   if (ids) {
@@ -208,7 +222,7 @@ int ModelMany(Context& ctx) {
         Done d{i, {}};
         try {
           WriteModel(drills[i].second, format, deflection,
-                     folder.filePath(names[i] + "." + ExtensionOf(format)));
+                     folder.filePath(names[i] + "." + ExtensionOf(format)), dpi);
         } catch (const std::exception& e) {
           d.error = e.what();
         }
@@ -275,12 +289,13 @@ int Model(Context& ctx) {
 
 const CommandRegistration registration(
     "model",
-    "model --id N -o ФАЙЛ.step|.stl [--stl-deflection ММ]\n"
+    "model --id N -o ФАЙЛ.step|.stl|.png [--stl-deflection ММ] [--dpi 150]\n"
     "                                     трёхмерная модель сверла N (STEP AP214 или STL) и его масса "
-    "по модели; --stl-deflection: наибольшее отклонение треугольников STL от тела, мм\n"
+    "по модели; --stl-deflection: наибольшее отклонение треугольников STL от тела, мм; .png: рисунок "
+    "модели (изометрия и вид по оси) на листе A4 с разрешением --dpi\n"
     "  model --all|--ids 1-50,77 -o ПАПКА/ [--format step|stl] [--stl-deflection ММ]\n"
     "                                     модели сверл в папку, файл на сверло, на всех ядрах",
-    {"--id=", "-o=", "--stl-deflection=", "--all", "--ids=", "--format="}, Model);
+    {"--id=", "-o=", "--stl-deflection=", "--all", "--ids=", "--format=", "--dpi="}, Model);
 
 }  // namespace
 

@@ -4,7 +4,17 @@
 
 #include "cli/PicturesModule.h"
 
+#include "common/WriteFile.h"
+#include "model/render/MeshPicture.h"
+
 #include <QCoreApplication>
+
+namespace {
+void WriteModelPicture(const virdal::model::Mesh& mesh, const std::string& path, double dpi) {
+  const QByteArray png = virdal::model::MeshPicturePng(mesh, dpi);
+  virdal::WriteFileReplacing(path, std::string_view(png.constData(), std::size_t(png.size())));
+}
+}  // namespace
 
 extern "C" __attribute__((visibility("default"))) const virdal::cli::PictureEntryPoints*
 virdal_cli_picture_entry_points() {
@@ -12,6 +22,6 @@ virdal_cli_picture_entry_points() {
       virdal::cli::kPictureModuleVersion, sizeof(virdal::cad::Drawing),
       &virdal::render::WriteRendered, &virdal::render::RenderPdfPages,
       &virdal::render::PictureApplication, &virdal::render::RenderedBytes,
-      &virdal::render::RenderPdfPagesOf};
+      &virdal::render::RenderPdfPagesOf, &WriteModelPicture};
   return &entry;
 }

@@ -30,13 +30,19 @@ QString ProgramFolder() {
 #endif
 }
 
-const cli::PictureEntryPoints& Module() {
+}  // namespace
+
+}  // namespace virdal::render
+
+namespace virdal::cli {
+
+const PictureEntryPoints& LoadedPictureModule() {
   static const cli::PictureEntryPoints* entry = nullptr;
   static QString failure;
   static std::once_flag once;
   std::call_once(once, [] {
     // Kept loaded to the end of the program: its application lives as long.
-    auto* library = new QLibrary(QDir(ProgramFolder()).filePath(QString::fromLatin1(cli::kPictureModuleName)));
+    auto* library = new QLibrary(QDir(render::ProgramFolder()).filePath(QString::fromLatin1(cli::kPictureModuleName)));
     const auto get = reinterpret_cast<VirdalPictureEntry>(library->resolve(cli::kPictureEntryName));
     if (!get) {
       failure = QStringLiteral("Не удалось загрузить модуль рисования «%1»: %2")
@@ -55,6 +61,12 @@ const cli::PictureEntryPoints& Module() {
   return *entry;
 }
 
+}  // namespace virdal::cli
+
+namespace virdal::render {
+
+namespace {
+const cli::PictureEntryPoints& Module() { return cli::LoadedPictureModule(); }
 }  // namespace
 
 bool WriteRendered(const cad::Drawing& drawing, const QString& path, double dpi, SvgText svgText) {

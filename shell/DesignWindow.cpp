@@ -6,6 +6,8 @@
 #include "app/DrawDrill.h"
 #include "shell/DrillListFind.h"
 #include "shell/DrillListModel.h"
+#include "shell/DrawingWindowLink.h"
+#include "shell/ModelMassPanel.h"
 #include "app/GeometryWarning.h"
 #include "app/ImportCatalogue.h"
 #include "shell/MessageBoxes.h"
@@ -64,6 +66,9 @@ const std::array<QPoint, 14> kSizeLabelPlaces = {
     QPoint(301, 302), QPoint(198, 152), QPoint(174, 70), QPoint(334, 40), QPoint(582, 120),
     QPoint(504, 70),  QPoint(81, 120),  QPoint(181, 95), QPoint(254, 94), QPoint(447, 256),
     QPoint(126, 385), QPoint(327, 448), QPoint(49, 448), QPoint(492, 480)};
+
+// Where the mass from the model stands: the free field left of view B.
+constexpr QPoint kMassPanelPlace(12, 200);
 
 const char* const kExitQuestion = "Вы уверены что хотите выйти из программы? ";
 
@@ -240,6 +245,7 @@ void DesignWindow::buildControls() {
   drillNote_->setPalette(notePalette);
   drillNote_->setMargin(3);
   drillNote_->hide();
+  massPanel_ = new ModelMassPanel([this]() -> Catalogue& { return catalogue_.get(); }, pictureBox_);
   pictureBox_->installEventFilter(this);
 
   column->addWidget(MakeSitePanel(frame, 40, {24, 5}));
@@ -345,6 +351,8 @@ void DesignWindow::layOutPicture() {
                          place.y() + int(std::lround((p.y() - kPictureY) * sy)));
     sizeLabels_[i]->raise();
   }
+  massPanel_->move(place.x() + int(std::lround((kMassPanelPlace.x() - kPictureX) * sx)),
+                   place.y() + int(std::lround((kMassPanelPlace.y() - kPictureY) * sy)));
 }
 
 bool DesignWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -588,6 +596,7 @@ void DesignWindow::chooseListedDrill() {
                                       "сверло или исправьте каталог в таблице сверл.")
                            .arg(selectedDrillText_.trimmed())
                            .arg(id));
+    massPanel_->ShowDrill(chosenDrillDrawable_ ? id : 0);
     holdHoleTexts();
   });
 }
@@ -685,6 +694,7 @@ void DesignWindow::calculateDrill() {
     fillDrillList();
     showDrillSizes();
     statusBar()->showMessage(QStringLiteral("Сохранено: %1 (id %2)").arg(drill.designation).arg(drill.id));
+    massPanel_->ShowDrill(drill.id);
   });
 }
 
@@ -756,6 +766,8 @@ void DesignWindow::drawDrill() {
       const QString part = QString::fromStdString(PartViolationsNote(chosen));
       if (!part.isEmpty()) note += (note.isEmpty() ? QString() : QStringLiteral("\n")) + part;
       if (!note.isEmpty() && !NoteDrawing(*cadLink_, note)) layoutNote = note;
+      // The drawing window makes the drill's model beside its drawing.
+      if (auto* window = dynamic_cast<DrawingWindowLink*>(cadLink_.get())) window->SetDrill(chosen.drill);
       DeliverDrawing(*cadLink_, chosen);
       sent = true;
     }

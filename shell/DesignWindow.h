@@ -32,6 +32,7 @@ namespace virdal {
 
 class DrillListFind;
 class DrillListModel;
+class ModelMassPanel;
 
 class DesignWindow : public QMainWindow {
   Q_OBJECT
@@ -51,6 +52,8 @@ class DesignWindow : public QMainWindow {
 
   // The label of size рn, n = 1 … 14.
   QLabel* sizeLabel(int n) const { return sizeLabels_[n - 1]; }
+  // The chosen drill's mass from its model, and «Записать массу по модели».
+  ModelMassPanel* massPanel() const { return massPanel_; }
 
   // Leaving the diameter or the depth edit: its number is read and checked.
   void readDiameter();
@@ -156,6 +159,7 @@ class DesignWindow : public QMainWindow {
   QPushButton* drawButton_ = nullptr;
   QPushButton* closeCadButton_ = nullptr;
   QLabel* drillNote_ = nullptr;
+  ModelMassPanel* massPanel_ = nullptr;
   bool chosenDrillDrawable_ = true;  // the drill chosen last has its sizes
 
   QAction* calculateAction_ = nullptr;

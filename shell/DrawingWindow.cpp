@@ -7,6 +7,8 @@
 #include "shell/MessageBoxes.h"
 #include "shell/Settings.h"
 #include "shell/WindowPlaces.h"
+#include "shell/ModelTab.h"
+#include "app/DrillModel.h"
 #include "cad/render/RenderBackend.h"
 #include "cad/render/RenderFiles.h"
 
@@ -34,6 +36,7 @@
 #include <QDialogButtonBox>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTabWidget>
 
 #include <algorithm>
 #include <stdexcept>
@@ -68,7 +71,13 @@ DrawingWindow::DrawingWindow(QWidget* parent) : QMainWindow(parent) {
   resize(1280, 860);
 
   view_ = new DrawingView(this);
-  setCentralWidget(view_);
+  // The drawing, and beside it the drill's solid.
+  tabs_ = new QTabWidget(this);
+  tabs_->setDocumentMode(true);
+  tabs_->addTab(view_, QStringLiteral("Чертёж"));
+  modelTab_ = new ModelTab(tabs_);
+  tabs_->addTab(modelTab_, QStringLiteral("Модель"));
+  setCentralWidget(tabs_);
 
   QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));
   saveAction_ = file->addAction(QStringLiteral("Сохранить как…"), this, &DrawingWindow::SaveAs);
@@ -77,6 +86,11 @@ DrawingWindow::DrawingWindow(QWidget* parent) : QMainWindow(parent) {
   for (const QKeySequence& k : QKeySequence::keyBindings(QKeySequence::SaveAs))
     if (!saveKeys.contains(k)) saveKeys << k;
   saveAction_->setShortcuts(saveKeys);
+  saveModelAction_ = file->addAction(QStringLiteral("Сохранить модель…"), this, &DrawingWindow::SaveModel);
+  saveModelAction_->setEnabled(false);
+  connect(modelTab_, &ModelTab::modelChanged, this, [this] {
+    saveModelAction_->setEnabled(modelTab_->built() && modelTab_->built()->model.solid);
+  });
   printAction_ = file->addAction(QStringLiteral("Печать…"), this, &DrawingWindow::Print);
   printAction_->setShortcut(QKeySequence::Print);
   file->addSeparator();
@@ -176,6 +190,11 @@ void DrawingWindow::SetDrawing(std::shared_ptr<const cad::Drawing> drawing, cons
 
 QString DrawingWindow::messages() const { return messagesText_->toPlainText(); }
 
+void DrawingWindow::SetDrill(const DrillForDrawing& drill) {
+  saveModelAction_->setEnabled(false);
+  modelTab_->SetDrill(drill);
+}
+
 QStringList DrawingWindow::SaveFilters() {
   return {QStringLiteral("Чертёж DXF (*.dxf)"), QStringLiteral("Документ PDF (*.pdf)"),
           QStringLiteral("Рисунок SVG (*.svg)"), QStringLiteral("Рисунок SVG, живой текст (*.svg)"),
@@ -249,6 +268,56 @@ void DrawingWindow::SaveChosen(QString path, const QString& filter) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
     SaveTo(path, dpi, svgText);
+    QApplication::restoreOverrideCursor();
+    statusBar()->showMessage(QStringLiteral("Сохранено: %1").arg(QDir::toNativeSeparators(path)), 5000);
+  } catch (const std::exception& e) {
+    QApplication::restoreOverrideCursor();
+    ShowError(FailureText(e));
+  }
+}
+
+QStringList DrawingWindow::ModelSaveFilters() {
+  return {QStringLiteral("Модель STEP (*.step *.stp)"), QStringLiteral("Модель STL (*.stl)")};
+}
+
+QString DrawingWindow::SuggestedModelFileName() const {
+  QString name = SuggestedFileName();
+  name.chop(4);  // ".dxf"
+  return name + QStringLiteral(".step");
+}
+
+void DrawingWindow::SaveModelTo(const QString& path) const {
+  const ModelBuilt* built = modelTab_->built();
+  if (!built)
+    throw std::runtime_error(modelTab_->building() ? "Модель сверла ещё строится: сохраните её, когда она появится "
+                                                     "на вкладке «Модель»"
+                                                   : "Нет модели сверла для сохранения");
+  WriteDrillModel(built->model, path.toStdString());
+}
+
+void DrawingWindow::SaveModel() {
+  if (!saveModelAction_->isEnabled()) return;
+  const QStringList filters = ModelSaveFilters();
+  const QString folder = lastFolder_.isEmpty() ? QDir::currentPath() : lastFolder_;
+  const QString suggested = QDir(folder).filePath(SuggestedModelFileName());
+  std::optional<SaveChoice> choice;
+  if (SaveDialogHook()) {
+    choice = SaveDialogHook()(this, suggested, filters);
+  } else {
+    QString selected = filters.front();
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить модель…"), suggested,
+                                                      filters.join(QStringLiteral(";;")), &selected);
+    if (!path.isEmpty()) choice = SaveChoice{path, selected};
+  }
+  if (!choice || choice->path.isEmpty()) return;
+  QString path = choice->path;
+  // A name without an extension takes its filter's.
+  if (QFileInfo(path).suffix().isEmpty())
+    path += filters.indexOf(choice->filter) == 1 ? QStringLiteral(".stl") : QStringLiteral(".step");
+  lastFolder_ = QFileInfo(path).absolutePath();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    SaveModelTo(path);
     QApplication::restoreOverrideCursor();
     statusBar()->showMessage(QStringLiteral("Сохранено: %1").arg(QDir::toNativeSeparators(path)), 5000);
   } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 
 #include "cad/Model.h"
 #include "cad/render/SvgWriter.h"
+#include "records/DrillRecords.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -18,10 +19,12 @@ class QDockWidget;
 class QLabel;
 class QPlainTextEdit;
 class QPrinter;
+class QTabWidget;
 
 namespace virdal {
 
 class DrawingView;
+class ModelTab;
 
 class DrawingWindow : public QMainWindow {
   Q_OBJECT
@@ -40,6 +43,9 @@ class DrawingWindow : public QMainWindow {
                   const QString& title = {});
   const cad::Drawing* drawing() const { return drawing_.get(); }
   QString messages() const;
+  // The drill the drawing is of: its 3D model is made in the background
+  // for the tab «Модель» and «Сохранить модель…».
+  void SetDrill(const DrillForDrawing& drill);
 
   // Writes the drawing by the file's extension (.dxf, .pdf, .svg, .png; PNG at
   // `dpi`; SVG texts as `svgText` says). Throws std::runtime_error with a
@@ -76,6 +82,15 @@ class DrawingWindow : public QMainWindow {
   // The PNG resolution question: `suggested` first; a number over the
   // largest resolution is set to it with a note, the dialog staying open.
   static std::optional<int> AskPngResolution(QWidget* parent, int suggested);
+  // Writes the drill's model (.step/.stp or .stl by the extension). Throws
+  // std::runtime_error with a Russian message (no model yet, or why there is
+  // none; a file that cannot be written).
+  void SaveModelTo(const QString& path) const;
+  // The file name «Сохранить модель…» offers: as SuggestedFileName, .step.
+  QString SuggestedModelFileName() const;
+  // The filters of the model's save dialog: STEP, STL.
+  static QStringList ModelSaveFilters();
+
   // Draws the sheet on `printer`: at 1:1, centred on the paper, when the
   // paper holds the sheet (its edges may then fall into the printer's
   // margins, the frame does not); otherwise scaled down to fit the printable
@@ -87,6 +102,9 @@ class DrawingWindow : public QMainWindow {
   QAction* printAction() const { return printAction_; }
   QAction* fitAction() const { return fitAction_; }
   QAction* messagesAction() const { return messagesAction_; }
+  QAction* saveModelAction() const { return saveModelAction_; }
+  QTabWidget* tabs() const { return tabs_; }
+  ModelTab* modelTab() const { return modelTab_; }
 
   // The filters of the save dialog, in the order DXF, PDF, SVG (texts as
   // outlines), SVG with live text, PNG.
@@ -95,6 +113,7 @@ class DrawingWindow : public QMainWindow {
  public slots:
   void SaveAs();  // asks for a file, then SaveTo; errors in a box
   void Print();   // the print dialog, then PrintTo
+  void SaveModel();  // asks for a file, then SaveModelTo; errors in a box
 
  private:
   void ShowError(const QString& text);
@@ -114,6 +133,9 @@ class DrawingWindow : public QMainWindow {
   QAction* messagesAction_ = nullptr;
   QAction* zoomInAction_ = nullptr;
   QAction* zoomOutAction_ = nullptr;
+  QAction* saveModelAction_ = nullptr;
+  QTabWidget* tabs_ = nullptr;
+  ModelTab* modelTab_ = nullptr;
 };
 
 }  // namespace virdal

@@ -38,6 +38,8 @@ void DrawingWindowLink::SendCommand(const std::string& script) {
   const std::string messages = note_.empty() ? engine_.messageText() : note_ + "\n" + engine_.messageText();
   note_.clear();
   window_->SetDrawing(engine_.document(), QString::fromStdString(messages), name_);
+  if (drill_) window_->SetDrill(*drill_);
+  drill_.reset();
   window_->show();
   window_->raise();
   window_->activateWindow();

@@ -5,8 +5,11 @@
 
 #include "acad/CadLink.h"
 #include "acad/EngineLink.h"
+#include "records/DrillRecords.h"
 
 #include <QPointer>
+
+#include <optional>
 
 class QWidget;
 
@@ -36,6 +39,8 @@ class DrawingWindowLink : public CadLink {
   // A note the window shows above the engine's messages of the next drawing
   // sent (how its sheet was laid out); empty: none.
   void SetNote(const std::string& note) { note_ = note; }
+  // The drill of the next drawing sent, whose model the window then makes.
+  void SetDrill(const DrillForDrawing& drill) { drill_ = drill; }
 
   // The window; nullptr before the first drawing and after it was closed.
   DrawingWindow* window() const;
@@ -47,6 +52,7 @@ class DrawingWindowLink : public CadLink {
   QPointer<DrawingWindow> window_;
   QString name_;
   std::string note_;
+  std::optional<DrillForDrawing> drill_;
 };
 
 }  // namespace virdal

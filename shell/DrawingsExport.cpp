@@ -3,6 +3,7 @@
 #include "store/Catalogue.h"
 #include "shell/MessageBoxes.h"
 #include "shell/Settings.h"
+#include "shell/ModelBuilder.h"
 #include "shell/WindowLook.h"
 
 #include <QApplication>
@@ -32,8 +33,8 @@ namespace virdal {
 namespace {
 
 constexpr DrawingFormat kFormats[] = {DrawingFormat::Pdf, DrawingFormat::Dxf, DrawingFormat::Svg,
-                                      DrawingFormat::Png};
-constexpr const char* kFormatNames[] = {"PDF", "DXF", "SVG", "PNG"};
+                                      DrawingFormat::Png, DrawingFormat::Step, DrawingFormat::Stl};
+constexpr const char* kFormatNames[] = {"PDF", "DXF", "SVG", "PNG", "STEP (модель)", "STL (модель)"};
 
 // At most this many failed drills are named in the closing message.
 constexpr std::size_t kFailuresShown = 15;
@@ -86,7 +87,7 @@ DrawingsExportDialog::DrawingsExportDialog(const DrawingsExportRequest& suggeste
   folderBrowse_ = new QPushButton(QStringLiteral("Обзор…"), where);
   formatList_ = new QComboBox(where);
   for (std::size_t i = 0; i < std::size(kFormats); ++i) {
-    formatList_->addItem(QString::fromLatin1(kFormatNames[i]));
+    formatList_->addItem(QString::fromUtf8(kFormatNames[i]));
     if (kFormats[i] == suggested.format) formatList_->setCurrentIndex(int(i));
   }
   dpiLabel_ = new QLabel(QStringLiteral("Разрешение PNG (точек на дюйм):"), where);
@@ -206,6 +207,7 @@ void DrawingsExportDialog::accept() {
 
 DrawBatchResult ExportDrawings(QWidget* parent, Catalogue& catalogue, const DrawingsExportRequest& request) {
   const DrillSelection selection = SelectionOf(request);
+  UseStepWriter();
   DrawBatchOptions options;
   options.format = request.album ? DrawingFormat::Pdf : request.format;
   options.dpi = request.dpi;
@@ -227,7 +229,10 @@ DrawBatchResult ExportDrawings(QWidget* parent, Catalogue& catalogue, const Draw
     asked = total;
     progress.setMaximum(int(std::min<std::size_t>(total, INT_MAX)));
     progress.setValue(int(std::min<std::size_t>(done, INT_MAX)));
-    progress.setLabelText(QStringLiteral("Чертежи сверл: %1 из %2").arg(done).arg(total));
+    progress.setLabelText((IsModelFormat(options.format) ? QStringLiteral("Модели сверл: %1 из %2")
+                                                         : QStringLiteral("Чертежи сверл: %1 из %2"))
+                              .arg(done)
+                              .arg(total));
     QCoreApplication::processEvents();
     return !progress.wasCanceled();
   };
@@ -252,18 +257,24 @@ DrawBatchResult ExportDrawings(QWidget* parent, Catalogue& catalogue, const Draw
     else
       note = QStringLiteral("Альбом %1: листов %2.").arg(Shown(request.albumPath)).arg(result.drawn.size());
   } else {
+    const bool models = IsModelFormat(options.format);
     if (result.cancelled)
-      note = QStringLiteral("Вычерчивание остановлено: чертежей %1 в папке %2: %3 из %4.")
-                 .arg(Extension(options.format).toUpper(), Shown(request.folder))
+      note = QStringLiteral("%1 остановлено: %2 %3 в папке %4: %5 из %6.")
+                 .arg(models ? QStringLiteral("Построение моделей") : QStringLiteral("Вычерчивание"),
+                      models ? QStringLiteral("моделей") : QStringLiteral("чертежей"),
+                      Extension(options.format).toUpper(), Shown(request.folder))
                  .arg(result.drawn.size())
                  .arg(asked);
     else
-      note = QStringLiteral("Чертежей %1 в папке %2: %3.")
-                 .arg(Extension(options.format).toUpper(), Shown(request.folder))
+      note = QStringLiteral("%1 %2 в папке %3: %4.")
+                 .arg(models ? QStringLiteral("Моделей") : QStringLiteral("Чертежей"),
+                      Extension(options.format).toUpper(), Shown(request.folder))
                  .arg(result.drawn.size());
   }
   if (!result.failed.empty()) {
-    note += QStringLiteral("\n\nНе удалось начертить: %1").arg(result.failed.size());
+    note += (IsModelFormat(options.format) ? QStringLiteral("\n\nНе удалось построить: %1")
+                                           : QStringLiteral("\n\nНе удалось начертить: %1"))
+                .arg(result.failed.size());
     for (std::size_t i = 0; i < std::min(result.failed.size(), kFailuresShown); ++i)
       note += QStringLiteral("\n") + FailedDrawingText(result.failed[i]);
     if (result.failed.size() > kFailuresShown)

@@ -200,6 +200,10 @@ class Catalogue {
   // Запрос1 and returns the row as stored. A drill deleted meanwhile is a
   // DrillDeletedError.
   DrillTableRow updateDrill(const DrillTableRow& asRead, const QVariantMap& changes);
+  // The drill table's row of drill `id` (its first parts row with that id),
+  // as readDrillTable reads it, for an edit of that one drill; nothing when
+  // there is none.
+  std::optional<DrillTableRow> readDrillRow(int id);
   // Deletes the drill (its parts row and its sizes row) through Запрос1. A
   // drill that is already gone is no error: what was asked for is done.
   void deleteDrill(const DrillTableRow& asRead);

@@ -233,6 +233,16 @@ void Catalogue::readDrillTable(const std::function<void(const DrillTableRow& row
   });
 }
 
+std::optional<DrillTableRow> Catalogue::readDrillRow(int id) {
+  std::optional<DrillTableRow> row;
+  read("прочитать строку сверла", [&](QSqlDatabase& db) {
+    row.reset();
+    QSqlQuery q = Run(db, "SELECT \"ключ\" FROM \"Детали\" WHERE id = ? ORDER BY \"ключ\" LIMIT 1", {id});
+    if (Next(q)) row = CurrentRow(db, q.value(0).toLongLong());
+  });
+  return row;
+}
+
 DrillTableRow Catalogue::updateDrill(const DrillTableRow& asRead, const QVariantMap& changes) {
   QVariantMap written;
   QStringList assignments;

@@ -245,6 +245,11 @@ TEST(CliStartUp, OnlyPicturesLoadQtGui) {
                                     {"draw", "--id", "1", "-o", "drill.dxf"},
                                     {"draw", "--all", "-o", "drawings/", "--format", "dxf"}};
   if (help.contains("\n  check")) plain.push_back({"check", "--id", "1"});
+  // The solid's files without Qt Gui, its picture with it (where the build
+  // makes solids).
+  Cli({"--db", dir.filePath("sverla.db"), "model", "--id", "1", "-o", dir.filePath("probe.stl")}, &status);
+  const bool models = status == 0;
+  if (models) plain.push_back({"model", "--id", "1", "-o", "drill.stl"});
   const auto gui = [](const QSet<QString>& loaded) {
     for (const QString& l : loaded)
       if (l.startsWith("libQt6Gui") || l.startsWith("libfontconfig") || l.startsWith("libxcb") ||
@@ -260,8 +265,9 @@ TEST(CliStartUp, OnlyPicturesLoadQtGui) {
     EXPECT_EQ(gui(loaded), QString()) << args.join(' ').toStdString();
   }
   EXPECT_TRUE(QFileInfo(dir.filePath("drill.dxf")).size() > 0);
-  for (const QStringList& args : {QStringList{"draw", "--id", "1", "-o", "drill.png"},
-                                  QStringList{"draw", "--all", "-o", "album.pdf"}}) {
+  std::vector<QStringList> pictures = {{"draw", "--id", "1", "-o", "drill.png"}, {"draw", "--all", "-o", "album.pdf"}};
+  if (models) pictures.push_back({"model", "--id", "1", "-o", "model.png", "--dpi", "20"});
+  for (const QStringList& args : pictures) {
     const QSet<QString> loaded = LoadedLibraries(QStringList{"--db", "sverla.db"} + args, dir.path(), &status);
     EXPECT_EQ(status, 0) << args.join(' ').toStdString();
     EXPECT_TRUE(loaded.contains("libQt6Gui.so.6")) << args.join(' ').toStdString();
