@@ -1,6 +1,7 @@
 #include "acad/EngineLink.h"
 
 #include "cad/Template.h"
+#include "common/ProgramFiles.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -12,7 +13,14 @@ std::string EngineLink::EngineTemplateFor(const std::string& templatePath) {
   std::string ext = p.extension().string();
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (ext == ".dxf") return templatePath;
-  const auto u8 = (p.parent_path() / cad::kTemplateFileName).u8string();
+  const std::filesystem::path beside = p.parent_path() / cad::kTemplateFileName;
+  std::error_code ec;
+  if (!std::filesystem::exists(beside, ec)) {
+    // An installed package keeps the template with its data, not beside the programs.
+    const std::string installed = ProgramFilePath(cad::kTemplateFileName, ProgramFileKind::Data);
+    if (std::filesystem::exists(std::filesystem::u8path(installed), ec)) return installed;
+  }
+  const auto u8 = beside.u8string();
   return std::string(u8.begin(), u8.end());
 }
 
