@@ -12,7 +12,8 @@
 #   windows  the desktop entry's Exec line under Xvfb with openbox: the new
 #            catalogue in Documents/Вирдал, its message, the design window
 #            (screenshots in STATE_DIR/screens)
-#   purge    apt-get purge (and autoremove): the root's files as before the install
+#   purge    apt-get purge: the root's files as before the install (with the
+#            package's dependencies, which stay)
 # Exit status 77 (skipped) without root, which the throwaway root needs.
 set -euo pipefail
 step=$1
@@ -80,7 +81,7 @@ case $step in
       [ "$w" -ge 600 ] && [ "$h" -ge 400 ] || fail "screenshot $p is $size"
     done
     # lintian: no error; the accepted warnings are listed in the README.
-    lintian --no-tag-display-limit "$deb" >"$state/lintian.txt" 2>&1 || true
+    lintian --tag-display-limit 0 "$deb" >"$state/lintian.txt" 2>&1 || true
     cat "$state/lintian.txt"
     ! grep -q '^E:' "$state/lintian.txt" || fail "lintian errors"
     ;;
@@ -89,15 +90,20 @@ case $step in
     [ "$(id -u)" -eq 0 ] || { echo "deb-test.sh: the throwaway root needs root" >&2; exit 77; }
     deb=$(deb_file)
     rm -rf "$root_dir"
-    root_files >"$state/files-before"
-    cp "$deb" "$state/"
     mkdir -p "$root_dir/upper/srv" && cp "$deb" "$src/tests/data/sverla.mdb" "$root_dir/upper/srv/"
-    in_root apt-get -q -o APT::Sandbox::User=root update >"$state/apt.log" 2>&1 ||
-      { cat "$state/apt.log" >&2; fail "apt-get update"; }
-    in_root env DEBIAN_FRONTEND=noninteractive apt-get -q -y -o APT::Sandbox::User=root \
-      install "./srv/$(basename "$deb")" >>"$state/apt.log" 2>&1 ||
-      { cat "$state/apt.log" >&2; fail "apt-get install"; }
-    tail -3 "$state/apt.log"
+    apt() { in_root env DEBIAN_FRONTEND=noninteractive apt-get -q -y -o APT::Sandbox::User=root "$@" >>"$state/apt.log" 2>&1 ||
+              { cat "$state/apt.log" >&2; fail "apt-get $*"; }; }
+    : >"$state/apt.log"
+    apt update
+    # Installed as a designer installs it, with what it depends on and
+    # recommends; then purged once and the root's files noted, so that the
+    # last purge is compared with the root as it was with those dependencies
+    # but without the package.
+    apt install "./srv/$(basename "$deb")"
+    apt purge virdal
+    root_files >"$state/files-before"
+    apt install "./srv/$(basename "$deb")"
+    grep -E '^(Get|Need to get|[0-9]+ upgraded)' "$state/apt.log" | tail -3
     in_root dpkg -s virdal | grep -q '^Status: install ok installed' || fail "not installed"
     ;;
 
@@ -147,13 +153,16 @@ PY
       openbox >/tmp/openbox.log 2>&1 &
       sleep 1
       $EXEC >/tmp/virdal.log 2>&1 & program=$!
-      shot() { xwd -root -silent -out "$HOME/$1.xwd"; }
-      found=
+      # The screen; a dialog by its own window (xwd of the root shows a
+      # window of another visual, as Qt gives the message box, black).
+      shot() { if [ -n "${2:-}" ]; then xwd -silent -id "$2" -out "$HOME/$1.xwd"; else xwd -silent -root -out "$HOME/$1.xwd"; fi; }
       for i in $(seq 100); do
-        if xdotool search --name "^Вирдал$" >/dev/null 2>&1 && [ -f "$HOME/Документы/Вирдал/sverla.db" ]; then found=1; break; fi
+        [ -f "$HOME/Документы/Вирдал/sverla.db" ] && break
         sleep 0.2
       done
-      sleep 1; shot new-catalogue
+      sleep 2
+      box=$(xdotool search --onlyvisible --name "^Вирдал$" 2>/dev/null | tail -1)
+      [ -z "$box" ] || shot new-catalogue "$box"
       # The new catalogue'"'"'s message is answered; the design window follows the splash.
       xdotool key Return; sleep 0.5; xdotool key Return
       for i in $(seq 100); do xdotool search --name "^Проектирование сверла$" >/dev/null 2>&1 && break; sleep 0.2; done
@@ -170,6 +179,7 @@ PY
     [ ! -e "$home/Documents" ] || fail "a folder Documents was made beside Документы"
     [ ! -e "$root_dir/upper/sverla.db" ] || fail "a catalogue was made in /"
     [ ! -e "$root_dir/upper/usr/bin/sverla.db" ] || fail "a catalogue was made in the program's folder"
+    [ -f "$screens/new-catalogue.png" ] || fail "no message about the new catalogue"
     [ -s "$home/design-window.id" ] || fail "no design window (screens in $screens; log: $(cat "$home/virdal.log"))"
     echo "screens: $screens"
     ;;
@@ -177,14 +187,13 @@ PY
   purge)
     in_root env DEBIAN_FRONTEND=noninteractive apt-get -q -y purge virdal >"$state/purge.log" 2>&1 ||
       { cat "$state/purge.log" >&2; fail "apt-get purge"; }
-    in_root env DEBIAN_FRONTEND=noninteractive apt-get -q -y autoremove --purge >>"$state/purge.log" 2>&1 ||
-      { cat "$state/purge.log" >&2; fail "apt-get autoremove"; }
-    in_root rm -f "/srv/$(basename "$(deb_file)")" "/srv/sverla.mdb"
+    in_root dpkg -s virdal >/dev/null 2>&1 && fail "still known to dpkg after the purge"
     root_files >"$state/files-after"
     if ! diff -u "$state/files-before" "$state/files-after" >"$state/files.diff"; then
       cat "$state/files.diff" >&2
       fail "the purge left files behind or took some away"
     fi
+    echo "the root's $(wc -l <"$state/files-after") paths as before the install"
     ;;
 
   *)
