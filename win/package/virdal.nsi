@@ -67,9 +67,18 @@ FunctionEnd
 
 ; The program is started as the user, not with the installer's administrator
 ; rights: through the desktop's Explorer, by its Start-menu shortcut (so that
-; it works in Documents\Вирдал as from the menu).
+; it works in Documents\Вирдал as from the menu). Wine has no such rights to
+; drop, and its Explorer shows a shortcut instead of starting it: there the
+; program is started directly, as the shortcut would.
 Function StartProgram
-  Exec '"$WINDIR\explorer.exe" "$SMPROGRAMS\${PRODUCT}.lnk"'
+  ClearErrors
+  EnumRegKey $0 HKLM "Software\Wine" 0
+  ${If} ${Errors}
+    Exec '"$WINDIR\explorer.exe" "$SMPROGRAMS\${PRODUCT}.lnk"'
+  ${Else}
+    SetOutPath "$INSTDIR"
+    Exec '"$INSTDIR\virdal.exe" --documents'
+  ${EndIf}
 FunctionEnd
 
 Function un.onInit
