@@ -15,11 +15,11 @@ std::string EngineLink::EngineTemplateFor(const std::string& templatePath) {
   if (ext == ".dxf") return templatePath;
   const std::filesystem::path beside = p.parent_path() / cad::kTemplateFileName;
   std::error_code ec;
-  if (!std::filesystem::exists(beside, ec)) {
-    // An installed package keeps the template with its data, not beside the programs.
-    const std::string installed = ProgramFilePath(cad::kTemplateFileName, ProgramFileKind::Data);
-    if (std::filesystem::exists(std::filesystem::u8path(installed), ec)) return installed;
-  }
+  // The program's own template (its CAD template beside the executable): an
+  // installed package keeps the engine's template with its data instead.
+  if (!std::filesystem::exists(beside, ec) &&
+      std::filesystem::equivalent(p.parent_path(), std::filesystem::u8path(ExecutableDirectory()), ec))
+    return ProgramFilePath(cad::kTemplateFileName, ProgramFileKind::Data);
   const auto u8 = beside.u8string();
   return std::string(u8.begin(), u8.end());
 }

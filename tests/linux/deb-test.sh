@@ -139,7 +139,7 @@ PY
     rm -rf "$screens" && mkdir -p "$screens"
     exec_line=$(in_root sed -n 's/^Exec=//p' /usr/share/applications/ru.virdal.Virdal.desktop)
     [ "$exec_line" = "virdal --documents" ] || fail "Exec=$exec_line"
-    # The designer's documents folder as xdg-user-dirs names it in a Russian session.
+    # The designer's documents folder as xdg-user-dirs names it on a Russian desktop.
     docs=$home/Документы
     in_root bash -c 'cd /home/designer && rm -rf Документы Documents && mkdir -p .config &&
       echo "XDG_DOCUMENTS_DIR=\"\$HOME/Документы\"" >.config/user-dirs.dirs &&
