@@ -169,6 +169,13 @@ PY
       sleep 1; shot design-window
       xdotool search --name "^Проектирование сверла$" >"$HOME/design-window.id" || true
       kill $program 2>/dev/null || true; wait $program 2>/dev/null || true
+      # With the setting Database, the menu entry opens that catalogue instead.
+      mkdir -p "$HOME/.config/Virdal" "$HOME/shared"
+      printf "[General]\nDatabase=%s\n" "$HOME/shared/drills.db" >"$HOME/.config/Virdal/Virdal.conf"
+      $EXEC >>/tmp/virdal.log 2>&1 & program=$!
+      for i in $(seq 100); do [ -f "$HOME/shared/drills.db" ] && break; sleep 0.2; done
+      kill $program 2>/dev/null || true; wait $program 2>/dev/null || true
+      rm -f "$HOME/.config/Virdal/Virdal.conf"
       kill %2 2>/dev/null || true; kill $xvfb 2>/dev/null || true
       cat /tmp/virdal.log >"$HOME/virdal.log"
     '
@@ -180,6 +187,9 @@ PY
     [ ! -e "$root_dir/upper/sverla.db" ] || fail "a catalogue was made in /"
     [ ! -e "$root_dir/upper/usr/bin/sverla.db" ] || fail "a catalogue was made in the program's folder"
     [ -f "$screens/new-catalogue.png" ] || fail "no message about the new catalogue"
+    [ -f "$home/shared/drills.db" ] || fail "the catalogue of the setting Database was not opened"
+    [ "$(ls "$docs/Вирдал")" = "$(printf 'sverla.db\nsverla.db-shm\nsverla.db-wal')" ] ||
+      [ "$(ls "$docs/Вирдал")" = "sverla.db" ] || fail "Документы/Вирдал holds $(ls "$docs/Вирдал")"
     [ -s "$home/design-window.id" ] || fail "no design window (screens in $screens; log: $(cat "$home/virdal.log"))"
     echo "screens: $screens"
     ;;
