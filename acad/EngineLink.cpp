@@ -1,6 +1,7 @@
 #include "acad/EngineLink.h"
 
 #include "cad/Template.h"
+#include "common/ProgramFiles.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -12,7 +13,14 @@ std::string EngineLink::EngineTemplateFor(const std::string& templatePath) {
   std::string ext = p.extension().string();
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (ext == ".dxf") return templatePath;
-  const auto u8 = (p.parent_path() / cad::kTemplateFileName).u8string();
+  const std::filesystem::path beside = p.parent_path() / cad::kTemplateFileName;
+  std::error_code ec;
+  // The program's own template (its CAD template beside the executable): an
+  // installed package keeps the engine's template with its data instead.
+  if (!std::filesystem::exists(beside, ec) &&
+      std::filesystem::equivalent(p.parent_path(), std::filesystem::u8path(ExecutableDirectory()), ec))
+    return ProgramFilePath(cad::kTemplateFileName, ProgramFileKind::Data);
+  const auto u8 = beside.u8string();
   return std::string(u8.begin(), u8.end());
 }
 

@@ -1,33 +1,30 @@
 // Pictures.h for virdal-cli: the renderer is loaded from the picture module
-// beside the program the first time a picture is asked for.
+// beside the program (or in the installed package's lib/virdal) the first
+// time a picture is asked for.
 
 #include "common/OutputTarget.h"
+#include "common/ProgramFiles.h"
 #include "cli/PicturesModule.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QLibrary>
 
 #include <mutex>
 #include <stdexcept>
 
-#if defined(_WIN32)
-#include <windows.h>
-#endif
-
 namespace virdal::render {
 
 namespace {
 
-QString ProgramFolder() {
+// The module's file: beside the program, or where the package installs it.
+QString ModuleFile() {
 #if defined(_WIN32)
-  wchar_t buf[32768];
-  const DWORD n = GetModuleFileNameW(nullptr, buf, 32768);
-  return QFileInfo(QString::fromWCharArray(buf, static_cast<int>(n))).absolutePath();
+  const QString file = QString::fromLatin1(cli::kPictureModuleName) + QStringLiteral(".dll");
 #else
-  return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
+  const QString file = QString::fromLatin1(cli::kPictureModuleName) + QStringLiteral(".so");
 #endif
+  return QString::fromStdString(ProgramFilePath(file.toStdString(), ProgramFileKind::Helper));
 }
 
 }  // namespace
@@ -42,7 +39,7 @@ const PictureEntryPoints& LoadedPictureModule() {
   static std::once_flag once;
   std::call_once(once, [] {
     // Kept loaded to the end of the program: its application lives as long.
-    auto* library = new QLibrary(QDir(render::ProgramFolder()).filePath(QString::fromLatin1(cli::kPictureModuleName)));
+    auto* library = new QLibrary(ModuleFile());
     const auto get = reinterpret_cast<VirdalPictureEntry>(library->resolve(cli::kPictureEntryName));
     if (!get) {
       failure = QStringLiteral("Не удалось загрузить модуль рисования «%1»: %2")

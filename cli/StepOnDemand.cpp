@@ -1,8 +1,9 @@
 // StepFileBytes for virdal-cli: the STEP writer is loaded from the STEP
-// module beside the program the first time a STEP file is written. A build
+// module beside the program (or in the installed place) the first time a STEP file is written. A build
 // without 3D models has no module: the solid refuses by itself.
 
 #include "cli/StepModule.h"
+#include "common/ProgramFiles.h"
 
 #if defined(VIRDAL_WITH_MODEL)
 #include <QDir>
@@ -24,9 +25,10 @@ const StepEntryPoints& Module() {
   static QString failure;
   static std::once_flag once;
   std::call_once(once, [] {
-    const QString folder = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
-    // Kept loaded to the end of the program.
-    auto* library = new QLibrary(QDir(folder).filePath(QString::fromLatin1(kStepModuleName)));
+    // Beside the program, or where the package installs it. Kept loaded to
+    // the end of the program.
+    auto* library = new QLibrary(QString::fromStdString(
+        ProgramFilePath(std::string(kStepModuleName) + ".so", ProgramFileKind::Helper)));
     const auto get = reinterpret_cast<VirdalStepEntry>(library->resolve(kStepEntryName));
     if (!get) {
       failure = QStringLiteral("Не удалось загрузить модуль STEP «%1»: %2")

@@ -5,6 +5,7 @@
 #include "store/MdbImport.h"
 #include "store/mdbread/MdbRows.h"
 #include "common/OutputTarget.h"
+#include "common/ProgramFiles.h"
 #include "common/SystemError.h"
 
 #include <QCoreApplication>
@@ -75,13 +76,14 @@ void CheckJetFile(const QString& path) {
          " стр. по 4096 байт");
 }
 
+// Beside the executable, or where the installed package keeps its helpers.
 QString ReaderProgram() {
-  QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
 #ifdef Q_OS_WIN
-  return QDir(dir).filePath("virdal-mdb-read.exe");
+  const char* name = "virdal-mdb-read.exe";
 #else
-  return QDir(dir).filePath("virdal-mdb-read");
+  const char* name = "virdal-mdb-read";
 #endif
+  return QString::fromStdString(ProgramFilePath(name, ProgramFileKind::Helper));
 }
 
 QString Hex(unsigned v) { return QString("%1").arg(v, 4, 16, QChar('0')).toUpper(); }

@@ -33,10 +33,15 @@ nsis_path() { local p=${1#./}; p=${p//\$/\$\$}; echo "${p//\//\\}"; }
     < <(cd "$folder" && find . -mindepth 1 -type d -print0 | sort -rz)
 } >"$work/unfiles.nsh"
 
+# The licence page: the program's licence and its components' (licence-ru.txt)
+# followed by the GPL's text, as UTF-8 with a byte order mark for NSIS.
+here=$(cd "$(dirname "$script")" && pwd)
+{ printf '\xef\xbb\xbf'; cat "$here/licence-ru.txt" "$here/../../assets/fonts/GPL-3.txt"; } >"$work/licence.txt"
+
 size_kb=$(du -sk "$folder" | cut -f1)
 IFS=. read -r major minor _ <<<"$version.0.0"
 mkdir -p "$(dirname "$output")"
 "$makensis" -INPUTCHARSET UTF8 -V2 -NOCD \
   -DVERSION="$version" -DVERSION4="$major.${minor:-0}.0.0" -DICON="$icon" -DOUTFILE="$output" \
-  -DFILES="$work/files.nsh" -DUNFILES="$work/unfiles.nsh" -DSIZE_KB="$size_kb" "$script"
+  -DFILES="$work/files.nsh" -DUNFILES="$work/unfiles.nsh" -DLICENSE="$work/licence.txt" -DSIZE_KB="$size_kb" "$script"
 echo "$output: $(du -k "$output" | cut -f1) КБ"

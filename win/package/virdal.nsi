@@ -1,11 +1,14 @@
 ; The installer of Вирдал for 64-bit Windows (makensis, through make-installer.sh,
-; which defines VERSION, VERSION4, ICON, OUTFILE, FILES, UNFILES and SIZE_KB).
-; Installs into Program Files\Вирдал for every user of the computer: the
-; program, a Start-menu shortcut (the program then works in Documents\Вирдал
-; of whoever starts it), the uninstaller and its entry among the installed
-; programs, and the drafting font osifont in the Windows fonts folder when it
-; is not there yet (AutoCAD shows the template's texts in it).
-; /S installs and uninstalls without a window.
+; which defines VERSION, VERSION4, ICON, OUTFILE, FILES, UNFILES, LICENSE and
+; SIZE_KB). Installs into Program Files\Вирдал for every user of the computer:
+; the program, a Start-menu shortcut (the program then works in
+; Documents\Вирдал of whoever starts it), a desktop shortcut when chosen, the
+; uninstaller and its entry among the installed programs, and the drafting
+; font osifont in the Windows fonts folder when it is not there yet (AutoCAD
+; shows the template's texts in it). Its pages: welcome, the licences, the
+; components, the folder, the progress and the last page, which offers to
+; start the program. /S installs (without the desktop shortcut) and
+; uninstalls without a window.
 
 Unicode true
 Target amd64-unicode
@@ -40,8 +43,18 @@ VIAddVersionKey /LANG=1049 "LegalCopyright" "Лицензии — в папке 
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 !insertmacro MUI_PAGE_WELCOME
+; The GPL asks for no acceptance: the page is read and left with «Далее».
+!define MUI_LICENSEPAGE_TEXT_TOP "Лицензия программы и её компонентов:"
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "Вирдал распространяется свободно на условиях GNU GPL версии 3 или более поздней. Нажмите кнопку «Далее», чтобы продолжить."
+!define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
+!insertmacro MUI_PAGE_LICENSE "${LICENSE}"
+!define MUI_COMPONENTSPAGE_NODESC
+!insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_TEXT "Запустить Вирдал"
+!define MUI_FINISHPAGE_RUN_FUNCTION StartProgram
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
@@ -50,6 +63,22 @@ VIAddVersionKey /LANG=1049 "LegalCopyright" "Лицензии — в папке 
 Function .onInit
   SetRegView 64
   SetShellVarContext all
+FunctionEnd
+
+; The program is started as the user, not with the installer's administrator
+; rights: through the desktop's Explorer, by its Start-menu shortcut (so that
+; it works in Documents\Вирдал as from the menu). Wine has no such rights to
+; drop, and its Explorer shows a shortcut instead of starting it: there the
+; program is started directly, as the shortcut would.
+Function StartProgram
+  ClearErrors
+  EnumRegKey $0 HKLM "Software\Wine" 0
+  ${If} ${Errors}
+    Exec '"$WINDIR\explorer.exe" "$SMPROGRAMS\${PRODUCT}.lnk"'
+  ${Else}
+    SetOutPath "$INSTDIR"
+    Exec '"$INSTDIR\virdal.exe" --documents'
+  ${EndIf}
 FunctionEnd
 
 Function un.onInit
@@ -102,6 +131,12 @@ Section "Вирдал" SecProgram
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
+; Not chosen unless the page's box is ticked (nor by a silent install).
+Section /o "Ярлык на рабочем столе" SecDesktop
+  CreateShortCut "$DESKTOP\${PRODUCT}.lnk" "$INSTDIR\virdal.exe" "--documents" \
+    "$INSTDIR\virdal.exe" 0 SW_SHOWNORMAL "" "Проектирование спиральных свёрл и их чертежи"
+SectionEnd
+
 ; Removes what the installer put there, file by file; the users' catalogues
 ; and settings stay.
 Section "Uninstall"
@@ -109,6 +144,7 @@ Section "Uninstall"
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+  Delete "$DESKTOP\${PRODUCT}.lnk"
 
   ReadRegDWORD $0 HKLM "${UNINSTALL_KEY}" "FontInstalled"
   ${If} $0 = 1
