@@ -39,7 +39,7 @@ const PictureEntryPoints& LoadedPictureModule() {
   static std::once_flag once;
   std::call_once(once, [] {
     // Kept loaded to the end of the program: its application lives as long.
-    auto* library = new QLibrary(ModuleFile());
+    auto* library = new QLibrary(render::ModuleFile());
     const auto get = reinterpret_cast<VirdalPictureEntry>(library->resolve(cli::kPictureEntryName));
     if (!get) {
       failure = QStringLiteral("Не удалось загрузить модуль рисования «%1»: %2")
