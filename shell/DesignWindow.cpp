@@ -191,12 +191,12 @@ void DesignWindow::buildControls() {
   drillModel_ = new DrillListModel(drillList_);
   drillList_->setModel(drillModel_);
   if (auto* rows = qobject_cast<QListView*>(drillList_->view())) rows->setUniformItemSizes(true);
-  drillList_->setGeometry(293, 75, 340, 21);
+  drillList_->setGeometry(293, 75, 320, 21);
   connect(drillModel_, &DrillListModel::readFailed, this,
           [this](const QString& message) { ErrorMessage(this, message); });
   // The find beside the list: the drill table's find, its drills chosen in the list.
   drillFind_ = new DrillListFind([this]() -> Catalogue& { return catalogue_.get(); }, inputBox_);
-  drillFind_->setGeometry(640, 75, 134, 21);
+  drillFind_->setGeometry(620, 75, 130, 21);
   connect(drillFind_, &DrillListFind::found, this,
           [this](int id, const QString& designation, qint64 at, qint64 count) {
             if (!guarded([&] { chooseStoredDrill(DesignedDrill{id, 0, designation}); })) return;
@@ -253,11 +253,13 @@ void DesignWindow::buildControls() {
   QWidget::setTabOrder(newDrillButton_, earlierDrillButton_);
   QWidget::setTabOrder(earlierDrillButton_, drillList_);
   QWidget::setTabOrder(drillList_, diameterEdit_);
-  QWidget::setTabOrder(drillList_, drillFind_);
   QWidget::setTabOrder(diameterEdit_, depthEdit_);
   QWidget::setTabOrder(depthEdit_, drawButton_);
   QWidget::setTabOrder(drawButton_, closeCadButton_);
   QWidget::setTabOrder(closeCadButton_, calculateButton_);
+  // The list's find works in either mode: it comes last, so that the way
+  // between a mode, its list and the hole's edits stays as it was.
+  QWidget::setTabOrder(calculateButton_, drillFind_);
 
   connect(newDrillButton_, &QRadioButton::clicked, this, &DesignWindow::chooseNewDrillMode);
   connect(earlierDrillButton_, &QRadioButton::clicked, this, &DesignWindow::chooseEarlierDrillMode);

@@ -165,9 +165,9 @@ PY
       [ -z "$box" ] || shot new-catalogue "$box"
       # The new catalogue'"'"'s message is answered; the design window follows the splash.
       xdotool key Return; sleep 0.5; xdotool key Return
-      for i in $(seq 100); do xdotool search --name "^Проектирование сверла$" >/dev/null 2>&1 && break; sleep 0.2; done
+      for i in $(seq 100); do xdotool search --name "^Проектирование сверла( — .*)?$" >/dev/null 2>&1 && break; sleep 0.2; done
       sleep 1; shot design-window
-      xdotool search --name "^Проектирование сверла$" >"$HOME/design-window.id" || true
+      xdotool search --name "^Проектирование сверла( — .*)?$" >"$HOME/design-window.id" || true
       kill $program 2>/dev/null || true; wait $program 2>/dev/null || true
       # With the setting Database, the menu entry opens that catalogue instead.
       mkdir -p "$HOME/.config/Virdal" "$HOME/shared"
