@@ -6,8 +6,11 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QVariant>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "store/CatalogueSchema.h"
@@ -55,7 +58,15 @@ struct Connection {
   QString database;
   QString user;
   QString password;  // empty: libpq's usual places
+  // Connection parameters of the address's query (sslmode=require, …).
+  std::vector<std::pair<QByteArray, QByteArray>> parameters;
 };
+
+// The parameters an address may carry after "?": those of TLS, so that an
+// office can ask for an encrypted, verified connection in the address itself.
+// Any other is refused rather than silently left out.
+constexpr const char* kAddressParameters[] = {"sslmode", "sslrootcert", "sslcert", "sslkey", "sslcrl"};
+constexpr const char* kSslModes[] = {"disable", "allow", "prefer", "require", "verify-ca", "verify-full"};
 
 // What the server said to a connection that failed, in the client library's
 // own terms: whether it asked for a password that none of the usual places
@@ -81,6 +92,10 @@ Refusal AskServer(const Connection& c) {
   if (!password.isEmpty()) {
     keys.push_back("password");
     values.push_back(password.constData());
+  }
+  for (const auto& [key, value] : c.parameters) {
+    keys.push_back(key.constData());
+    values.push_back(value.constData());
   }
   keys.push_back(nullptr);
   values.push_back(nullptr);
@@ -183,7 +198,34 @@ void PostgresCatalogue::open(QSqlDatabase& db, bool check) {
   db.setDatabaseName(c.database);
   db.setUserName(c.user);
   db.setPassword(c.password);  // empty: libpq looks in PGPASSWORD and the password file
-  db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(kConnectTimeoutSeconds));
+  QStringList options{QStringLiteral("connect_timeout=%1").arg(kConnectTimeoutSeconds)};
+  for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+    const auto known = [&](const auto& names) {
+      return std::any_of(std::begin(names), std::end(names), [&](const char* n) { return key == QLatin1String(n); });
+    };
+    if (!known(kAddressParameters))
+      throw CatalogueError(("Параметр «" + key + "» в адресе каталога " + Quote(displayName()) +
+                            " не поддерживается; допустимы sslmode, sslrootcert, sslcert, sslkey, sslcrl")
+                               .toStdString());
+    const bool badMode = key == QLatin1String("sslmode") &&
+                         std::none_of(std::begin(kSslModes), std::end(kSslModes),
+                                      [&](const char* m) { return value == QLatin1String(m); });
+    // Qt's driver joins its options with blanks and turns ";" into one: a
+    // value is quoted for libpq, and one with ";" or a control character is
+    // refused, so that no value can add a parameter of its own.
+    const bool badChar = value.isEmpty() || std::any_of(value.begin(), value.end(), [](QChar ch) {
+                           return ch == ';' || ch.category() == QChar::Other_Control;
+                         });
+    if (badMode || badChar)
+      throw CatalogueError(("Значение «" + value + "» параметра " + key + " в адресе каталога " +
+                            Quote(displayName()) + " недопустимо")
+                               .toStdString());
+    QString quoted = value;
+    quoted.replace('\\', QStringLiteral("\\\\")).replace('\'', QStringLiteral("\\'"));
+    options << key + QStringLiteral("='") + quoted + '\'';
+    c.parameters.emplace_back(key.toUtf8(), value.toUtf8());
+  }
+  db.setConnectOptions(options.join(';'));
   if (!db.open()) RefuseConnection(Quote(displayName()), db.lastError(), AskServer(c));
   if (const pq::EntryPoints* module = pq::Module()) {
     static const bool debug = !qEnvironmentVariableIsEmpty("VIRDAL_DEBUG");

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <QThread>
 #include <QUrl>
 #include <atomic>
@@ -246,6 +247,45 @@ TEST_F(PostgresCatalogue, PasswordFromTheUsualPlacesAndNeverShown) {
   EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
   EXPECT_TRUE(out.contains("designation=000.000-01\nр1=3\nр2=40\nр3=21,05\n")) << out.toStdString();
   EXPECT_FALSE((out + err).contains(server.password()));
+}
+
+// The address may ask for TLS (sslmode and the certificates' files); any
+// other parameter, an unknown mode or a value that could add a parameter of
+// its own is refused, never silently left out.
+TEST_F(PostgresCatalogue, TheAddressAsksForTlsAndNothingElse) {
+  PgServer::SetPasswordVariable(server.password().toUtf8());
+  bool serverTls = false;
+  OnDatabase(server, where, [&](QSqlDatabase& db) {
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec("SHOW ssl") && q.next());
+    serverTls = q.value(0).toString() == "on";
+  });
+  auto encrypted = [&](const QString& address) {
+    const auto c = OpenCatalogue(address);
+    QSqlQuery q(c->database());
+    EXPECT_TRUE(q.exec("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()") && q.next());
+    return q.value(0).toBool();
+  };
+  EXPECT_FALSE(encrypted(where + "?sslmode=disable"));
+  const std::string required = Thrown<CatalogueError>([&] { EXPECT_TRUE(encrypted(where + "?sslmode=require")); });
+  if (serverTls)
+    EXPECT_EQ(required, "(no error)");
+  else  // a server without TLS refuses it: the mode was not left out
+    EXPECT_NE(required, "(no error)");
+
+  struct Case {
+    const char* query;
+    const char* says;
+  };
+  for (const Case& k : {Case{"?sslmode=bogus", "недопустимо"}, Case{"?host=elsewhere", "не поддерживается"},
+                        Case{"?sslmode=require&options=-c%20x%3Dy", "не поддерживается"},
+                        Case{"?sslrootcert=a%3Bsslmode%3Ddisable", "недопустимо"},
+                        Case{"?sslmode=", "недопустимо"}}) {
+    SCOPED_TRACE(k.query);
+    const std::string m = Thrown<CatalogueError>([&] { const auto c = OpenCatalogue(where + k.query); });
+    EXPECT_NE(m.find(k.says), std::string::npos) << m;
+  }
+  qunsetenv("PGPASSWORD");
 }
 
 // Eight designers saving at the same moment, into a catalogue made before it
