@@ -144,7 +144,8 @@ mkdir -p "$prefix/share/licenses/openssl" "$prefix/share/licenses/postgresql"
 cp "$work/src/openssl/debian/copyright" "$prefix/share/licenses/openssl/copyright"
 cp "$work/src/openssl/LICENSE.txt" "$prefix/share/licenses/openssl/"
 cp "$work/src/postgresql/debian/copyright" "$prefix/share/licenses/postgresql/copyright"
-cp "$work/src/postgresql/COPYRIGHT" "$prefix/share/licenses/postgresql/"
+# (Windows folds case: COPYRIGHT and copyright would be one file.)
+cp "$work/src/postgresql/COPYRIGHT" "$prefix/share/licenses/postgresql/LICENSE.txt"
 
 times >"$work/cpu"
 {

@@ -203,7 +203,7 @@ times >"$work/cpu"   # this shell's and its children's CPU time
   echo "qt6-base $qt_version (host tools $qt_version)"
   for n in sqlite3 zlib libpng freetype dxflib mdbtools; do echo "$n ${got[$n]}"; done
   echo "iconv: the program's own (win/deps/iconv)"
-  grep -E '^(postgresql-15|openssl) ' "$pq/virdal-prefix.txt"
+  grep -E '^(postgresql-15|openssl) [0-9]' "$pq/virdal-prefix.txt"
   echo "libpq prefix $pq"
   echo "mingw-w64 $mingw_version"
   echo "qt options: ${qt_options[*]}"

@@ -237,6 +237,8 @@ TEST(Install, SilentlyIntoProgramFilesWithShortcutUninstallEntryAndFont) {
               expected.count("virdal-cli-pictures.dll") &&
               expected.count("Shablon.dxf") && expected.count("platforms/qwindows.dll") &&
               expected.count("platforms/qoffscreen.dll") && expected.count("sqldrivers/qsqlite.dll") &&
+              expected.count("sqldrivers/qsqlpsql.dll") && expected.count("libpq.dll") &&
+              expected.count("libssl-3-x64.dll") && expected.count("libcrypto-3-x64.dll") &&
               expected.count("translations/qtbase_ru.qm") && expected.count("osifont.ttf"));
   expected.insert("Uninstall.exe");
   EXPECT_EQ(Files(InstallDir()), expected);
@@ -693,7 +695,7 @@ TEST_F(InstalledPostgres, TheWindowsAndTheLinuxProgramDesignIntoOneCatalogueAtOn
   ASSERT_EQ(LinuxCli({"--db", url, "list"}).status, 0);  // the catalogue made before the race
   std::string win = "диаметр;глубина\n", lin = win;
   for (int i = 0; i < 12; ++i) win += std::to_string(1 + i) + ",5;" + std::to_string(20 + 3 * i) + "\n";
-  for (int i = 0; i < 5; ++i) lin += "0," + std::to_string(5 + i) + ";" + std::to_string(4 + i) + "\n";
+  for (int i = 0; i < 5; ++i) lin += std::to_string(3 + i) + ",2;" + std::to_string(18 + 2 * i) + "\n";
   WriteAll(dir_.path / "win.csv", win);
   WriteAll(dir_.path / "lin.csv", lin);
   const std::string linux = "(while :; do " + PasswordVariable() + " " + Quote(kCli.string()) + " --db " + Quote(url) +
@@ -703,7 +705,7 @@ TEST_F(InstalledPostgres, TheWindowsAndTheLinuxProgramDesignIntoOneCatalogueAtOn
                               Quote(kState.string()) + " 300 " + Quote((InstallDir() / "virdal-cli.exe").string()) +
                               " --db " + Quote(url) + " design --from win.csv >win.out 2>win.err; " +
                               "echo $? >win.status; touch win.done; wait";
-  RunShell("cd " + Quote(dir_.path.string()) + " && " + linux + windows, dir_.path);
+  RunShell("cd " + Quote(dir_.path.string()) + " || exit 1; " + linux + windows, dir_.path);
   ASSERT_EQ(ReadAll(dir_.path / "win.status"), "0\n") << ReadAll(dir_.path / "win.err");
   ASSERT_FALSE(fs::exists(dir_.path / "lin.failed")) << ReadAll(dir_.path / "lin.err");
 
