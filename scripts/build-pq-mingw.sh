@@ -95,7 +95,7 @@ get() {   # get NAME DIR: prints the version unpacked
     || { cat "$log/get-$2.log" >&2; die "исходники $1 не получены"; }
 }
 run apt-own "$fetch" "$own_apt" update
-echo "libpq и OpenSSL для Windows собираются ($jobs заданий; на 2 ядрах около 6 минут)" >&2
+echo "libpq и OpenSSL для Windows собираются ($jobs заданий; на 2 ядрах около 10 минут)" >&2
 openssl_version=$(get openssl openssl)
 pg_version=$(get postgresql-15 postgresql)
 report sources

@@ -94,7 +94,7 @@ fi
 
 work=$cache/work-$key
 log=$work/log
-echo "Qt для Windows и библиотеки собираются в $prefix ($jobs заданий; на 2 ядрах около 25 минут)" >&2
+echo "Qt для Windows и библиотеки собираются в $prefix ($jobs заданий; на 2 ядрах около 30 минут)" >&2
 rm -rf "$prefix" "$work"
 mkdir -p "$prefix" "$work/src" "$log"
 started=$(date +%s)
