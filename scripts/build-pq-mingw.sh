@@ -6,8 +6,9 @@
 #   build-pq-mingw.sh            builds the prefix if it is missing; prints its path
 #   build-pq-mingw.sh --prefix   prints the path; exit status 1 when not built yet
 # The prefix is named by the PostgreSQL, OpenSSL and MinGW versions and a hash
-# of the options, the recipe's number and the toolchain file. The source versions are the newest
-# that the machine's Debian release has in full on its mirror.
+# of the options, the recipe's number and the toolchain file. The source
+# versions are the newest that the machine's Debian release has in full on
+# its mirror.
 #   VIRDAL_CACHE  the cache folder (default ~/.cache/virdal)
 #   VIRDAL_JOBS   parallel compile jobs (default: the cores, at most 8)
 #   VIRDAL_KEEP_WORK=1 keeps the sources and build trees after success
