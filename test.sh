@@ -2,9 +2,10 @@
 # Installs everything building and the tests need (scripts/install-deps.sh
 # all), builds into build/ (or $VIRDAL_BUILD_DIR, as scripts/build.sh does)
 # and runs every test; arguments go to ctest.
-# Qt for Windows is cross-built once per machine into a cache folder (about
-# 25 minutes on 2 cores, seconds afterwards); VIRDAL_WIN_QT=0 leaves it
-# out, and the tests that need it are then skipped.
+# Qt for Windows, with libpq and OpenSSL for its PostgreSQL driver, is
+# cross-built once per machine into a cache folder (about 40 minutes on 2
+# cores, seconds afterwards); VIRDAL_WIN_QT=0 leaves it out, and the tests
+# that need it are then skipped.
 set -euo pipefail
 cd "$(dirname "$0")"
 started=$(date +%s)

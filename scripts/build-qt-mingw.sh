@@ -5,7 +5,9 @@
 #   build-qt-mingw.sh            builds the prefix if it is missing; prints its path
 #   build-qt-mingw.sh --prefix   prints the path; exit status 1 when not built yet
 # The prefix is named by the Qt, SQLite and MinGW versions and a hash of
-# everything else that goes into it (configure options, recipes).
+# everything else that goes into it (configure options, recipes, and the
+# libpq prefix of scripts/build-pq-mingw.sh, built first when missing, that
+# Qt's PostgreSQL driver is built on and whose DLLs the prefix takes in).
 #   VIRDAL_CACHE  the cache folder (default ~/.cache/virdal)
 #   VIRDAL_JOBS   parallel compile jobs (default: the cores, at most 8)
 #   VIRDAL_KEEP_WORK=1 keeps the sources and build trees after success
@@ -33,7 +35,8 @@ mingw_version="$(installed g++-mingw-w64-x86-64-posix) $(installed mingw-w64-x86
 gcc_major=$($mingw-gcc-posix -dumpversion | cut -d. -f1 | cut -d- -f1)
 
 # Only what the program and its tests use: Core, Gui, Widgets, Sql (the SQLite
-# driver on sqlite3.dll, the library the program calls too), PrintSupport,
+# driver on sqlite3.dll, the library the program calls too, and the
+# PostgreSQL driver on libpq.dll with its OpenSSL), PrintSupport,
 # Test; the windows and offscreen platforms. There is no wintab for MinGW, so
 # no tablet events.
 qt_options=(
@@ -44,7 +47,7 @@ qt_options=(
   -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
   -DFEATURE_opengl=OFF -DINPUT_opengl=no -DFEATURE_vulkan=OFF
   -DFEATURE_sql=ON -DFEATURE_sql_sqlite=ON -DFEATURE_system_sqlite=ON
-  -DFEATURE_sql_odbc=OFF -DFEATURE_sql_psql=OFF -DFEATURE_sql_mysql=OFF
+  -DFEATURE_sql_odbc=OFF -DFEATURE_sql_psql=ON -DFEATURE_sql_mysql=OFF
   -DFEATURE_sql_ibase=OFF -DFEATURE_sql_oci=OFF -DFEATURE_sql_db2=OFF
   -DFEATURE_tabletevent=OFF
   -DFEATURE_system_zlib=ON -DFEATURE_png=ON -DFEATURE_system_png=ON
@@ -56,9 +59,15 @@ qt_options=(
 )
 # Bumped whenever a library's recipe below changes; the toolchain and the
 # recipes in win/deps/ (every file there) count by their contents.
-recipe=3
+recipe=4
+# libpq: with --prefix only looked up, otherwise built when missing.
+if [ "${1:-}" = --prefix ]; then
+  pq=$("$repo/scripts/build-pq-mingw.sh" --prefix) || { echo "$cache/mingw-qt-(нет libpq: $pq)"; exit 1; }
+else
+  pq=$("$repo/scripts/build-pq-mingw.sh") || die "libpq для Windows не собран"
+fi
 inputs=$(find "$repo/win/deps" -type f | LC_ALL=C sort | xargs cat "$toolchain" | sha256sum | cut -c1-16)
-key=$(printf '%s\n' "$qt_version" "$sqlite_version" "$mingw_version" "${qt_options[*]}" "$recipe" "$inputs" \
+key=$(printf '%s\n' "$qt_version" "$sqlite_version" "$mingw_version" "${qt_options[*]}" "$recipe" "$inputs" "$(basename "$pq")" \
   | sha256sum | cut -c1-12)
 prefix=$cache/mingw-qt-${qt_version%%+*}-sqlite-${sqlite_version%%-*}-gcc${gcc_major}-$key
 manifest=$prefix/virdal-prefix.txt
@@ -85,7 +94,7 @@ fi
 
 work=$cache/work-$key
 log=$work/log
-echo "Qt для Windows и библиотеки собираются в $prefix ($jobs заданий; на 2 ядрах около 25 минут)" >&2
+echo "Qt для Windows и библиотеки собираются в $prefix ($jobs заданий; на 2 ядрах около 30 минут)" >&2
 rm -rf "$prefix" "$work"
 mkdir -p "$prefix" "$work/src" "$log"
 started=$(date +%s)
@@ -171,6 +180,12 @@ run sqlite3-dll $mingw-gcc-posix -O2 -shared -DSQLITE_THREADSAFE=1 -DSQLITE_ENAB
 cp "$work/build/sqlite3/sqlite3.h" "$prefix/include/"
 report "sqlite3.dll"
 
+# libpq, libssl and libcrypto with their headers and licences, from their
+# own prefix: the driver is built on them, and the program's folder takes
+# their DLLs from here as it takes Qt's.
+cp -r "$pq/bin" "$pq/lib" "$pq/include" "$pq/share" "$prefix/"
+report "libpq (copied)"
+
 cross_cmake qtbase "$work/src/qtbase" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir" \
   "${qt_options[@]}"
 report qtbase
@@ -188,6 +203,8 @@ times >"$work/cpu"   # this shell's and its children's CPU time
   echo "qt6-base $qt_version (host tools $qt_version)"
   for n in sqlite3 zlib libpng freetype dxflib mdbtools; do echo "$n ${got[$n]}"; done
   echo "iconv: the program's own (win/deps/iconv)"
+  grep -E '^(postgresql-15|openssl) [0-9]' "$pq/virdal-prefix.txt"
+  echo "libpq prefix $pq"
   echo "mingw-w64 $mingw_version"
   echo "qt options: ${qt_options[*]}"
   echo "jobs $jobs of $cores cores; $(( $(date +%s) - started )) s in all, $(tail -1 "$work/cpu" | awk '{

@@ -126,9 +126,9 @@ void Catalogue::acquire() {
     try {
       if (!QSqlDatabase::isDriverAvailable(driver_))
 #ifdef _WIN32
-        // The Windows build ships Qt's SQLite driver only.
-        throw CatalogueError(isPostgres() ? "Эта сборка для Windows работает только с каталогами в файлах "
-                                            "SQLite (.db): драйвера PostgreSQL в ней нет"
+        // The Windows program's drivers are plugins in its folder.
+        throw CatalogueError(isPostgres() ? "Нет драйвера PostgreSQL для Qt (sqldrivers\\qsqlpsql.dll и libpq.dll "
+                                            "рядом с программой)"
                                           : "Нет драйвера SQLite для Qt (sqldrivers\\qsqlite.dll рядом с программой)");
 #else
         throw CatalogueError(isPostgres() ? "Нет драйвера PostgreSQL для Qt (пакет libqt6sql6-psql)"

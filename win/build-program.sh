@@ -9,7 +9,7 @@ set -euo pipefail
 src=$(cd "$1" && pwd)
 out=$2
 prefix=$("$src/scripts/build-qt-mingw.sh" --prefix) || {
-  echo "Qt для Windows ещё не собран ($prefix): scripts/build-qt-mingw.sh собирает его (на 2 ядрах около 25 минут)" >&2
+  echo "Qt для Windows ещё не собран ($prefix): scripts/build-qt-mingw.sh собирает его, с libpq и OpenSSL (на 2 ядрах около 40 минут)" >&2
   exit 77
 }
 # A build made on another prefix (an older one) starts afresh.

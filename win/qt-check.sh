@@ -8,7 +8,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 command=$1
 skip() {
-  echo "Qt для Windows ещё не собран ($1): scripts/build-qt-mingw.sh собирает его (на 2 ядрах около 25 минут)" >&2
+  echo "Qt для Windows ещё не собран ($1): scripts/build-qt-mingw.sh собирает его, с libpq и OpenSSL (на 2 ядрах около 40 минут)" >&2
   exit 77
 }
 

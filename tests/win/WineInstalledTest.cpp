@@ -17,10 +17,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -35,6 +37,9 @@ const fs::path kWinDir = VIRDAL_WIN_DIR;                  // win/: the Wine scri
 const fs::path kCli = VIRDAL_CLI;                         // the Linux build's virdal-cli
 const fs::path kMdbFixture = VIRDAL_MDB_FIXTURE;
 const std::string kSqlite3 = VIRDAL_SQLITE3;
+const fs::path kPgState = VIRDAL_WIN_PG_STATE;        // the TLS server's state folder
+const fs::path kPgServerScript = VIRDAL_PG_SERVER_SCRIPT;
+const std::string kPsql = VIRDAL_PSQL;
 
 const std::string kProgramFolder = "Вирдал";
 const std::string kWinInstallDir = "C:\\Program Files\\" + kProgramFolder;
@@ -232,6 +237,8 @@ TEST(Install, SilentlyIntoProgramFilesWithShortcutUninstallEntryAndFont) {
               expected.count("virdal-cli-pictures.dll") &&
               expected.count("Shablon.dxf") && expected.count("platforms/qwindows.dll") &&
               expected.count("platforms/qoffscreen.dll") && expected.count("sqldrivers/qsqlite.dll") &&
+              expected.count("sqldrivers/qsqlpsql.dll") && expected.count("libpq.dll") &&
+              expected.count("libssl-3-x64.dll") && expected.count("libcrypto-3-x64.dll") &&
               expected.count("translations/qtbase_ru.qm") && expected.count("osifont.ttf"));
   expected.insert("Uninstall.exe");
   EXPECT_EQ(Files(InstallDir()), expected);
@@ -360,14 +367,6 @@ TEST(InstalledCli, DesignsTheDrillsAndWritesTheScriptsOfTheLinuxBuild) {
     EXPECT_EQ(ls.status, 0) << ls.err;
     EXPECT_TRUE(ReadAll(scr) == ReadAll(lin.path / "l.scr") && !ReadAll(scr).empty()) << scr;
   }
-}
-
-TEST(InstalledCli, APostgresCatalogueIsRefusedWithWhatTheWindowsBuildOffers) {
-  REQUIRE_PROGRAM_BUILD();
-  TempDir dir;
-  const Outcome o = InstalledCli({"--db", "postgresql://designer@127.0.0.1:5432/drills", "list"}, dir.path);
-  EXPECT_EQ(o.status, 1);
-  EXPECT_NE(o.err.find("только с каталогами в файлах SQLite"), std::string::npos) << o.err;
 }
 
 std::string Dump(const fs::path& db, const fs::path& scratch) {
@@ -627,6 +626,226 @@ TEST_F(InstalledWindows, TheCadLinkSettingInTheRegistryChoosesTheScriptFiles) {
   bool scr = false;
   for (const auto& e : fs::directory_iterator(Documents() / kProgramFolder)) scr |= e.path().extension() == ".scr";
   EXPECT_TRUE(scr);
+}
+
+// -- a PostgreSQL catalogue ---------------------------------------------------------
+
+// The private server of these tests (win.pg_server_start): TLS on a
+// certificate for 127.0.0.1 from a CA of its own, scram-sha-256 passwords.
+struct PgTestServer {
+  std::string port, password;
+
+  // False while the server is not running.
+  bool Load() {
+    if (!fs::exists(kPgState / "port")) return false;
+    port = ReadAll(kPgState / "port");
+    port.erase(port.find_last_not_of('\n') + 1);
+    password = ReadAll(kPgState / "password");
+    password.erase(password.find_last_not_of('\n') + 1);
+    return true;
+  }
+  std::string PasswordVariable() const { return "PGPASSWORD=" + Quote(password); }
+
+  // A new, empty database; its address.
+  std::string FreshDatabase(const fs::path& scratch) const {
+    static int n = 0;
+    const std::string name = "virdal_win_" + std::to_string(::getpid()) + "_" + std::to_string(n++);
+    const Outcome o = RunShell(PasswordVariable() + " " + kPsql + " -X -q -h 127.0.0.1 -p " + port +
+                                   " -U postgres -d postgres -c " + Quote("CREATE DATABASE " + name),
+                               scratch);
+    EXPECT_EQ(o.status, 0) << o.err;
+    return "postgresql://postgres@127.0.0.1:" + port + "/" + name;
+  }
+  Outcome LinuxCli(const std::vector<std::string>& args, const fs::path& cwd) const {
+    std::string command = "cd " + Quote(cwd.string()) + " && " + PasswordVariable() + " " + Quote(kCli.string());
+    for (const auto& a : args) command += " " + Quote(a);
+    return RunShell(command, cwd);
+  }
+};
+
+class InstalledPostgres : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_PROGRAM_BUILD();
+    ASSERT_TRUE(pg_.Load()) << "the server of win.pg_server_start is not running";
+  }
+  std::string FreshDatabase() { return pg_.FreshDatabase(dir_.path); }
+  std::string PasswordVariable() const { return pg_.PasswordVariable(); }
+  // The installed virdal-cli.exe with no password but what `env` gives.
+  Outcome Cli(const std::vector<std::string>& args, const std::string& env) {
+    return RunWine((InstallDir() / "virdal-cli.exe").string(), args, dir_.path, "-u PGPASSWORD " + env);
+  }
+  Outcome LinuxCli(const std::vector<std::string>& args) { return pg_.LinuxCli(args, dir_.path); }
+
+  // "LINE<tab>ID<tab>DESIGNATION" lines of a batch design: id → designation.
+  static std::map<int, std::string> Designed(const std::string& out) {
+    std::map<int, std::string> drills;
+    for (std::string line : Lines(out)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const size_t a = line.find('\t'), b = line.find('\t', a + 1);
+      if (a == std::string::npos || b == std::string::npos) continue;
+      drills[std::stoi(line.substr(a + 1, b - a - 1))] = line.substr(b + 1, line.find('\t', b + 1) - b - 1);
+    }
+    return drills;
+  }
+
+  TempDir dir_;
+  PgTestServer pg_;
+};
+
+// The installed virdal-cli.exe and the Linux build design into one catalogue
+// at the same time: the Linux build runs its table again and again for as
+// long as the Windows batch runs, so that their designs interleave.
+TEST_F(InstalledPostgres, TheWindowsAndTheLinuxProgramDesignIntoOneCatalogueAtOnceLosingNothing) {
+  const std::string url = FreshDatabase();
+  ASSERT_EQ(LinuxCli({"--db", url, "list"}).status, 0);  // the catalogue made before the race
+  std::string win = "диаметр;глубина\n", lin = win;
+  for (int i = 0; i < 12; ++i) win += std::to_string(1 + i) + ",5;" + std::to_string(20 + 3 * i) + "\n";
+  for (int i = 0; i < 5; ++i) lin += std::to_string(3 + i) + ",2;" + std::to_string(18 + 2 * i) + "\n";
+  WriteAll(dir_.path / "win.csv", win);
+  WriteAll(dir_.path / "lin.csv", lin);
+  const std::string linux = "(while :; do " + PasswordVariable() + " " + Quote(kCli.string()) + " --db " + Quote(url) +
+                            " design --from lin.csv >>lin.out 2>>lin.err || { echo $? >lin.failed; break; }; " +
+                            "[ -f win.done ] && break; done) & ";
+  const std::string windows = "env " + PasswordVariable() + " " + Quote((kWinDir / "wine-run.sh").string()) + " " +
+                              Quote(kState.string()) + " 300 " + Quote((InstallDir() / "virdal-cli.exe").string()) +
+                              " --db " + Quote(url) + " design --from win.csv >win.out 2>win.err; " +
+                              "echo $? >win.status; touch win.done; wait";
+  RunShell("cd " + Quote(dir_.path.string()) + " || exit 1; " + linux + windows, dir_.path);
+  ASSERT_EQ(ReadAll(dir_.path / "win.status"), "0\n") << ReadAll(dir_.path / "win.err");
+  ASSERT_FALSE(fs::exists(dir_.path / "lin.failed")) << ReadAll(dir_.path / "lin.err");
+
+  const std::map<int, std::string> w = Designed(ReadAll(dir_.path / "win.out")),
+                                   l = Designed(ReadAll(dir_.path / "lin.out"));
+  ASSERT_EQ(w.size(), 12u) << ReadAll(dir_.path / "win.out");
+  ASSERT_GE(l.size(), 5u);
+  ASSERT_EQ(l.size() % 5, 0u) << ReadAll(dir_.path / "lin.out");
+  // Interleaved: some Linux drill was stored between the first and the last
+  // of the Windows batch.
+  EXPECT_TRUE(std::any_of(l.begin(), l.end(), [&](const auto& d) {
+    return d.first > w.begin()->first && d.first < w.rbegin()->first;
+  })) << "the Linux designs did not run beside the Windows batch";
+
+  // Every drill stored once, each with a designation of its own, and the
+  // catalogue's list holds exactly these.
+  std::set<std::string> designations;
+  for (const auto* side : {&w, &l})
+    for (const auto& [id, designation] : *side) {
+      EXPECT_TRUE(designations.insert(designation).second) << designation << " given twice";
+      EXPECT_EQ(w.count(id) + l.count(id), 1u) << "id " << id;
+    }
+  const Outcome list = LinuxCli({"--db", url, "list"});
+  ASSERT_EQ(list.status, 0) << list.err;
+  const std::vector<std::string> rows = Lines(list.out);
+  EXPECT_EQ(rows.size(), w.size() + l.size());
+  for (const std::string& row : rows) {
+    const int id = std::stoi(row.substr(0, row.find('\t')));
+    const std::string& designation = w.count(id) ? w.at(id) : l.count(id) ? l.at(id) : row;
+    EXPECT_EQ(row.find("\t" + designation), row.find('\t')) << row;
+  }
+  // Either program reads the other's drill as its maker does.
+  for (const int id : {w.begin()->first, l.begin()->first}) {
+    const std::vector<std::string> show = {"--db", url, "show", "--id", std::to_string(id)};
+    EXPECT_EQ(Cli(show, PasswordVariable()).out, WindowsLines(LinuxCli(show).out)) << "id " << id;
+  }
+}
+
+// TLS through the Windows libpq with its OpenSSL (the libpq variables that
+// every libpq program reads): required, verified against the server's CA,
+// and refused against a CA that did not sign the server's certificate.
+TEST_F(InstalledPostgres, TlsIsRequiredOrVerifiedAndAServerOfAnotherCaIsRefused) {
+  const std::string url = FreshDatabase();
+  const std::string ca = Quote(WinPath(kPgState / "ca.crt")), other = Quote(WinPath(kPgState / "other-ca.crt"));
+  struct Case {
+    std::string env;
+    bool connects;
+  };
+  for (const Case& c : {Case{"PGSSLMODE=require", true}, Case{"PGSSLMODE=verify-full PGSSLROOTCERT=" + ca, true},
+                        Case{"PGSSLMODE=verify-ca PGSSLROOTCERT=" + ca, true},
+                        Case{"PGSSLMODE=verify-full PGSSLROOTCERT=" + other, false}}) {
+    SCOPED_TRACE(c.env);
+    const Outcome o = Cli({"--db", url, "design", "--diameter", "2,5", "--depth", "14"}, PasswordVariable() + " " + c.env);
+    if (c.connects) {
+      EXPECT_EQ(o.status, 0) << o.err;
+      EXPECT_NE(o.out.find("designation=000.000-"), std::string::npos) << o.out;
+    } else {
+      EXPECT_EQ(o.status, 1) << o.out;
+      EXPECT_NE(o.err.find("Нет связи с сервером каталога «" + url + "»: не удалось подключиться к каталогу."),
+                std::string::npos)
+          << o.err;
+      EXPECT_NE(o.err.find("certificate verify failed"), std::string::npos) << o.err;
+    }
+  }
+  // What the verified runs stored, and nothing of the refused one.
+  EXPECT_EQ(Lines(LinuxCli({"--db", url, "list"}).out).size(), 3u);
+}
+
+TEST_F(InstalledPostgres, AMissingOrWrongPasswordIsToldInRussian) {
+  const std::string url = FreshDatabase();
+  struct Case {
+    std::string env, told;
+  };
+  for (const Case& c : {Case{"", "требует пароль, а его не дали ни адрес, ни PGPASSWORD, ни файл паролей PostgreSQL"},
+                        Case{"PGPASSWORD=wrong", "не принял пользователя или пароль"}}) {
+    SCOPED_TRACE(c.env);
+    const Outcome o = Cli({"--db", url, "list"}, c.env);
+    EXPECT_EQ(o.status, 1) << o.out;
+    EXPECT_NE(o.err.find("Сервер каталога «" + url + "» " + c.told), std::string::npos) << o.err;
+  }
+}
+
+// The server stopped the hard way under a catalogue in use, then started again.
+TEST_F(InstalledPostgres, AServerThatWentAwayIsToldInRussianAndServesAgainOnceBack) {
+  const std::string url = FreshDatabase();
+  ASSERT_EQ(Cli({"--db", url, "design", "--diameter", "3", "--depth", "20"}, PasswordVariable()).status, 0);
+  const std::string script = Quote(kPgServerScript.string()) + " ";
+  ASSERT_EQ(RunShell("bash " + script + "stop-immediate " + Quote(kPgState.string()), dir_.path).status, 0);
+  const Outcome o = Cli({"--db", url, "list"}, PasswordVariable());
+  const Outcome back = RunShell("bash " + script + "restart " + Quote(kPgState.string()), dir_.path);
+  ASSERT_EQ(back.status, 0) << back.err;
+  EXPECT_EQ(o.status, 1) << o.out;
+  EXPECT_NE(o.err.find("Нет связи с сервером каталога «" + url + "»: не удалось подключиться к каталогу."),
+            std::string::npos)
+      << o.err;
+  const Outcome again = Cli({"--db", url, "list"}, PasswordVariable());
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(Lines(again.out).size(), 1u) << again.out;
+}
+
+// The windows on a catalogue named by the setting Database in the registry,
+// with no password anywhere: the program asks for it (hidden as typed).
+class InstalledPostgresWindows : public InstalledWindows {
+ protected:
+  void SetUp() override {
+    InstalledWindows::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(pg_.Load()) << "the server of win.pg_server_start is not running";
+    url_ = pg_.FreshDatabase(dir_.path);
+    ASSERT_EQ(pg_.LinuxCli({"--db", url_, "design", "--diameter", "4,2", "--depth", "30"}, dir_.path).status, 0);
+    ASSERT_EQ(RunWine("reg", {"add", kKey, "/v", "Database", "/t", "REG_SZ", "/d", url_, "/f"}, dir_.path).status, 0);
+  }
+  void TearDown() override {
+    RunWine("reg", {"delete", kKey, "/v", "Database", "/f"}, dir_.path);
+    InstalledWindows::TearDown();
+  }
+  static constexpr const char* kKey = "HKCU\\Software\\Virdal\\Virdal";
+  PgTestServer pg_;
+  std::string url_;
+};
+
+TEST_F(InstalledPostgresWindows, ThePasswordIsAskedAndTheServersCatalogueShown) {
+  const Run r = Windows({"password", pg_.password, "choose", "000.000-01"});
+  ASSERT_EQ(r.outcome.status, 0) << r.outcome.out << r.outcome.err;
+  EXPECT_TRUE(Said(r, "password asked: Пароль для подключения к каталогу " + url_ + ":")) << r.outcome.out;
+  EXPECT_FALSE(Said(r, "message:")) << r.outcome.out;
+  EXPECT_TRUE(Said(r, "chosen: 000.000-01")) << r.outcome.out;
+}
+
+TEST_F(InstalledPostgresWindows, AWrongPasswordIsToldInAMessageBox) {
+  const Run r = Windows({"password", "wrong", "choose", "000.000-01"});
+  EXPECT_TRUE(Said(r, "password asked: ")) << r.outcome.out;
+  EXPECT_TRUE(Said(r, "message: Вирдал | Сервер каталога «" + url_ + "» не принял пользователя или пароль"))
+      << r.outcome.out;
 }
 
 // -- uninstall -------------------------------------------------------------------

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The folder the Windows program runs from, as the installer lays it out:
 # the programs, the DLLs they load (Qt, the MinGW runtime), Qt's plugins for
-# the screen (windows), for work without one (offscreen), for SQLite and for
+# the screen (windows), for work without one (offscreen), for SQLite, for
+# PostgreSQL (with libpq, libssl and libcrypto beside it) and for
 # the native look, the engine's template Shablon.dxf, the drafting font, the
 # fonts the offscreen platform draws with, Qt's Russian texts and the
 # licences. Binaries are stripped of their debugging symbols.
@@ -15,7 +16,7 @@ mingw=x86_64-w64-mingw32
 
 rm -rf "$dest"
 "$src/win/deploy-qt.sh" \
-  --plugins "platforms/qwindows.dll platforms/qoffscreen.dll sqldrivers/qsqlite.dll styles/qwindowsvistastyle.dll" \
+  --plugins "platforms/qwindows.dll platforms/qoffscreen.dll sqldrivers/qsqlite.dll sqldrivers/qsqlpsql.dll styles/qwindowsvistastyle.dll" \
   --fonts "DejaVuSans.ttf DejaVuSans-Bold.ttf" \
   "$prefix" "$dest" "$@"
 cp "$src/assets/Shablon.dxf" "$src/assets/fonts/osifont.ttf" "$dest/"

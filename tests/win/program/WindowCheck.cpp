@@ -5,9 +5,12 @@
 //                 the drill list that holds TEXT, chosen in its drop-down list
 //   draw          presses the draw button («Вычертить в AutoCad» with AutoCAD)
 //   close         presses «Закрыть AutoCad »
+//   password TEXT (first) the answer to every password the windows ask for
 // Every message box is written ("message: TITLE | TEXT") and closed with its
 // OK button (a question with its first, the offer of the built-in engine with
-// «Нет»). The program starts as virdal does (splash, then the design
+// «Нет»); every password asked for is written ("password asked: LABEL") and
+// answered, or cancelled when no answer was given. The program starts as
+// virdal does (splash, then the design
 // window) on the catalogue of the current folder, and ends as it does, with
 // its windows destroyed.
 
@@ -18,6 +21,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -26,6 +31,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #ifdef _WIN32
@@ -98,12 +104,17 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
   QApplication app(argc, argv);
-  const QStringList steps = app.arguments().mid(1);
+  QStringList steps = app.arguments().mid(1);
+  std::optional<QString> password;
+  if (steps.size() >= 2 && steps[0] == "password") {
+    password = steps[1];
+    steps = steps.mid(2);
+  }
 
   // Message boxes are answered as they come, also inside a handler's own
   // event loop.
   QTimer boxes;
-  QObject::connect(&boxes, &QTimer::timeout, [] {
+  QObject::connect(&boxes, &QTimer::timeout, [password] {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       auto* box = qobject_cast<QMessageBox*>(w);
       if (!box || !box->isVisible() || box->property("answered").toBool()) continue;
@@ -116,6 +127,19 @@ int main(int argc, char** argv) {
         ok = box->button(QMessageBox::No);
       if (!ok) ok = box->buttons().value(0);
       if (ok) ok->click();
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QInputDialog*>(w);
+      if (!dialog || !dialog->isVisible() || dialog->property("answered").toBool()) continue;
+      dialog->setProperty("answered", true);
+      Say("password asked: " + dialog->labelText() +
+          (dialog->textEchoMode() == QLineEdit::Password ? "" : " (shown in the clear)"));
+      if (password) {
+        dialog->setTextValue(*password);
+        dialog->accept();
+      } else {
+        dialog->reject();
+      }
     }
   });
   boxes.start(50);
