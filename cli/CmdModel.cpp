@@ -291,8 +291,11 @@ const CommandRegistration registration(
     "model",
     "model --id N -o ФАЙЛ.step|.stl|.png [--stl-deflection ММ] [--dpi 150]\n"
     "                                     трёхмерная модель сверла N (STEP AP214 или STL) и его масса "
-    "по модели; --stl-deflection: наибольшее отклонение треугольников STL от тела, мм; .png: рисунок "
-    "модели (изометрия и вид по оси) на листе A4 с разрешением --dpi\n"
+    "по модели;\n"
+    "                                     --stl-deflection: наибольшее отклонение треугольников STL от "
+    "тела, мм;\n"
+    "                                     .png: рисунок модели (изометрия и вид по оси) на листе A4 с "
+    "разрешением --dpi\n"
     "  model --all|--ids 1-50,77 -o ПАПКА/ [--format step|stl] [--stl-deflection ММ]\n"
     "                                     модели сверл в папку, файл на сверло, на всех ядрах",
     {"--id=", "-o=", "--stl-deflection=", "--all", "--ids=", "--format=", "--dpi="}, Model);

@@ -317,6 +317,16 @@ TEST(Install, InstallingAgainReplacesTheInstallationAndKeepsTheCatalogue) {
 
 // -- the installed virdal-cli.exe against the Linux build ------------------------
 
+// `show` of one drill by the Windows and the Linux program: the sizes alike;
+// then the mass by the solid, which only the Linux program makes.
+void ExpectSameShow(const std::string& windows, const std::string& linux) {
+  const std::string mass = "масса по модели=";
+  ASSERT_NE(linux.find(mass), std::string::npos) << linux;
+  EXPECT_EQ(windows.substr(0, windows.find(mass)), linux.substr(0, linux.find(mass)));
+  EXPECT_NE(windows.find(mass + "нет: Трёхмерные модели делает программа для Linux\r\n"), std::string::npos)
+      << windows;
+}
+
 // Holes of small, middling and large drills, with "," and "." in the inputs.
 const std::vector<std::pair<std::string, std::string>> kHoles = {
     {"2,5", "14"}, {"0,8", "5"}, {"7.35", "41,2"}, {"12", "80"}, {"31,75", "250"}};
@@ -339,11 +349,7 @@ TEST(InstalledCli, DesignsTheDrillsAndWritesTheScriptsOfTheLinuxBuild) {
     const std::vector<std::string> show = {"show", "--id", id};
     // The sizes alike; then the mass by the solid, which only the Linux
     // program makes.
-    const std::string wShow = InstalledCli(show, win.path).out, lShow = WindowsLines(RunLinuxCli(show, lin.path).out);
-    const std::string mass = "масса по модели=";
-    ASSERT_NE(lShow.find(mass), std::string::npos) << lShow;
-    EXPECT_EQ(wShow.substr(0, wShow.find(mass)), lShow.substr(0, lShow.find(mass)));
-    EXPECT_NE(wShow.find(mass + "нет: Трёхмерные модели делает программа для Linux\r\n"), std::string::npos) << wShow;
+    ExpectSameShow(InstalledCli(show, win.path).out, WindowsLines(RunLinuxCli(show, lin.path).out));
     // The classic layout's script, byte for byte; the layout chosen for the
     // drill (auto) alike but for the last digits of the fitted layout's numbers.
     for (const std::vector<std::string>& args :
@@ -746,7 +752,8 @@ TEST_F(InstalledPostgres, TheWindowsAndTheLinuxProgramDesignIntoOneCatalogueAtOn
   // Either program reads the other's drill as its maker does.
   for (const int id : {w.begin()->first, l.begin()->first}) {
     const std::vector<std::string> show = {"--db", url, "show", "--id", std::to_string(id)};
-    EXPECT_EQ(Cli(show, PasswordVariable()).out, WindowsLines(LinuxCli(show).out)) << "id " << id;
+    SCOPED_TRACE("id " + std::to_string(id));
+    ExpectSameShow(Cli(show, PasswordVariable()).out, WindowsLines(LinuxCli(show).out));
   }
 }
 
@@ -834,7 +841,7 @@ class InstalledPostgresWindows : public InstalledWindows {
 };
 
 TEST_F(InstalledPostgresWindows, ThePasswordIsAskedAndTheServersCatalogueShown) {
-  const Run r = Windows({"password", pg_.password, "choose", "000.000-01"});
+  const Run r = Windows({"password", pg_.password, "setting", "choose", "000.000-01"});
   ASSERT_EQ(r.outcome.status, 0) << r.outcome.out << r.outcome.err;
   EXPECT_TRUE(Said(r, "password asked: Пароль для подключения к каталогу " + url_ + ":")) << r.outcome.out;
   EXPECT_FALSE(Said(r, "message:")) << r.outcome.out;
@@ -842,7 +849,7 @@ TEST_F(InstalledPostgresWindows, ThePasswordIsAskedAndTheServersCatalogueShown) 
 }
 
 TEST_F(InstalledPostgresWindows, AWrongPasswordIsToldInAMessageBox) {
-  const Run r = Windows({"password", "wrong", "choose", "000.000-01"});
+  const Run r = Windows({"password", "wrong", "setting", "choose", "000.000-01"});
   EXPECT_TRUE(Said(r, "password asked: ")) << r.outcome.out;
   EXPECT_TRUE(Said(r, "message: Вирдал | Сервер каталога «" + url_ + "» не принял пользователя или пароль"))
       << r.outcome.out;

@@ -6,6 +6,8 @@
 //   draw          presses the draw button («Вычертить в AutoCad» with AutoCAD)
 //   close         presses «Закрыть AutoCad »
 //   password TEXT (first) the answer to every password the windows ask for
+//   setting       (first, after password) the catalogue of the setting
+//                 Database, as a start without --db opens it
 // Every message box is written ("message: TITLE | TEXT") and closed with its
 // OK button (a question with its first, the offer of the built-in engine with
 // «Нет»); every password asked for is written ("password asked: LABEL") and
@@ -110,6 +112,11 @@ int main(int argc, char** argv) {
     password = steps[1];
     steps = steps.mid(2);
   }
+  bool fromSetting = false;
+  if (!steps.isEmpty() && steps[0] == "setting") {
+    fromSetting = true;
+    steps = steps.mid(1);
+  }
 
   // Message boxes are answered as they come, also inside a handler's own
   // event loop.
@@ -148,7 +155,7 @@ int main(int argc, char** argv) {
   {
     // The catalogue of the current folder, as `virdal --db sverla.db` opens
     // it: the catalogue a start opens is kept for the next start otherwise.
-    virdal::SetDatabaseOverride(QStringLiteral("sverla.db"));
+    if (!fromSetting) virdal::SetDatabaseOverride(QStringLiteral("sverla.db"));
     auto program = std::make_unique<virdal::Program>(100);
     program->Start();
     QElapsedTimer waited;
