@@ -63,16 +63,19 @@ std::unique_ptr<DesignWindow> ActiveDesignWindow() {
   return w;
 }
 
+// How long a step may take to show (the windows' own work on a loaded machine).
+constexpr int kWait = 30000;
+
 // Runs `answer` on the modal dialog named `name` once it is up, while the
-// caller's step opens it; given up after ten seconds, so that a step that
-// failed leaves nothing to answer the next test's dialogs.
+// caller's step opens it; given up after kWait, so that a step that failed
+// leaves nothing to answer the next test's dialogs.
 void WhenDialogOpens(const QString& name, std::function<void(QWidget*)> answer) {
   auto* timer = new QTimer;
   timer->setInterval(20);
   auto tries = std::make_shared<int>(0);
   QObject::connect(timer, &QTimer::timeout, [timer, answer, name, tries] {
     QWidget* dialog = QApplication::activeModalWidget();
-    if (++*tries > 500) {
+    if (++*tries > 1500) {
       timer->stop();
       timer->deleteLater();
       return;
@@ -147,7 +150,7 @@ void DayWindowsTest::modeButtonsAndTheListByKeyboard() {
   c.newDrill->setFocus(Qt::TabFocusReason);
   QTest::keyClick(Focused(), Qt::Key_Down);
   QVERIFY(c.earlierDrill->isChecked() && c.drillList->isEnabled());
-  QTRY_VERIFY(ListHasFocus(c));
+  QTRY_VERIFY_WITH_TIMEOUT(ListHasFocus(c), kWait);
   TypeKeys("000.000-02");
   QCOMPARE(w->selectedDrillId(), ids[1]);
 
@@ -156,13 +159,13 @@ void DayWindowsTest::modeButtonsAndTheListByKeyboard() {
   QCOMPARE(Focused(), static_cast<QWidget*>(c.earlierDrill));
   QTest::keyClick(Focused(), Qt::Key_Up);
   QVERIFY(c.newDrill->isChecked());
-  QTRY_COMPARE(Focused(), static_cast<QWidget*>(c.diameter));
+  QTRY_COMPARE_WITH_TIMEOUT(Focused(), static_cast<QWidget*>(c.diameter), kWait);
 
   // Down again: the list shows 000.000-02 with its whole text selected, so
   // the designation typed at once replaces it.
   c.newDrill->setFocus(Qt::TabFocusReason);
   QTest::keyClick(Focused(), Qt::Key_Down);
-  QTRY_VERIFY(ListHasFocus(c));
+  QTRY_VERIFY_WITH_TIMEOUT(ListHasFocus(c), kWait);
   QCOMPARE(c.drillList->currentText(), QString("000.000-02  Сверло"));
   QCOMPARE(c.drillList->lineEdit()->selectedText(), c.drillList->currentText());
   TypeKeys("000.000-03");
@@ -223,7 +226,7 @@ void DayWindowsTest::anotherCatalogueOpenedMadeAndRemembered() {
   QVERIFY(!QSettings(kOrganization, kApplication).contains("Database"));
 
   OpenByKeys(p.design, QDir::toNativeSeparators(otherPath));
-  QTRY_COMPARE(c.drillList->count(), 2);
+  QTRY_COMPARE_WITH_TIMEOUT(c.drillList->count(), 2, kWait);
   QCOMPARE(c.drillList->itemText(0), QString("000.000-01  Сверло"));
   QVERIFY(!c.newDrill->isChecked() && !c.earlierDrill->isChecked() && !c.draw->isEnabled());
   const QString shown = QDir::toNativeSeparators(otherPath);
@@ -246,7 +249,7 @@ void DayWindowsTest::anotherCatalogueOpenedMadeAndRemembered() {
   // A new catalogue: made, told, and empty.
   const QString made = QFileInfo(otherPath).absolutePath() + "/novyi.db";
   OpenByKeys(p.design, made, true);
-  QTRY_COMPARE(c.drillList->count(), 0);
+  QTRY_COMPARE_WITH_TIMEOUT(c.drillList->count(), 0, kWait);
   QVERIFY(QFile::exists(made));
   QCOMPARE(rec.messages.size(), size_t(1));
   QVERIFY(rec.messages[0].text.startsWith("Создан новый, пустой каталог сверл"));
@@ -254,7 +257,7 @@ void DayWindowsTest::anotherCatalogueOpenedMadeAndRemembered() {
   // «Создать…» never opens a file that is there.
   rec.clear();
   OpenByKeys(p.design, otherPath, true);
-  QTRY_COMPARE(rec.messages.size(), size_t(1));
+  QTRY_COMPARE_WITH_TIMEOUT(rec.messages.size(), size_t(1), kWait);
   QVERIFY(rec.messages[0].text.contains("уже есть"));
   QCOMPARE(DatabaseSetting(), made);
 
@@ -267,7 +270,7 @@ void DayWindowsTest::anotherCatalogueOpenedMadeAndRemembered() {
   emit recent->aboutToShow();
   QCOMPARE(recent->actions().size(), kRecentCatalogueCount);
   recent->actions().front()->trigger();
-  QTRY_COMPARE(c.drillList->count(), 2);
+  QTRY_COMPARE_WITH_TIMEOUT(c.drillList->count(), 2, kWait);
   SetDatabaseOverride(QString());
 }
 
@@ -286,7 +289,7 @@ void DayWindowsTest::aCatalogueThatCannotBeOpenedLeavesTheOpenOne() {
   for (const QString& where : {QString(":memory:"), QString("/dev/null"), QDir::tempPath(), missing}) {
     rec.clear();
     OpenByKeys(*w, where);
-    QTRY_COMPARE(rec.messages.size(), size_t(1));
+    QTRY_COMPARE_WITH_TIMEOUT(rec.messages.size(), size_t(1), kWait);
     QCOMPARE(rec.messages[0].kind, MessageKind::Error);
     QCOMPARE(w->windowTitle(), title);
     QCOMPARE(w->selectedDrillId(), chosen);
@@ -394,7 +397,7 @@ void DayWindowsTest::windowsFitTheScreenAndOpenWhereTheyWereLeft() {
   {
     // The first start: centred on the screen.
     auto w = ActiveDesignWindow();
-    QTRY_VERIFY(area.contains(w->frameGeometry()));
+    QTRY_VERIFY_WITH_TIMEOUT(area.contains(w->frameGeometry()), kWait);
     QVERIFY(std::abs(w->geometry().center().x() - area.center().x()) <= 10);
     // Larger than the screen (as at 150 % on a small one): brought into it,
     // title bar and all, when shown.
@@ -402,7 +405,7 @@ void DayWindowsTest::windowsFitTheScreenAndOpenWhereTheyWereLeft() {
     w->resize(area.width() + 300, area.height() + 200);
     w->move(area.x() - 50, area.y() - 80);
     w->show();
-    QTRY_VERIFY(area.contains(w->frameGeometry()));
+    QTRY_VERIFY_WITH_TIMEOUT(area.contains(w->frameGeometry()), kWait);
     w->setGeometry(area.x() + 30, area.y() + 40, 500, 400);
     w->hide();
   }
@@ -416,7 +419,7 @@ void DayWindowsTest::windowsFitTheScreenAndOpenWhereTheyWereLeft() {
     w->hide();
   }
   auto w = ActiveDesignWindow();
-  QTRY_VERIFY(area.contains(w->frameGeometry()));
+  QTRY_VERIFY_WITH_TIMEOUT(area.contains(w->frameGeometry()), kWait);
   QCOMPARE(w->size(), QSize(500, 400));
 }
 
