@@ -109,20 +109,20 @@ case $step in
 
   cli)
     home=$root_dir/upper/home/designer
-    as_designer bash -c 'cd && mkdir -p work && cd work &&
+    as_designer bash -c 'cd && mkdir -p drills && cd drills &&
       virdal-cli design --diameter 2,5 --depth 14 && virdal-cli list &&
       virdal-cli draw --id 1 -o d.dxf && virdal-cli draw --id 1 -o d.pdf &&
       virdal-cli import-mdb /srv/sverla.mdb --append --clash renumber 2>&1 | tail -1' 2>&1 | tee "$state/cli.txt"
     grep -q '000.000-01' "$state/cli.txt" || fail "no designation 000.000-01"
-    /usr/bin/python3 - "$home/work/d.dxf" <<'PY'
+    /usr/bin/python3 - "$home/drills/d.dxf" <<'PY'
 import sys, ezdxf
 doc = ezdxf.readfile(sys.argv[1])
 texts = [e.dxf.text for e in doc.modelspace() if e.dxftype() == "TEXT"]
 assert any("000.000-01" in t for t in texts), texts[:20]
 assert len(doc.modelspace()) > 100, len(doc.modelspace())
 PY
-    pdfinfo "$home/work/d.pdf" | grep -q '^Pages: *1$' || fail "the PDF is not one page"
-    pdftotext "$home/work/d.pdf" - | grep -q '000.000-01' || fail "the PDF lacks the designation"
+    pdfinfo "$home/drills/d.pdf" | grep -q '^Pages: *1$' || fail "the PDF is not one page"
+    pdftotext "$home/drills/d.pdf" - | grep -q '000.000-01' || fail "the PDF lacks the designation"
     ;;
 
   man)
