@@ -59,38 +59,28 @@ class Failed : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-TopoDS_Shape Checked(BRepAlgoAPI_BooleanOperation& op, const char* what) {
+// One boolean operation of `a` with the tool `b`, run and checked.
+template <class Operation>
+TopoDS_Shape Boolean(const TopoDS_Shape& a, const TopoDS_Shape& b, const char* what) {
+  Operation op;
+  TopTools_ListOfShape args, tools;
+  args.Append(a);
+  tools.Append(b);
+  op.SetArguments(args);
+  op.SetTools(tools);
   op.SetRunParallel(false);
   op.Build();
   if (!op.IsDone() || op.HasErrors() || op.Shape().IsNull()) throw Failed(what);
   return op.Shape();
 }
 TopoDS_Shape Cut(const TopoDS_Shape& a, const TopoDS_Shape& b, const char* what) {
-  BRepAlgoAPI_Cut op;
-  TopTools_ListOfShape args, tools;
-  args.Append(a);
-  tools.Append(b);
-  op.SetArguments(args);
-  op.SetTools(tools);
-  return Checked(op, what);
+  return Boolean<BRepAlgoAPI_Cut>(a, b, what);
 }
 TopoDS_Shape Common(const TopoDS_Shape& a, const TopoDS_Shape& b, const char* what) {
-  BRepAlgoAPI_Common op;
-  TopTools_ListOfShape args, tools;
-  args.Append(a);
-  tools.Append(b);
-  op.SetArguments(args);
-  op.SetTools(tools);
-  return Checked(op, what);
+  return Boolean<BRepAlgoAPI_Common>(a, b, what);
 }
 TopoDS_Shape Fuse(const TopoDS_Shape& a, const TopoDS_Shape& b, const char* what) {
-  BRepAlgoAPI_Fuse op;
-  TopTools_ListOfShape args, tools;
-  args.Append(a);
-  tools.Append(b);
-  op.SetArguments(args);
-  op.SetTools(tools);
-  return Checked(op, what);
+  return Boolean<BRepAlgoAPI_Fuse>(a, b, what);
 }
 
 // The half-space beyond the plane through p with the normal n, as a box of
