@@ -57,8 +57,8 @@ void TypeKeys(const QString& text) {
 std::unique_ptr<DesignWindow> ActiveDesignWindow() {
   auto w = std::make_unique<DesignWindow>();
   w->show();
-  QApplication::setActiveWindow(w.get());
-  if (!QTest::qWaitForWindowActive(w.get())) qWarning("the design window did not become active");
+  if (!QTest::qWaitFor([&] { return MakeActive(*w); }, 30000))
+    qWarning("the design window did not become active");
   QCoreApplication::processEvents();  // the reset after the first showing
   return w;
 }
@@ -81,6 +81,11 @@ void WhenDialogOpens(const QString& name, std::function<void(QWidget*)> answer) 
       return;
     }
     if (!dialog || !dialog->isVisible() || dialog->objectName() != name) return;
+    // Keys go where the focus is only in the active window; on a loaded
+    // machine the platform's word of an earlier window's going can come after
+    // the dialog showed and leave no window active: give it the focus, as a
+    // window manager does.
+    if (!MakeActive(*dialog)) return;
     timer->stop();
     timer->deleteLater();
     answer(dialog);
@@ -93,8 +98,8 @@ QWidget* KeysOf(QWidget* dialog) { return dialog->focusWidget() ? dialog->focusW
 
 // A key for the window's shortcuts, sent where the keyboard sends it.
 void WindowKey(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
-  QApplication::setActiveWindow(&window);
-  if (!QTest::qWaitForWindowActive(&window)) qWarning("the window did not become active");
+  if (!QTest::qWaitFor([&] { return MakeActive(window); }, kWait))
+    qWarning("the window did not become active");
   QTest::keyClick(Focused() ? Focused() : &window, key, modifiers);
 }
 
@@ -431,6 +436,8 @@ void DayWindowsTest::deletionNamesTheDrillAndDefaultsToNo() {
   DesignWindow design;
   DrillTableWindow table(design.catalogue());
   QTimer::singleShot(0, &table, [&] {
+    if (!QTest::qWaitFor([&] { return MakeActive(table); }, kWait))
+      qWarning("the table window did not become active");
     auto* grid = table.findChild<QTableView*>();
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Down);  // the second drill

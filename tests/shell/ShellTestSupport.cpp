@@ -7,6 +7,7 @@
 #include "sizing/SizeCalculation.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -151,6 +152,14 @@ int GridColumn(const char* name) {
 QString Cell(const DrillTableModel& rows, int row, const char* name) {
   const int column = GridColumn(name);
   return column < 0 ? QStringLiteral("?") : rows.index(row, column).data().toString();
+}
+
+bool MakeActive(QWidget& window) {
+  for (int i = 0; i < 3 && QApplication::activeWindow() != &window; ++i) {
+    QApplication::setActiveWindow(&window);
+    QCoreApplication::processEvents();
+  }
+  return QApplication::activeWindow() == &window;
 }
 
 }  // namespace virdal::test

@@ -123,6 +123,11 @@ void DesignInWindow(DesignWindow& window, const QString& diameter, const QString
 // Chooses entry `index` of the drill list, as a click in its drop-down does.
 void ChooseListed(DesignWindow& window, int index);
 
+// Makes `window` the active window as a window manager does, and processes
+// what is pending so that a late deactivation (an earlier window's going, on
+// a loaded machine) cannot take it back; true once it stays active.
+bool MakeActive(QWidget& window);
+
 // The grid column of the view's column `name`, or -1.
 int GridColumn(const char* name);
 // The text the drill table shows in `row` for the view's column `name`.

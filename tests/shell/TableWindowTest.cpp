@@ -36,6 +36,9 @@ template <class F>
 void InTableWindow(DrillTableWindow& table, F&& work) {
   bool ran = false;
   QTimer::singleShot(0, &table, [&] {
+    // Keys reach the grid and the shortcuts only in the active window.
+    if (!QTest::qWaitFor([&] { return MakeActive(table); }, 30000))
+      qWarning("the table window did not become active");
     work();
     ran = true;
     table.reject();
