@@ -232,6 +232,9 @@ constexpr std::size_t kPagesPerPart = 8;
 // disk takes them in one go rather than a sync a file.
 constexpr std::size_t kFilesPerSync = 16;
 
+// The most workers an album takes by itself (see DrawAlbum).
+constexpr unsigned kAlbumWorkers = 8;
+
 struct Failure {
   std::size_t position;
   FailedDrawing failed;
@@ -654,11 +657,16 @@ DrawBatchResult DrawAlbum(Catalogue& catalogue, const DrillSelection& selection,
 
   // Each worker draws a few drills into one PDF, so that a font is
   // embedded once for them; enough parts remain to keep every core busy.
-  const unsigned cores = ThreadsFor(options, jobs.size(), true);
+  // Each worker's PDF writer and fonts cost about 2,5 MB beside the 33 MB of
+  // the process: unless told otherwise, an album takes at most
+  // kAlbumWorkers of them, so that it stays within 60 MB on any machine.
+  DrawBatchOptions albumOptions = options;
+  if (!albumOptions.threads) albumOptions.threads = std::min(UsableCpuCount(), kAlbumWorkers);
+  const unsigned cores = ThreadsFor(albumOptions, jobs.size(), true);
   const std::size_t per = std::clamp<std::size_t>(jobs.size() / (4 * std::size_t{cores}), 1, kPagesPerPart);
   std::vector<std::size_t> partSize;
   for (std::size_t from = 0; from < jobs.size(); from += per) partSize.push_back(std::min(per, jobs.size() - from));
-  result.threads = ThreadsFor(options, partSize.size(), true);
+  result.threads = ThreadsFor(albumOptions, partSize.size(), true);
 
   std::vector<std::optional<Outcome>> outcomes(partSize.size());
   std::size_t inOrder = 0;  // parts up to here are in the album

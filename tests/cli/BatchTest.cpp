@@ -431,6 +431,26 @@ TEST(DrawAll, TheWorkersAreTheProcessorsTheBatchMayUse) {
   }
 }
 
+// An album's workers each hold a PDF writer and its fonts: by itself it takes
+// at most eight, so that its memory stays bounded on a machine of many
+// cores, while a folder batch takes them all.
+TEST(DrawAll, AnAlbumTakesAtMostEightWorkers) {
+  if (QThread::idealThreadCount() < 10) GTEST_SKIP() << "fewer than 10 processors";
+  QTemporaryDir dir;
+  const QString db = dir.filePath("s.db");
+  MakeCatalogue(db, 12);
+  for (const auto& [output, threads] :
+       {std::pair{QStringList{"-o", dir.filePath("album.pdf")}, "(потоков: 8)"},
+        std::pair{QStringList{"-o", dir.filePath("dxf") + "/", "--format", "dxf"}, "(потоков: 10)"}}) {
+    QProcess p;
+    p.start("taskset", QStringList{"-c", "0-9", VIRDAL_CLI, "--db", db, "draw", "--all"} + output);
+    ASSERT_TRUE(p.waitForFinished(240000));
+    const QByteArray err = p.readAllStandardError();
+    EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(err.contains(QByteArray(threads))) << err.toStdString();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
