@@ -163,6 +163,105 @@ int RunEnd(const QRgb* row, int x, int width) {
   return end;
 }
 
+// Deflate of runs of one byte value, in deflate's fixed Huffman codes: a
+// run is its byte and then copies of it (lengths up to 258 at distance 1),
+// so a row of a sheet — a few runs, mostly of the paper — costs a few codes,
+// not a pass of zlib over every pixel. The output is a raw deflate that any
+// inflater reads.
+class RunDeflater {
+ public:
+  RunDeflater() {
+    // The length codes: base lengths and extra bits (RFC 1951 §3.2.5).
+    int length = 3;
+    for (int code = 257; code <= 284; ++code) {
+      const int extra = code < 265 ? 0 : (code - 261) / 4;
+      for (int k = 0; k < (1 << extra) && length < 258; ++k, ++length)
+        lengths_[length] = {static_cast<std::uint16_t>(code), static_cast<std::uint8_t>(extra),
+                            static_cast<std::uint16_t>(k)};
+    }
+    lengths_[258] = {285, 0, 0};
+    // The fixed literal/length codes (§3.2.6), bit-reversed as deflate sends them.
+    for (int sym = 0; sym < 288; ++sym) {
+      int code, bits;
+      if (sym < 144) code = 0x30 + sym, bits = 8;
+      else if (sym < 256) code = 0x190 + (sym - 144), bits = 9;
+      else if (sym < 280) code = sym - 256, bits = 7;
+      else code = 0xC0 + (sym - 280), bits = 8;
+      int reversed = 0;
+      for (int b = 0; b < bits; ++b) reversed |= ((code >> b) & 1) << (bits - 1 - b);
+      codes_[sym] = {static_cast<std::uint16_t>(reversed), static_cast<std::uint8_t>(bits)};
+    }
+  }
+
+  void Begin(std::vector<unsigned char>& out, bool last) {
+    out_ = &out;
+    out_->clear();
+    bits_ = 0;
+    count_ = 0;
+    Put(last ? 1 : 0, 1);  // BFINAL
+    Put(1, 2);             // fixed Huffman codes
+  }
+  // `n` bytes of `value`.
+  void Run(std::uint8_t value, std::uint64_t n) {
+    Symbol(value);
+    --n;
+    // 258 copies at distance 1: code 285, then distance code 0 (5 zero bits).
+    const Code& full = codes_[285];
+    for (; n >= 258 + 3; n -= 258) Put(full.code, full.bits + 5);
+    while (n >= 3) {
+      const auto m = static_cast<int>(std::min<std::uint64_t>(n, 258));
+      const LengthCode& c = lengths_[m];
+      Symbol(c.code);
+      if (c.extraBits) Put(c.extra, c.extraBits);
+      Put(0, 5);  // distance code 0: one byte back
+      n -= static_cast<std::uint64_t>(m);
+    }
+    for (; n > 0; --n) Symbol(value);
+  }
+  // Ends the block; a band other than the last ends byte-aligned as zlib's
+  // sync flush does (an empty stored block), the last one ends the stream.
+  void End(bool last) {
+    Symbol(256);
+    if (!last) {
+      Put(0, 3);  // BFINAL 0, stored
+      Align();
+      for (const unsigned char b : {0x00, 0x00, 0xFF, 0xFF}) out_->push_back(b);
+    } else {
+      Align();
+    }
+  }
+
+ private:
+  struct LengthCode {
+    std::uint16_t code = 0;
+    std::uint8_t extraBits = 0;
+    std::uint16_t extra = 0;
+  };
+  struct Code {
+    std::uint16_t code = 0;
+    std::uint8_t bits = 0;
+  };
+  void Symbol(int s) { Put(codes_[s].code, codes_[s].bits); }
+  void Put(std::uint32_t value, int n) {
+    bits_ |= static_cast<std::uint64_t>(value) << count_;
+    count_ += n;
+    while (count_ >= 8) {
+      out_->push_back(static_cast<unsigned char>(bits_ & 0xFF));
+      bits_ >>= 8;
+      count_ -= 8;
+    }
+  }
+  void Align() {
+    if (count_ > 0) Put(0, 8 - count_);
+  }
+
+  std::array<LengthCode, 259> lengths_{};
+  std::array<Code, 288> codes_{};
+  std::vector<unsigned char>* out_ = nullptr;
+  std::uint64_t bits_ = 0;
+  int count_ = 0;
+};
+
 struct EncodedBand {
   std::vector<unsigned char> deflated;  // raw deflate, ending byte-aligned
   uLong adler = 1;                      // of the band's filtered rows
@@ -173,14 +272,20 @@ struct EncodedBand {
 class BandWorker {
  public:
   BandWorker(int width, const std::optional<Palette>& palette) : width_(width), palette_(palette) {
-    if (palette_) quantizer_.emplace(*palette_);
+    if (palette_) {
+      quantizer_.emplace(*palette_);
+      return;  // its rows go through RunDeflater, not zlib
+    }
     stream_.zalloc = Z_NULL;
     stream_.zfree = Z_NULL;
     stream_.opaque = Z_NULL;
     // Long white runs: run-length matching at a quick level is both fast and small.
     if (deflateInit2(&stream_, 3, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) throw std::bad_alloc();
+    zlibOpen_ = true;
   }
-  ~BandWorker() { deflateEnd(&stream_); }
+  ~BandWorker() {
+    if (zlibOpen_) deflateEnd(&stream_);
+  }
   BandWorker(const BandWorker&) = delete;
   BandWorker& operator=(const BandWorker&) = delete;
 
@@ -195,43 +300,28 @@ class BandWorker {
 
   // Filters and deflates `rows` rows of RGB32 pixels; `last` ends the stream.
   EncodedBand Encode(const uchar* bits, qsizetype bytesPerLine, int rows, bool last) {
-    const std::size_t rowBytes = 1 + static_cast<std::size_t>(width_) * (palette_ ? 1 : 3);
+    if (palette_) return EncodeRuns(bits, bytesPerLine, rows, last);
+    // More colours than a palette holds: RGB rows, each with the Sub filter.
+    const std::size_t rowBytes = 1 + static_cast<std::size_t>(width_) * 3;
     filtered_.resize(rowBytes * static_cast<std::size_t>(rows));
-    Adler adler;
     for (int y = 0; y < rows; ++y) {
       const auto* row = reinterpret_cast<const QRgb*>(bits + y * bytesPerLine);
       std::uint8_t* out = filtered_.data() + rowBytes * static_cast<std::size_t>(y);
-      if (palette_) {
-        *out++ = 0;  // no filter
-        adler.Run(0, 1);
-        // A row is a few runs of one colour (mostly the paper's): each run
-        // is found, written and added to the checksum at once.
-        Quantizer& q = *quantizer_;
-        for (int x = 0; x < width_;) {
-          const QRgb c = row[x];
-          const int end = RunEnd(row, x, width_);
-          const std::uint8_t index = q(c);
-          std::memset(out + x, index, static_cast<std::size_t>(end - x));
-          adler.Run(index, static_cast<std::uint64_t>(end - x));
-          x = end;
-        }
-      } else {
-        *out++ = 1;  // Sub: each byte less the one a pixel before
-        int pr = 0, pg = 0, pb = 0;
-        for (int x = 0; x < width_; ++x) {
-          const int r = qRed(row[x]), g = qGreen(row[x]), b = qBlue(row[x]);
-          out[3 * x] = static_cast<std::uint8_t>(r - pr);
-          out[3 * x + 1] = static_cast<std::uint8_t>(g - pg);
-          out[3 * x + 2] = static_cast<std::uint8_t>(b - pb);
-          pr = r;
-          pg = g;
-          pb = b;
-        }
+      *out++ = 1;  // Sub: each byte less the one a pixel before
+      int pr = 0, pg = 0, pb = 0;
+      for (int x = 0; x < width_; ++x) {
+        const int r = qRed(row[x]), g = qGreen(row[x]), b = qBlue(row[x]);
+        out[3 * x] = static_cast<std::uint8_t>(r - pr);
+        out[3 * x + 1] = static_cast<std::uint8_t>(g - pg);
+        out[3 * x + 2] = static_cast<std::uint8_t>(b - pb);
+        pr = r;
+        pg = g;
+        pb = b;
       }
     }
     EncodedBand band;
     band.length = static_cast<uLong>(filtered_.size());
-    band.adler = palette_ ? adler.Value() : adler32(1, filtered_.data(), static_cast<uInt>(filtered_.size()));
+    band.adler = adler32(1, filtered_.data(), static_cast<uInt>(filtered_.size()));
     deflateReset(&stream_);
     deflated_.resize(std::max<std::size_t>(deflated_.size(), deflateBound(&stream_, band.length) + 16));
     stream_.next_in = filtered_.data();
@@ -248,8 +338,34 @@ class BandWorker {
   }
 
  private:
+  // A palette image: each row's runs go straight into the deflate stream.
+  EncodedBand EncodeRuns(const uchar* bits, qsizetype bytesPerLine, int rows, bool last) {
+    EncodedBand band;
+    Adler adler;
+    runs_.Begin(band.deflated, last);
+    Quantizer& q = *quantizer_;
+    for (int y = 0; y < rows; ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(bits + y * bytesPerLine);
+      runs_.Run(0, 1);  // the row's filter: none
+      adler.Run(0, 1);
+      for (int x = 0; x < width_;) {
+        const int end = RunEnd(row, x, width_);
+        const std::uint8_t index = q(row[x]);
+        runs_.Run(index, static_cast<std::uint64_t>(end - x));
+        adler.Run(index, static_cast<std::uint64_t>(end - x));
+        x = end;
+      }
+    }
+    runs_.End(last);
+    band.length = static_cast<uLong>((1 + static_cast<std::size_t>(width_)) * static_cast<std::size_t>(rows));
+    band.adler = adler.Value();
+    return band;
+  }
+
   int width_;
   const std::optional<Palette>& palette_;
+  RunDeflater runs_;
+  bool zlibOpen_ = false;
   std::optional<Quantizer> quantizer_;
   z_stream stream_{};
   QImage buffer_;
