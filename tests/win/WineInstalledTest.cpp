@@ -130,6 +130,14 @@ std::string RegistryKey(const std::string& key, const fs::path& scratch) {
   return text;
 }
 
+// One value of a registry key as `reg query` prints it ("" when there is
+// none): asked alone rather than read from an export of the whole key, which
+// for the fonts key (hundreds of values) was once seen to miss one.
+std::string RegistryValue(const std::string& key, const std::string& name, const fs::path& scratch) {
+  const Outcome o = RunWine("reg", {"query", key, "/v", name}, scratch);
+  return o.status == 0 ? o.out : std::string();
+}
+
 // What a shell link (.lnk) starts and how. The target is the path of the
 // link's location record, in the system's ANSI code page.
 struct ShellLink {
@@ -269,9 +277,9 @@ TEST(Install, SilentlyIntoProgramFilesWithShortcutUninstallEntryAndFont) {
 
   // The drafting font, for AutoCAD, in the Windows fonts folder.
   EXPECT_EQ(ReadAll(Prefix() / "drive_c/windows/Fonts/osifont.ttf"), ReadAll(built / "osifont.ttf"));
-  EXPECT_NE(RegistryKey("HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts", dir.path)
-                .find("\"osifont (TrueType)\"=\"osifont.ttf\""),
-            std::string::npos);
+  const std::string font =
+      RegistryValue("HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts", "osifont (TrueType)", dir.path);
+  EXPECT_NE(font.find("osifont.ttf"), std::string::npos) << font;
 }
 
 // Wine starts no shell link without a desktop; the shortcut's command is run
@@ -879,8 +887,10 @@ TEST(Uninstall, RemovesEveryProgramFileAndKeepsTheUsersCatalogue) {
   EXPECT_FALSE(fs::exists(StartMenuShortcut()));
   EXPECT_EQ(RegistryKey("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Virdal", dir.path), "");
   EXPECT_FALSE(fs::exists(Prefix() / "drive_c/windows/Fonts/osifont.ttf"));
-  EXPECT_EQ(RegistryKey("HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts", dir.path).find("osifont"),
-            std::string::npos);
+  EXPECT_EQ(
+      RegistryValue("HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts", "osifont (TrueType)", dir.path)
+          .find("osifont.ttf"),
+      std::string::npos);
   EXPECT_EQ(Dump(catalogue, dir.path), before);
 }
 
