@@ -46,7 +46,9 @@ BOOL CALLBACK OfProcess(HWND hwnd, LPARAM param) {
   GetWindowThreadProcessId(hwnd, &pid);
   wchar_t cls[64] = {};
   GetClassNameW(hwnd, cls, 64);
-  if (pid == s->process && std::wstring(cls) == L"#32770") {
+  // A box is taken once it shows: it is made first and given its title
+  // and text before that, and a loaded machine can be asked in between.
+  if (pid == s->process && std::wstring(cls) == L"#32770" && IsWindowVisible(hwnd)) {
     s->found = hwnd;
     return FALSE;
   }
@@ -82,6 +84,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   int status = 1;
   if (search.found) {
+    for (int i = 0; i < 50 && GetWindowTextLengthW(search.found) == 0; ++i) Sleep(100);
     wchar_t text[2048] = {};
     GetWindowTextW(search.found, text, 2048);
     Say("title: " + Utf8(text));
