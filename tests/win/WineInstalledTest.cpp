@@ -709,12 +709,16 @@ class InstalledPostgres : public ::testing::Test {
 
 // The installed virdal-cli.exe and the Linux build design into one catalogue
 // at the same time: the Linux build runs its table again and again for as
-// long as the Windows batch runs, so that their designs interleave.
+// long as the Windows batch runs, so that their designs interleave. The
+// Windows batch is long enough (a batch keeps one connection, so its rows
+// come quickly) for several Linux runs to fall within it.
 TEST_F(InstalledPostgres, TheWindowsAndTheLinuxProgramDesignIntoOneCatalogueAtOnceLosingNothing) {
   const std::string url = FreshDatabase();
   ASSERT_EQ(LinuxCli({"--db", url, "list"}).status, 0);  // the catalogue made before the race
+  constexpr std::size_t kWindowsRows = 120;
   std::string win = "диаметр;глубина\n", lin = win;
-  for (int i = 0; i < 12; ++i) win += std::to_string(1 + i) + ",5;" + std::to_string(20 + 3 * i) + "\n";
+  for (std::size_t i = 0; i < kWindowsRows; ++i)
+    win += std::to_string(1 + i % 40) + ",5;" + std::to_string(20 + 3 * (i % 12)) + "\n";
   for (int i = 0; i < 5; ++i) lin += std::to_string(3 + i) + ",2;" + std::to_string(18 + 2 * i) + "\n";
   WriteAll(dir_.path / "win.csv", win);
   WriteAll(dir_.path / "lin.csv", lin);
@@ -731,7 +735,7 @@ TEST_F(InstalledPostgres, TheWindowsAndTheLinuxProgramDesignIntoOneCatalogueAtOn
 
   const std::map<int, std::string> w = Designed(ReadAll(dir_.path / "win.out")),
                                    l = Designed(ReadAll(dir_.path / "lin.out"));
-  ASSERT_EQ(w.size(), 12u) << ReadAll(dir_.path / "win.out");
+  ASSERT_EQ(w.size(), kWindowsRows) << ReadAll(dir_.path / "win.out");
   ASSERT_GE(l.size(), 5u);
   ASSERT_EQ(l.size() % 5, 0u) << ReadAll(dir_.path / "lin.out");
   // Interleaved: some Linux drill was stored between the first and the last
