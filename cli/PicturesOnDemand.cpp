@@ -3,59 +3,29 @@
 // time a picture is asked for.
 
 #include "common/OutputTarget.h"
-#include "common/ProgramFiles.h"
+#include "cli/ModuleLoad.h"
 #include "cli/PicturesModule.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
 
-#include <mutex>
 #include <stdexcept>
-
-namespace virdal::render {
-
-namespace {
-
-// The module's file: beside the program, or where the package installs it.
-QString ModuleFile() {
-#if defined(_WIN32)
-  const QString file = QString::fromLatin1(cli::kPictureModuleName) + QStringLiteral(".dll");
-#else
-  const QString file = QString::fromLatin1(cli::kPictureModuleName) + QStringLiteral(".so");
-#endif
-  return QString::fromStdString(ProgramFilePath(file.toStdString(), ProgramFileKind::Helper));
-}
-
-}  // namespace
-
-}  // namespace virdal::render
+#include <string>
 
 namespace virdal::cli {
 
 const PictureEntryPoints& LoadedPictureModule() {
-  static const cli::PictureEntryPoints* entry = nullptr;
-  static QString failure;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    // Kept loaded to the end of the program: its application lives as long.
-    auto* library = new QLibrary(render::ModuleFile());
-    const auto get = reinterpret_cast<VirdalPictureEntry>(library->resolve(cli::kPictureEntryName));
-    if (!get) {
-      failure = QStringLiteral("Не удалось загрузить модуль рисования «%1»: %2")
-                    .arg(QDir::toNativeSeparators(library->fileName()), library->errorString());
-      return;
-    }
-    const cli::PictureEntryPoints* e = get();
-    if (e->version != cli::kPictureModuleVersion || e->drawingSize != sizeof(cad::Drawing)) {
-      failure = QStringLiteral("Модуль рисования «%1» от другой сборки программы: переустановите её")
-                    .arg(QDir::toNativeSeparators(library->fileName()));
-      return;
-    }
-    entry = e;
-  });
-  if (!entry) throw std::runtime_error(failure.toStdString());
-  return *entry;
+  // Kept loaded to the end of the program: its application lives as long.
+#if defined(_WIN32)
+  const std::string file = std::string(kPictureModuleName) + ".dll";
+#else
+  const std::string file = std::string(kPictureModuleName) + ".so";
+#endif
+  static const LoadedModule<PictureEntryPoints> module = LoadModule<PictureEntryPoints>(
+      file, kPictureEntryName, QStringLiteral("модуль рисования"), [](const PictureEntryPoints& e) {
+        return e.version == kPictureModuleVersion && e.drawingSize == sizeof(cad::Drawing);
+      });
+  if (!module.entries) throw std::runtime_error(module.failure.toStdString());
+  return *module.entries;
 }
 
 }  // namespace virdal::cli

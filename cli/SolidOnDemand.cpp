@@ -2,15 +2,10 @@
 // module (SolidModule.h), loaded the first time a solid is made. The solid's
 // data is the module's; this side only holds its pointer.
 
+#include "cli/ModuleLoad.h"
 #include "cli/SolidModule.h"
-#include "common/ProgramFiles.h"
 
-#include <QDir>
-#include <QLibrary>
-#include <QString>
-
-#include <mutex>
-#include <stdexcept>
+#include <string>
 
 namespace virdal::model {
 
@@ -20,30 +15,11 @@ struct DrillSolid::Impl {};
 namespace {
 
 const cli::SolidEntryPoints& Module() {
-  static const cli::SolidEntryPoints* entry = nullptr;
-  static QString failure;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    // Beside the program, or where the package installs it. Kept loaded to
-    // the end of the program.
-    auto* library = new QLibrary(QString::fromStdString(
-        ProgramFilePath(std::string(cli::kSolidModuleName) + ".so", ProgramFileKind::Helper)));
-    const auto get = reinterpret_cast<VirdalSolidEntry>(library->resolve(cli::kSolidEntryName));
-    if (!get) {
-      failure = QStringLiteral("Не удалось загрузить модуль трёхмерных моделей «%1»: %2")
-                    .arg(QDir::toNativeSeparators(library->fileName()), library->errorString());
-      return;
-    }
-    const cli::SolidEntryPoints* e = get();
-    if (e->version != cli::kSolidModuleVersion) {
-      failure = QStringLiteral("Модуль трёхмерных моделей «%1» от другой сборки программы: переустановите её")
-                    .arg(QDir::toNativeSeparators(library->fileName()));
-      return;
-    }
-    entry = e;
-  });
-  if (!entry) throw ModelError(failure.toStdString());
-  return *entry;
+  static const cli::LoadedModule<cli::SolidEntryPoints> module = cli::LoadModule<cli::SolidEntryPoints>(
+      std::string(cli::kSolidModuleName) + ".so", cli::kSolidEntryName, QStringLiteral("модуль трёхмерных моделей"),
+      [](const cli::SolidEntryPoints& e) { return e.version == cli::kSolidModuleVersion; });
+  if (!module.entries) throw ModelError(module.failure.toStdString());
+  return *module.entries;
 }
 
 }  // namespace

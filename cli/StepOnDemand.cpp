@@ -3,16 +3,12 @@
 // without 3D models has no module: the solid refuses by itself.
 
 #include "cli/StepModule.h"
-#include "common/ProgramFiles.h"
 
 #if defined(VIRDAL_WITH_MODEL)
-#include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
-#include <QString>
+#include "cli/ModuleLoad.h"
 
-#include <mutex>
 #include <stdexcept>
+#include <string>
 #endif
 
 namespace virdal::cli {
@@ -21,30 +17,11 @@ namespace virdal::cli {
 namespace {
 
 const StepEntryPoints& Module() {
-  static const StepEntryPoints* entry = nullptr;
-  static QString failure;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    // Beside the program, or where the package installs it. Kept loaded to
-    // the end of the program.
-    auto* library = new QLibrary(QString::fromStdString(
-        ProgramFilePath(std::string(kStepModuleName) + ".so", ProgramFileKind::Helper)));
-    const auto get = reinterpret_cast<VirdalStepEntry>(library->resolve(kStepEntryName));
-    if (!get) {
-      failure = QStringLiteral("Не удалось загрузить модуль STEP «%1»: %2")
-                    .arg(QDir::toNativeSeparators(library->fileName()), library->errorString());
-      return;
-    }
-    const StepEntryPoints* e = get();
-    if (e->version != kStepModuleVersion) {
-      failure = QStringLiteral("Модуль STEP «%1» от другой сборки программы: переустановите её")
-                    .arg(QDir::toNativeSeparators(library->fileName()));
-      return;
-    }
-    entry = e;
-  });
-  if (!entry) throw std::runtime_error(failure.toStdString());
-  return *entry;
+  static const LoadedModule<StepEntryPoints> module = LoadModule<StepEntryPoints>(
+      std::string(kStepModuleName) + ".so", kStepEntryName, QStringLiteral("модуль STEP"),
+      [](const StepEntryPoints& e) { return e.version == kStepModuleVersion; });
+  if (!module.entries) throw std::runtime_error(module.failure.toStdString());
+  return *module.entries;
 }
 
 }  // namespace

@@ -231,6 +231,35 @@ QSet<QString> LoadedLibraries(const QStringList& args, const QString& workDir, i
 
 // The commands that draw no picture start without Qt Gui (nor fontconfig or
 // the X libraries it brings); a picture loads it, through the picture module.
+// A program whose modules are not beside it (a copy of virdal-cli alone)
+// says which module it could not load, and the rest of its work stands.
+TEST(CliStartUp, AMissingModuleIsNamed) {
+  QTemporaryDir dir;
+  const QString alone = dir.filePath("virdal-cli");
+  ASSERT_TRUE(QFile::copy(VIRDAL_CLI, alone));
+  int status = -1;
+  Cli({"--db", dir.filePath("sverla.db"), "design", "--diameter", "2,5", "--depth", "14"}, &status);
+  ASSERT_EQ(status, 0);
+  struct Case {
+    QStringList args;
+    int status;
+    const char* says;
+  };
+  for (const Case& c : {Case{{"draw", "--id", "1", "-o", dir.filePath("d.png")}, 1, "Не удалось загрузить модуль рисования «"},
+                        Case{{"show", "--id", "1"}, 0, "масса по модели=нет: Не удалось загрузить модуль трёхмерных моделей «"}}) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(alone, QStringList{"--db", dir.filePath("sverla.db")} + c.args);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString out = QString::fromUtf8(p.readAll());
+    EXPECT_EQ(p.exitCode(), c.status) << out.toStdString();
+    if (c.status == 0 && !out.contains("масса по модели")) continue;  // a build without 3D models
+    EXPECT_TRUE(out.contains(QString::fromUtf8(c.says) + QDir::toNativeSeparators(dir.path()))) << out.toStdString();
+  }
+  EXPECT_FALSE(QFile::exists(dir.filePath("d.png")));
+}
+
 TEST(CliStartUp, OnlyPicturesLoadQtGui) {
   QTemporaryDir dir;
   int status = -1;
